@@ -1,0 +1,45 @@
+#pragma once
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+
+class QKeyEvent;
+class QMdiSubWindow;
+
+// The base of every window but the main window: Enter, Up and Down move between controls, an MDI
+// child frees itself when closed, and every show gives the window one uniform look.
+//
+// The window sees every key before its controls (key preview). Descendants replace FormKeyDown,
+// FormShow and FormClose and call the base first where their window wants the base behaviour.
+class Tfm_BaseForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tfm_BaseForm(QWidget *parent = nullptr);
+
+    // Stopped records are drawn in this style by the list windows.
+    static QColor StyleRedColor() { return QColor(Qt::red); }
+    static QFont StyleRedFont();
+    static QFont BaseFont(); // 宋体 12 px, with a font that this machine has as fallback
+
+    QMdiSubWindow *mdiSubWindow() const; // non-null while shown as an MDI child
+    bool isMdiChild() const { return mdiSubWindow() != nullptr; }
+
+    // Class names (exact, not ancestors) whose own handling of Enter, or of Up and Down, is kept.
+    static bool passesEnterAsTab(const QWidget *w);
+    static bool keepsArrowKeys(const QWidget *w);
+
+protected:
+    // Returns true when the key was used up by a focus move and must not reach the control.
+    virtual bool FormKeyDown(QKeyEvent *event);
+    virtual void FormShow();
+    virtual void FormClose(QCloseEvent *event);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool ownsFocusWidget(QObject *receiver) const;
+};

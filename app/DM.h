@@ -1,0 +1,112 @@
+#pragma once
+#include "SqlDialect.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QDateTime>
+#include <QVariant>
+#include <QVector>
+
+class QTimer;
+
+// Where the one connection goes. For SQLite the database is the file <base>/db/<database>.db.
+struct ConnectParams
+{
+    DbDriver driver = DbDriver::SQLite;
+    QString host;     // PostgreSQL only
+    int port = 0;     // PostgreSQL only; 0 = the standard port
+    QString user;     // PostgreSQL only
+    QString password; // PostgreSQL only
+    QString database; // DBAlias
+
+    QString sqliteFile() const; // <base>/db/<database>.db
+};
+
+// The rows of one statement, fetched whole. Column lookups ignore case (PostgreSQL answers in
+// lower case whatever the statement spelt).
+class DbResult
+{
+public:
+    bool ok = false;
+    QString error;             // the database's own text when !ok
+    QStringList columns;
+    QVector<QVector<QVariant>> rows;
+    qint64 rowsAffected = -1;
+    QVariant lastInsertId;     // SQLite only; use RETURNING for portable code
+
+    int size() const { return rows.size(); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    int column(const QString &name) const; // -1 when absent
+    QVariant value(int row, const QString &name) const;
+    QVariant value(int row, int col) const;
+    QString text(int row, const QString &name) const;           // trimmed text, "" for NULL
+    double number(int row, const QString &name, int digits) const; // rounded; 0 for NULL
+    qint64 integer(int row, const QString &name) const;         // 0 for NULL or not a number
+    QDateTime dateTime(int row, const QString &name) const;     // invalid for NULL
+};
+
+// The data module: the one database connection of the process, the statements every window runs
+// on it, the transaction guard's begin/commit/rollback and the keep-alive timer.
+//
+// Every value reaches SQL as a bound '?' parameter. Table and column names come from the program's
+// own constants. QDateTime and QDate arguments are written as text for SQLite; bools become 0/1.
+class Tfm_DM : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Tfm_DM(QObject *parent = nullptr);
+    ~Tfm_DM() override;
+
+    bool open(const ConnectParams &params, QString *error = nullptr);
+    void close();
+    bool isOpen() const;
+    const ConnectParams &params() const { return m_params; }
+    DbDriver driver() const { return m_params.driver; }
+    SqlDialect dialect() const { return SqlDialect(m_params.driver); }
+
+    DbResult query(const QString &sql, const QVariantList &args = {}) const;
+    bool exec(const QString &sql, const QVariantList &args = {}, QString *error = nullptr) const;
+
+    bool beginTransaction(QString *error = nullptr);
+    bool commit(QString *error = nullptr);
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Database creation for a first start. Never replaces a database that exists.
+    static bool databaseExists(const ConnectParams &params, bool *exists, QString *error);
+    static bool createDatabase(const ConnectParams &params, const QString &adminPassword, QString *error);
+
+    QTimer *Timer1 = nullptr; // keep-alive, 10 s, disabled until a restore is cancelled
+
+public slots:
+    void Timer1Timer();
+
+private:
+    void DataModuleCreate();
+    static bool openConnection(QSqlDatabase &db, const ConnectParams &params, bool createFile, QString *error);
+    static DbResult run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args);
+    static bool runScripts(QSqlDatabase &db, DbDriver driver, const QString &adminPassword, QString *error);
+
+    ConnectParams m_params;
+    QString m_connectionName;
+    bool m_inTransaction = false;
+};
+
+extern Tfm_DM *fm_DM;
+
+// Writes that belong together: begins on construction and rolls back unless commit() succeeded.
+class DbTransaction
+{
+public:
+    DbTransaction();
+    ~DbTransaction();
+    bool ok() const { return m_begun; }
+    const QString &error() const { return m_error; }
+    bool commit();
+
+private:
+    bool m_begun = false;
+    bool m_done = false;
+    QString m_error;
+};

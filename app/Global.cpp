@@ -1,0 +1,315 @@
+#include "Global.h"
+
+#include "DM.h"
+#include "Msg.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+bool gIsAdmin = false;
+QString gUserID;
+QString gUserCode;
+QString gUserName;
+QString gCompanyName;
+QString gCompanyAddress;
+QString gCompanyPhone;
+QString gCompanyFax;
+QString gDBName;
+QString gServerName;
+int gQueryMonths = 0;
+bool gKeepAlive = false;
+const QString gDefaultCompanyCaption = QStringLiteral("Norvale 销售送货开单软件  技术支持电话: 400-000-0000");
+
+const QString ReadFailureText = QStringLiteral("对不起,读取数据表失败!");
+const QString NoRightText = QStringLiteral("对不起,您无该项操作权限!");
+
+void ClearLoginState()
+{
+    gIsAdmin = false;
+    gUserID.clear();
+    gUserCode.clear();
+    gUserName.clear();
+    gCompanyName.clear();
+    gCompanyAddress.clear();
+    gCompanyPhone.clear();
+    gCompanyFax.clear();
+    gDBName.clear();
+    gServerName.clear();
+    gQueryMonths = 0;
+    gKeepAlive = false;
+}
+
+void ShowReadFailure(const QString &dbError)
+{
+    Msg::info(ReadFailureText + QStringLiteral("\r\r") + dbError);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+double RoundFloat(int Digits, double Value)
+{
+    if (!std::isfinite(Value))
+        return Value;
+    if (Digits < 0)
+        Digits = 0;
+    // 15 significant digits remove the binary representation error: 2.675 is held just below
+    // 2.675 and is written back as exactly "2.67500000000000".
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(Value));
+    // buf: d.ddddddddddddddde[+-]XX
+    QByteArray digits;
+    digits += buf[0];
+    digits += QByteArray(buf + 2, 14);
+    const int exp = std::atoi(std::strchr(buf, 'e') + 1);
+    // value = 0.<digits> * 10^(exp+1); keep (exp + 1 + Digits) digits.
+    const int keep = exp + 1 + Digits;
+    if (keep < 0)
+        return 0.0;
+    QByteArray kept = digits.left(keep);
+    while (kept.size() < keep)
+        kept += '0';
+    const bool roundUp = keep < digits.size() && digits[keep] >= '5';
+    if (roundUp) {
+        int i = kept.size() - 1;
+        while (i >= 0 && kept[i] == '9') {
+            kept[i] = '0';
+            --i;
+        }
+        if (i >= 0)
+            kept[i] = char(kept[i] + 1);
+        else
+            kept.prepend('1');
+    }
+    if (kept.isEmpty())
+        return 0.0;
+    // kept holds the value times 10^Digits as whole digits.
+    QByteArray text = kept;
+    if (Digits > 0) {
+        while (text.size() <= Digits)
+            text.prepend('0');
+        text.insert(text.size() - Digits, '.');
+    }
+    double result = std::strtod(text.constData(), nullptr);
+    if (result == 0.0)
+        return 0.0; // never -0
+    return Value < 0 ? -result : result;
+}
+
+bool SystemDateFormatOk()
+{
+    return true;
+}
+
+void SetSystemDateFormat()
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+bool namesOk(std::initializer_list<QString> names, QString *error)
+{
+    for (const QString &n : names)
+        if (!SqlDialect::isIdentifier(n)) {
+            *error = QStringLiteral("无效的名称: %1").arg(n);
+            return false;
+        }
+    return true;
+}
+
+bool isAsciiAlnum(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+}
+
+QString NextCodeAfter(const QString &code)
+{
+    QString s = code.trimmed();
+    if (s.isEmpty())
+        return QString();
+    bool seen = false;
+    // Walk characters from the right; a Chinese character is one "other" character, never bytes.
+    for (int i = s.size() - 1; i >= 0; --i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('-'))
+            continue;
+        if (!isAsciiAlnum(c)) {
+            if (!seen)
+                return QString();
+            continue;
+        }
+        if (c == QLatin1Char('9')) {
+            s[i] = QLatin1Char('0');
+        } else if (c == QLatin1Char('z')) {
+            s[i] = QLatin1Char('a');
+        } else if (c == QLatin1Char('Z')) {
+            s[i] = QLatin1Char('A');
+        } else {
+            s[i] = QChar(c.unicode() + 1);
+            return s;
+        }
+        seen = true;
+    }
+    return QString(); // every letter and digit wrapped
+}
+
+QString NextCode(const QString &Table, const QString &Field, const QString &OrderField,
+                 const QString &Cond, const QVariantList &CondArgs)
+{
+    QString error;
+    if (!namesOk({Table, Field, OrderField}, &error)) {
+        ShowReadFailure(error);
+        return QString();
+    }
+    const DbResult r = fm_DM->query(QStringLiteral("SELECT %1 FROM %2 WHERE 1=1 %3 ORDER BY %4 DESC LIMIT 1")
+                                        .arg(Field, Table, Cond, OrderField),
+                                    CondArgs);
+    if (!r.ok) {
+        ShowReadFailure(r.error);
+        return QString();
+    }
+    if (r.isEmpty())
+        return QString();
+    return NextCodeAfter(r.text(0, Field));
+}
+
+QString GetChildCode(const QString &Table, const QString &Field, const QString &ParentID, int Width)
+{
+    QString error;
+    if (!namesOk({Table, Field}, &error)) {
+        ShowReadFailure(error);
+        return QString();
+    }
+    if (Width < 1)
+        Width = 1;
+    bool numeric = false;
+    const qint64 pid = ParentID.trimmed().toLongLong(&numeric);
+    const QVariant pidArg = numeric ? QVariant(pid) : QVariant(ParentID.trimmed());
+
+    DbResult r = fm_DM->query(QStringLiteral("SELECT %1 FROM %2 WHERE autoid=?").arg(Field, Table), {pidArg});
+    if (!r.ok) {
+        ShowReadFailure(r.error);
+        return QString();
+    }
+    const QString parentCode = r.isEmpty() ? QString() : r.text(0, Field);
+
+    r = fm_DM->query(QStringLiteral("SELECT %1 FROM %2 WHERE pid=?").arg(Field, Table), {pidArg});
+    if (!r.ok) {
+        ShowReadFailure(r.error);
+        return QString();
+    }
+    qint64 maxNo = 0;
+    for (int i = 0; i < r.size(); ++i) {
+        const QString id = r.text(i, Field);
+        bool ok = false;
+        const qint64 n = id.right(Width).toLongLong(&ok);
+        if (ok && id.right(Width).size() == Width && n > maxNo)
+            maxNo = n;
+    }
+    qint64 limit = 1;
+    for (int i = 0; i < Width && limit < (qint64(1) << 50); ++i)
+        limit *= 10;
+
+    auto taken = [&](const QString &id, bool *failed) {
+        const DbResult e = fm_DM->query(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?").arg(Table, Field), {id});
+        if (!e.ok) {
+            ShowReadFailure(e.error);
+            *failed = true;
+            return true;
+        }
+        return !e.isEmpty();
+    };
+    auto make = [&](qint64 n) { return parentCode + QString::number(n).rightJustified(Width, QLatin1Char('0')); };
+
+    bool failed = false;
+    // The next number after the greatest, skipping any that another row already holds...
+    for (qint64 n = maxNo + 1; n < limit; ++n) {
+        const QString id = make(n);
+        if (!taken(id, &failed))
+            return id;
+        if (failed)
+            return QString();
+    }
+    // ...and once the numbers run out, the lowest one still free.
+    for (qint64 n = 1; n <= maxNo && n < limit; ++n) {
+        const QString id = make(n);
+        if (!taken(id, &failed))
+            return id;
+        if (failed)
+            return QString();
+    }
+    Msg::info(QStringLiteral("对不起,该级编码已用完,不能再增加!"));
+    return QString();
+}
+
+bool RecordExists(const QString &Table, const QString &Field, const QVariant &Value)
+{
+    QString error;
+    if (!namesOk({Table, Field}, &error)) {
+        ShowReadFailure(error);
+        return true;
+    }
+    const DbResult r = fm_DM->query(QStringLiteral("SELECT 1 FROM %1 WHERE %2=? LIMIT 1").arg(Table, Field), {Value});
+    if (!r.ok) {
+        ShowReadFailure(r.error);
+        return true;
+    }
+    return !r.isEmpty();
+}
+
+bool HasRight(const QString &Code)
+{
+    if (gIsAdmin)
+        return true;
+    if (!fm_DM)
+        return false;
+    const DbResult r = fm_DM->query(
+        QStringLiteral("SELECT 1 FROM TRUAUTH WHERE FLAG=2 AND PID=? AND AUTHCODE=? AND STATEINDEX IN (2,3)"),
+        {gUserCode.trimmed(), Code.trimmed()});
+    return r.ok && !r.isEmpty();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+// The scrambler's constants; the default password in Config.ini depends on them.
+const quint32 K0 = 0x4E564B44u;
+const quint32 M = 52845u;
+const quint32 A = 22719u;
+}
+
+QString EncryptStr(const QString &S)
+{
+    QStringEncoder enc("GBK");
+    const QByteArray bytes = enc.isValid() ? QByteArray(enc(S)) : S.toUtf8();
+    quint32 key = K0;
+    QString out;
+    out.reserve(bytes.size() * 2);
+    for (char ch : bytes) {
+        const quint8 p = quint8(ch);
+        const quint8 c = quint8(p ^ quint8(key >> 8));
+        key = (quint32(c) + key) * M + A;
+        out += QChar('A' + c / 26);
+        out += QChar('A' + c % 26);
+    }
+    return out;
+}
+
+QString DecryptStr(const QString &S)
+{
+    QByteArray plain;
+    quint32 key = K0;
+    for (int i = 0; i + 1 < S.size(); i += 2) {
+        const quint8 c = quint8((S[i].unicode() - 'A') * 26 + (S[i + 1].unicode() - 'A'));
+        plain += char(c ^ quint8(key >> 8));
+        key = (quint32(c) + key) * M + A;
+    }
+    QStringDecoder dec("GBK");
+    return dec.isValid() ? QString(dec(plain)) : QString::fromUtf8(plain);
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+// Login state: written once by a successful login, read by every window afterwards.
+extern bool gIsAdmin;
+extern QString gUserID;
+extern QString gUserCode;
+extern QString gUserName;
+extern QString gCompanyName;
+extern QString gCompanyAddress;
+extern QString gCompanyPhone;
+extern QString gCompanyFax;
+extern QString gDBName;
+extern QString gServerName;
+extern int gQueryMonths;
+extern bool gKeepAlive;                // keep-alive pings, switched by the restore command
+extern const QString gDefaultCompanyCaption;
+
+void ClearLoginState(); // back to the state of a fresh process
+
+// Shown when NextCode, GetChildCode or RecordExists cannot read: the text, two carriage returns
+// and the database's own error.
+extern const QString ReadFailureText;  // "对不起,读取数据表失败!"
+extern const QString NoRightText;      // "对不起,您无该项操作权限!"
+void ShowReadFailure(const QString &dbError);
+
+// Rounds through 15 significant decimal digits, halves away from zero (2.675 -> 2.68, 1.005 -> 1.01,
+// -2.675 -> -2.68); never gives -0.
+double RoundFloat(int Digits, double Value);
+
+// The program uses fixed date and time formats and never touches the desktop's locale, so the check
+// that the original made at login always passes here.
+bool SystemDateFormatOk();
+void SetSystemDateFormat();
+
+// The code that follows the code of the newest row (greatest OrderField) of Table, counted like an
+// odometer over its trailing letters and digits; empty when there is none or it cannot be counted.
+// Cond is appended as SQL (" AND ccode=?") with its values bound from CondArgs.
+QString NextCode(const QString &Table, const QString &Field, const QString &OrderField,
+                 const QString &Cond = QString(), const QVariantList &CondArgs = {});
+// The pure counting step of NextCode.
+QString NextCodeAfter(const QString &code);
+
+// The tree code of a new child of ParentID (autoid, "0" for the top level): the parent's code and a
+// zero-padded sibling number of Width digits. Never an id that exists: a taken number is skipped,
+// past the last number the lowest free one is used, and when none is left the result is empty.
+QString GetChildCode(const QString &Table, const QString &Field, const QString &ParentID, int Width);
+
+// Whether Table has a row whose Field equals Value. A failed read shows the read-failure message and
+// answers true, so that a delete check blocks the delete.
+bool RecordExists(const QString &Table, const QString &Field, const QVariant &Value);
+
+// Whether the logged-in user holds a right code; administrators hold all of them.
+bool HasRight(const QString &Code);
+
+// The reversible scrambler of the database password in Config.ini (two capital letters per byte).
+QString EncryptStr(const QString &S);
+QString DecryptStr(const QString &S);

@@ -1,0 +1,26 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The one place where the program talks to the operator in a message box.
+// Notices carry the caption "提示" and the information icon; questions the caption "确认" with
+// Yes and No. Tests install a hook that records the texts and answers the questions, so no test
+// ever blocks on a real modal box.
+class Msg
+{
+public:
+    enum Kind { Notice, Question };
+    // Returns the answer to a question (true = Yes); ignored for notices.
+    using Hook = std::function<bool(Kind kind, const QString &caption, const QString &text)>;
+
+    static void info(const QString &text, QWidget *parent = nullptr);
+    static bool ask(const QString &text, QWidget *parent = nullptr);
+
+    static void setHook(Hook hook); // an empty hook restores the real boxes
+    static bool hasHook();
+
+    static const QString CaptionInfo;     // "提示"
+    static const QString CaptionQuestion; // "确认"
+};

@@ -1,0 +1,111 @@
+#include "TestDb.h"
+
+#include "AppPaths.h"
+#include "Global.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+const QString TestDb::AdminPassword = QStringLiteral("admin");
+
+TestDb::TestDb()
+{
+    AppPaths::setBaseDirForTests(m_dir.path());
+    qputenv("NVKD_HOME", m_dir.path().toUtf8());
+}
+
+TestDb::~TestDb()
+{
+    if (m_dm)
+        m_dm->close();
+    m_dm.reset();
+    if (m_created)
+        dropDatabase(params);
+    ClearLoginState();
+}
+
+DbDriver TestDb::engine()
+{
+    return SqlDialect::driverFromName(qEnvironmentVariable("NVKD_TEST_ENGINE", QStringLiteral("sqlite")));
+}
+
+QString TestDb::engineName()
+{
+    return SqlDialect::driverName(engine());
+}
+
+QString TestDb::uniqueName()
+{
+    return QStringLiteral("nvkd_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+}
+
+bool TestDb::serverParams(ConnectParams *p, QString *error)
+{
+    p->driver = engine();
+    if (p->driver == DbDriver::SQLite)
+        return true;
+    p->host = qEnvironmentVariable("NVKD_TEST_PG_HOST");
+    p->port = qEnvironmentVariableIntValue("NVKD_TEST_PG_PORT");
+    p->user = qEnvironmentVariable("NVKD_TEST_PG_USER", QStringLiteral("postgres"));
+    p->password = qEnvironmentVariable("NVKD_TEST_PG_PASSWORD");
+    if (p->host.isEmpty()) {
+        *error = QStringLiteral("no PostgreSQL server: NVKD_TEST_PG_HOST is not set (run tools/test.sh)");
+        return false;
+    }
+    return true;
+}
+
+bool TestDb::setUp(QString *error)
+{
+    if (!m_dir.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    if (!serverParams(&params, error))
+        return false;
+    params.database = uniqueName();
+    if (!Tfm_DM::createDatabase(params, AdminPassword, error))
+        return false;
+    m_created = true;
+    m_dm = std::make_unique<Tfm_DM>();
+    return m_dm->open(params, error);
+}
+
+void TestDb::dropDatabase(const ConnectParams &params)
+{
+    if (params.driver != DbDriver::PostgreSQL)
+        return;
+    const QString name = QStringLiteral("nvkd_drop_") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(params.host);
+        if (params.port > 0)
+            db.setPort(params.port);
+        db.setUserName(params.user);
+        db.setPassword(params.password);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (db.open() && SqlDialect::isDatabaseName(params.database)) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(params.database));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+MsgRecorder::MsgRecorder()
+{
+    Msg::setHook([this](Msg::Kind kind, const QString &caption, const QString &text) {
+        texts << text;
+        captions << caption;
+        if (kind == Msg::Question && !answers.isEmpty())
+            return answers.takeFirst();
+        return true;
+    });
+}
+
+MsgRecorder::~MsgRecorder()
+{
+    Msg::setHook(nullptr);
+}

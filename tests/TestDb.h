@@ -1,0 +1,50 @@
+#pragma once
+#include "DM.h"
+#include "Msg.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+// A fresh database on the engine the test run names (NVKD_TEST_ENGINE: sqlite or postgresql),
+// in a temporary base folder, with the data module open on it. A PostgreSQL run without a server
+// fails; it never skips.
+class TestDb
+{
+public:
+    TestDb();
+    ~TestDb();
+
+    static DbDriver engine();
+    static QString engineName();
+    static const QString AdminPassword;
+
+    // Creates and opens the database; false with *error set when it cannot.
+    bool setUp(QString *error);
+    // Server parameters from the environment (PostgreSQL), database left empty.
+    static bool serverParams(ConnectParams *params, QString *error);
+    static QString uniqueName();
+    // Drops a PostgreSQL database made by a test (no-op on SQLite).
+    static void dropDatabase(const ConnectParams &params);
+
+    ConnectParams params;
+    QString baseDir() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Tfm_DM> m_dm;
+    bool m_created = false;
+};
+
+// Records every message and answers questions from a queue (Yes when the queue is empty).
+class MsgRecorder
+{
+public:
+    MsgRecorder();
+    ~MsgRecorder();
+    QStringList texts;
+    QStringList captions;
+    QList<bool> answers;
+    QString last() const { return texts.isEmpty() ? QString() : texts.last(); }
+    void clear() { texts.clear(); captions.clear(); }
+};

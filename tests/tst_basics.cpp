@@ -1,0 +1,184 @@
+// Pieces without a database: the INI file, script splitting, name checks and the message hook.
+#include "TestDb.h"
+
+#include "ConnectConfig.h"
+#include "Global.h"
+#include "IniFile.h"
+#include "Msg.h"
+#include "SqlDialect.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_basics : public QObject
+{
+    Q_OBJECT
+private slots:
+    void iniRoundTrip_data();
+    void iniRoundTrip();
+    void iniKeepsOtherLinesAndIgnoresCase();
+    void iniFileIsOwnerOnly();
+    void iniReportsFailedWrite();
+    void connectDefaults();
+    void splitScript();
+    void names_data();
+    void names();
+    void msgHook();
+};
+
+void tst_basics::iniRoundTrip_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("comma") << "a,b,c";
+    QTest::newRow("semicolon") << "x;y";
+    QTest::newRow("backslash") << "C:\\report\\a.rmf";
+    QTest::newRow("chinese") << "销售送货开单(张三)";
+    QTest::newRow("equals and brackets") << "k=v [s]";
+    QTest::newRow("empty") << "";
+}
+
+void tst_basics::iniRoundTrip()
+{
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Config.ini"));
+    QVERIFY(IniFile::write(path, QStringLiteral("Login"), QStringLiteral("UName"), value));
+    QCOMPARE(IniFile::read(path, QStringLiteral("Login"), QStringLiteral("UName"), QStringLiteral("def")), value);
+    QCOMPARE(IniFile::read(path, QStringLiteral("Login"), QStringLiteral("Missing"), QStringLiteral("def")),
+             QStringLiteral("def"));
+}
+
+void tst_basics::iniKeepsOtherLinesAndIgnoresCase()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Config.ini"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("; written by hand\r\n[CONNECT]\r\nservername = 10.0.0.5 \r\nOther=keep me\r\n\r\n[Report]\r\nLSDJ=3\r\n");
+    f.close();
+
+    IniFile ini(path);
+    QCOMPARE(ini.readString(QStringLiteral("Connect"), QStringLiteral("ServerName")), QStringLiteral("10.0.0.5"));
+    QCOMPARE(ini.readInteger(QStringLiteral("report"), QStringLiteral("lsdj"), 0), 3);
+    QCOMPARE(ini.readInteger(QStringLiteral("Report"), QStringLiteral("none"), -1), -1);
+    ini.writeString(QStringLiteral("Connect"), QStringLiteral("ServerName"), QStringLiteral("db.example"));
+    ini.writeString(QStringLiteral("Connect"), QStringLiteral("DBPort"), QStringLiteral("5432"));
+    ini.writeInteger(QStringLiteral("Login"), QStringLiteral("UserID"), 7);
+    QVERIFY(ini.save());
+
+    QFile back(path);
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(back.readAll());
+    QVERIFY(text.contains(QStringLiteral("; written by hand")));
+    QVERIFY(text.contains(QStringLiteral("Other=keep me")));
+    QVERIFY(text.indexOf(QStringLiteral("DBPort=5432")) < text.indexOf(QStringLiteral("[Report]"))); // stays in its section
+    IniFile again(path);
+    QCOMPARE(again.readString(QStringLiteral("Connect"), QStringLiteral("servername")), QStringLiteral("db.example"));
+    QCOMPARE(again.readInteger(QStringLiteral("Login"), QStringLiteral("UserID"), -1), 7);
+    QCOMPARE(again.keys(QStringLiteral("connect")), (QStringList{"ServerName", "Other", "DBPort"}));
+    again.deleteKey(QStringLiteral("Connect"), QStringLiteral("other"));
+    again.eraseSection(QStringLiteral("report"));
+    QVERIFY(!again.hasKey(QStringLiteral("Connect"), QStringLiteral("Other")));
+    QVERIFY(!again.hasSection(QStringLiteral("Report")));
+}
+
+void tst_basics::iniFileIsOwnerOnly()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Config.ini"));
+    QVERIFY(IniFile::write(path, QStringLiteral("Connect"), QStringLiteral("PWD"), EncryptStr(QStringLiteral("x"))));
+    const auto perms = QFile::permissions(path);
+    QVERIFY(perms & QFileDevice::ReadOwner);
+    QVERIFY(!(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)));
+}
+
+void tst_basics::iniReportsFailedWrite()
+{
+    // A folder in the way of the file: the write fails and says so.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("blocked/Config.ini"));
+    QVERIFY(QDir().mkpath(path));
+    QString error;
+    QVERIFY(!IniFile::write(path, QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c"), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void tst_basics::connectDefaults()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Config.ini"));
+    ConnectConfig c = ConnectConfig::load(IniFile(path));
+    QCOMPARE(c.ServerName, QStringLiteral("127.0.0.1"));
+    QCOMPARE(c.DBPort, QStringLiteral("1433"));
+    QCOMPARE(c.UserName, QStringLiteral("sa"));
+    QCOMPARE(c.Password, ConnectConfig::DefaultPassword);
+    QCOMPARE(c.DBAlias, QStringLiteral("NVKD"));
+    QCOMPARE(c.driver(), DbDriver::SQLite);
+    QCOMPARE(c.params(c.ServerName).port, 0); // 1433 stands for the standard port
+
+    c.Password = QStringLiteral("  Pa55 ");
+    c.Driver = QStringLiteral("PostgreSQL");
+    c.DBPort = QStringLiteral("5433");
+    IniFile ini(path);
+    c.store(ini);
+    QVERIFY(ini.save());
+    const ConnectConfig back = ConnectConfig::load(IniFile(path));
+    QCOMPARE(back.Password, QStringLiteral("Pa55"));
+    QCOMPARE(back.driver(), DbDriver::PostgreSQL);
+    QCOMPARE(back.params(back.ServerName).port, 5433);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(!f.readAll().contains("Pa55")); // never in the clear
+}
+
+void tst_basics::splitScript()
+{
+    const QString script = QStringLiteral("-- a comment; with a semicolon\n"
+                                          "CREATE TABLE t (a TEXT);\n"
+                                          "INSERT INTO t VALUES ('x;y'), ('it''s; fine');\n"
+                                          "INSERT INTO t VALUES ('权限列表\\系统管理');;\n  \n");
+    const QStringList s = SqlDialect::splitScript(script);
+    QCOMPARE(s.size(), 3);
+    QCOMPARE(s[0], QStringLiteral("CREATE TABLE t (a TEXT)"));
+    QVERIFY(s[1].endsWith(QStringLiteral("('it''s; fine')")));
+    QVERIFY(s[2].contains(QStringLiteral("权限列表\\系统管理")));
+}
+
+void tst_basics::names_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("identifier");
+    QTest::addColumn<bool>("database");
+    QTest::newRow("table") << "tRKMaster" << true << true;
+    QTest::newRow("default database") << "NVKD" << true << true;
+    QTest::newRow("hyphen") << "nvkd-2" << false << true;
+    QTest::newRow("path") << "../etc" << false << false;
+    QTest::newRow("quote") << "a\"b" << false << false;
+    QTest::newRow("blank") << "a b" << false << false;
+    QTest::newRow("empty") << "" << false << false;
+    QTest::newRow("sql") << "x;DROP" << false << false;
+}
+
+void tst_basics::names()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, identifier);
+    QFETCH(bool, database);
+    QCOMPARE(SqlDialect::isIdentifier(name), identifier);
+    QCOMPARE(SqlDialect::isDatabaseName(name), database);
+}
+
+void tst_basics::msgHook()
+{
+    MsgRecorder rec;
+    rec.answers = {false};
+    Msg::info(QStringLiteral("对不起,当前无数据!"));
+    QVERIFY(!Msg::ask(QStringLiteral("请确认是否退出系统")));
+    QVERIFY(Msg::ask(QStringLiteral("again"))); // an empty queue answers Yes
+    QCOMPARE(rec.captions, (QStringList{"提示", "确认", "确认"}));
+    QCOMPARE(rec.texts.first(), QStringLiteral("对不起,当前无数据!"));
+}
+
+QTEST_MAIN(tst_basics)
+#include "tst_basics.moc"

@@ -1,0 +1,353 @@
+// The shared routines: rounding, code numbering, tree codes, existence and rights tests, the password
+// scrambler and hashes, the transaction guard and the keep-alive tick. Runs on SQLite and PostgreSQL.
+#include "TestDb.h"
+
+#include "ConnectConfig.h"
+#include "Global.h"
+#include "PasswordHash.h"
+
+#include <QTimer>
+#include <QtTest>
+#include <cmath>
+
+class tst_routines : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void roundFloat_data();
+    void roundFloat();
+    void nextCodeAfter_data();
+    void nextCodeAfter();
+    void nextCodeReadsNewestRow();
+    void getChildCode_data();
+    void getChildCode();
+    void recordExists();
+    void hasRight_data();
+    void hasRight();
+    void scrambler_data();
+    void scrambler();
+    void passwordHash();
+    void transactionGuard();
+    void keepAliveTick();
+
+private:
+    qint64 addDept(const QString &id, qint64 pid);
+    std::unique_ptr<TestDb> db;
+    std::unique_ptr<MsgRecorder> msgs;
+};
+
+void tst_routines::initTestCase()
+{
+    db = std::make_unique<TestDb>();
+    QString error;
+    QVERIFY2(db->setUp(&error), qPrintable(error));
+}
+
+void tst_routines::cleanupTestCase()
+{
+    msgs.reset();
+    db.reset();
+}
+
+void tst_routines::init()
+{
+    msgs.reset(); // the old recorder removes its hook when it goes
+    msgs = std::make_unique<MsgRecorder>();
+    gIsAdmin = false;
+    gUserCode.clear();
+}
+
+void tst_routines::roundFloat_data()
+{
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("2.675") << 2 << 2.675 << 2.68;
+    QTest::newRow("-2.675") << 2 << -2.675 << -2.68;
+    QTest::newRow("1.005") << 2 << 1.005 << 1.01;
+    QTest::newRow("zero") << 2 << 0.0 << 0.0;
+    QTest::newRow("pi") << 2 << 3.14159 << 3.14;
+    QTest::newRow("carry to a new digit") << 2 << 99.995 << 100.0;
+    QTest::newRow("just below half") << 2 << 1.0049999 << 1.0;
+    QTest::newRow("large amount") << 2 << 123456789.125 << 123456789.13;
+    QTest::newRow("sum of cents") << 2 << 0.1 + 0.2 << 0.3;
+    QTest::newRow("tiny") << 2 << 1e-20 << 0.0;
+    QTest::newRow("no decimals, half") << 0 << 2.5 << 3.0;
+    QTest::newRow("no decimals, minus half") << 0 << -2.5 << -3.0;
+    QTest::newRow("four decimals") << 4 << 1.23456 << 1.2346;
+    QTest::newRow("quantity times price") << 2 << 3 * 19.99 << 59.97;
+}
+
+void tst_routines::roundFloat()
+{
+    QFETCH(int, digits);
+    QFETCH(double, value);
+    QFETCH(double, expected);
+    QCOMPARE(RoundFloat(digits, value), expected);
+}
+
+void tst_routines::nextCodeAfter_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("A001") << "A001" << "A002";
+    QTest::newRow("A009") << "A009" << "A010";
+    QTest::newRow("az") << "az" << "ba";
+    QTest::newRow("A9") << "A9" << "B0";
+    QTest::newRow("A-99") << "A-99" << "B-00";
+    QTest::newRow("A1-") << "A1-" << "A2-";
+    QTest::newRow("1.9") << "1.9" << "2.0";
+    QTest::newRow("blanks around") << "  7 " << "8";
+    QTest::newRow("999 wraps away") << "999" << "";
+    QTest::newRow("Zz9 wraps away") << "Zz9" << "";
+    QTest::newRow("other char first") << "AB#" << "";
+    QTest::newRow("empty") << "" << "";
+    // A Chinese character is one character: the carry passes over it, never into its bytes.
+    QTest::newRow("chinese inside") << "销A9" << "销B0";
+    QTest::newRow("chinese then wrap") << "9销9" << "";
+    QTest::newRow("chinese last") << "A1销" << "";
+}
+
+void tst_routines::nextCodeAfter()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    QCOMPARE(NextCodeAfter(code), expected);
+}
+
+void tst_routines::nextCodeReadsNewestRow()
+{
+    for (const char *code : {"B010", "B002"}) // the newest row counts, not the greatest code
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tBase (code,name,stop,ccode) VALUES (?,?,0,77)"),
+                            {QString::fromLatin1(code), QStringLiteral("x")}));
+    QCOMPARE(NextCode(QStringLiteral("tBase"), QStringLiteral("code"), QStringLiteral("autoid"),
+                      QStringLiteral(" AND ccode=?"), {77}),
+             QStringLiteral("B003"));
+    QCOMPARE(NextCode(QStringLiteral("tBase"), QStringLiteral("code"), QStringLiteral("autoid"),
+                      QStringLiteral(" AND ccode=?"), {78}),
+             QString());
+    QVERIFY(msgs->texts.isEmpty());
+
+    QCOMPARE(NextCode(QStringLiteral("tNoSuchTable"), QStringLiteral("code"), QStringLiteral("autoid")), QString());
+    QCOMPARE(msgs->texts.size(), 1);
+    QVERIFY(msgs->last().startsWith(ReadFailureText + QStringLiteral("\r\r")));
+}
+
+qint64 tst_routines::addDept(const QString &id, qint64 pid)
+{
+    const DbResult r = fm_DM->query(QStringLiteral("INSERT INTO tDepartment (id,code,name,pid,stop) VALUES (?,?,?,?,0) RETURNING autoid"),
+                                    {id, id, id, pid});
+    return r.ok ? r.integer(0, QStringLiteral("autoid")) : -1;
+}
+
+void tst_routines::getChildCode_data()
+{
+    QTest::addColumn<QStringList>("children");    // ids under the parent "001"
+    QTest::addColumn<QStringList>("elsewhere");   // ids held by rows of other parents
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("topLevel");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("top level after 001 and 900") << QStringList() << QStringList() << 3 << true << "901";
+    QTest::newRow("first child") << QStringList() << QStringList() << 3 << false << "001001";
+    QTest::newRow("after 001 and 002") << QStringList{"001001", "001002"} << QStringList() << 3 << false << "001003";
+    QTest::newRow("suffix not a number") << QStringList{"001abc"} << QStringList() << 3 << false << "001001";
+    QTest::newRow("number taken by a stray row") << QStringList{"001001"} << QStringList{"001002"} << 3 << false << "001003";
+    QTest::newRow("past the last number, lowest free")
+        << QStringList{"001002", "001999"} << QStringList() << 3 << false << "001001";
+    QTest::newRow("all numbers used") << QStringList{"0011", "0012", "0013", "0014", "0015", "0016", "0017", "0018", "0019"}
+                                      << QStringList() << 1 << false << "";
+}
+
+void tst_routines::getChildCode()
+{
+    QFETCH(QStringList, children);
+    QFETCH(QStringList, elsewhere);
+    QFETCH(int, width);
+    QFETCH(bool, topLevel);
+    QFETCH(QString, expected);
+    QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tDepartment")));
+    const qint64 parent = addDept(QStringLiteral("001"), 0);
+    const qint64 other = addDept(QStringLiteral("900"), 0);
+    QVERIFY(parent > 0 && other > 0);
+    for (const QString &c : children)
+        QVERIFY(addDept(c, parent) > 0);
+    for (const QString &c : elsewhere)
+        QVERIFY(addDept(c, other) > 0);
+    const QString got = GetChildCode(QStringLiteral("tDepartment"), QStringLiteral("id"),
+                                     topLevel ? QStringLiteral("0") : QString::number(parent), width);
+    QCOMPARE(got, expected);
+    QCOMPARE(msgs->texts.isEmpty(), !expected.isEmpty()); // a full level says so
+}
+
+void tst_routines::recordExists()
+{
+    QVERIFY(RecordExists(QStringLiteral("tUser"), QStringLiteral("OptCode"), QStringLiteral("admin")));
+    QVERIFY(!RecordExists(QStringLiteral("tUser"), QStringLiteral("OptCode"), QStringLiteral("nobody' OR '1'='1")));
+    QVERIFY(!RecordExists(QStringLiteral("tDepartment"), QStringLiteral("pid"), 987654));
+    QVERIFY(msgs->texts.isEmpty());
+    // A failed read blocks the delete that asked.
+    QVERIFY(RecordExists(QStringLiteral("tNoSuchTable"), QStringLiteral("id"), 1));
+    QVERIFY(RecordExists(QStringLiteral("tUser"), QStringLiteral("id; DROP TABLE tUser"), 1));
+    QCOMPARE(msgs->texts.size(), 2);
+    QVERIFY(msgs->texts.at(0).startsWith(ReadFailureText));
+}
+
+void tst_routines::hasRight_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("ticked") << "ZHANG" << "020301" << true;
+    QTest::newRow("partly ticked") << "ZHANG" << "0203" << true;
+    QTest::newRow("unticked row") << "ZHANG" << "020302" << false;
+    QTest::newRow("other flag") << "ZHANG" << "020303" << false;
+    QTest::newRow("not granted") << "ZHANG" << "0101" << false;
+    QTest::newRow("code with blanks") << " ZHANG " << " 020301 " << true;
+    QTest::newRow("user code in other case") << "zhang" << "020301" << true;
+    QTest::newRow("other user") << "LI" << "020301" << false;
+    QTest::newRow("quote in code") << "ZHANG" << "0203' OR '1'='1" << false;
+}
+
+void tst_routines::hasRight()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, code);
+    QFETCH(bool, expected);
+    QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM TRUAUTH")));
+    const QString ins = QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,?,?)");
+    QVERIFY(fm_DM->exec(ins, {QStringLiteral("ZHANG"), QStringLiteral("020301"), 2, 2}));
+    QVERIFY(fm_DM->exec(ins, {QStringLiteral("ZHANG"), QStringLiteral("0203"), 3, 2}));
+    QVERIFY(fm_DM->exec(ins, {QStringLiteral("ZHANG"), QStringLiteral("020302"), 1, 2}));
+    QVERIFY(fm_DM->exec(ins, {QStringLiteral("ZHANG"), QStringLiteral("020303"), 2, 1}));
+    gUserCode = user;
+    QCOMPARE(HasRight(code), expected);
+
+    // An administrator holds every right without a statement being run.
+    gIsAdmin = true;
+    fm_DM->close();
+    QVERIFY(HasRight(QString()));
+    QVERIFY(HasRight(QStringLiteral("999999")));
+    QString error;
+    QVERIFY2(fm_DM->open(db->params, &error), qPrintable(error));
+}
+
+void tst_routines::scrambler_data()
+{
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("empty") << "";
+    QTest::newRow("ascii") << "sa123456";
+    QTest::newRow("punctuation") << "p@ss;w=rd,\\";
+    QTest::newRow("chinese") << "密码123";
+    QTest::newRow("blanks") << "  x  ";
+}
+
+void tst_routines::scrambler()
+{
+    QFETCH(QString, plain);
+    const QString s = EncryptStr(plain);
+    QCOMPARE(DecryptStr(s), plain);
+    QCOMPARE(s.size() % 2, 0);
+    for (int i = 0; i < s.size(); ++i) {
+        QVERIFY(s[i] >= QLatin1Char('A') && s[i] <= QLatin1Char('Z'));
+        if (i % 2 == 0)
+            QVERIFY(s[i] <= QLatin1Char('J'));
+    }
+    if (plain.isEmpty())
+        QVERIFY(s.isEmpty());
+    // A letter left over at the end is ignored.
+    if (!plain.isEmpty())
+        QCOMPARE(DecryptStr(s + QLatin1Char('Q')), plain);
+    QCOMPARE(EncryptStr(ConnectConfig::DefaultPassword).size(), 16);
+}
+
+void tst_routines::passwordHash()
+{
+    const QString h = PasswordHash::hash(QStringLiteral(" Secret1 "));
+    QVERIFY(h.startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(PasswordHash::verify(h, QStringLiteral("SECRET1")));
+    QVERIFY(PasswordHash::verify(h, QStringLiteral("secret1")));
+    QVERIFY(!PasswordHash::verify(h, QStringLiteral("secret2")));
+    QVERIFY(!PasswordHash::verify(QString(), QString()));
+    QVERIFY(!PasswordHash::verify(QStringLiteral("not a hash"), QStringLiteral("x")));
+    QVERIFY(PasswordHash::hash(QStringLiteral("x")) != PasswordHash::hash(QStringLiteral("x"))); // salted
+}
+
+void tst_routines::transactionGuard()
+{
+    const QString ins = QStringLiteral("INSERT INTO tUnit (code,name) VALUES (?,?)");
+    const QString count = QStringLiteral("SELECT COUNT(*) AS n FROM tUnit WHERE code LIKE 'TX%'");
+    {
+        DbTransaction t;
+        QVERIFY2(t.ok(), qPrintable(t.error()));
+        QVERIFY(fm_DM->inTransaction());
+        QVERIFY(fm_DM->exec(ins, {QStringLiteral("TX1"), QStringLiteral("a")}));
+        DbTransaction nested; // one transaction at a time
+        QVERIFY(!nested.ok());
+    } // not committed: rolled back
+    QVERIFY(!fm_DM->inTransaction());
+    QCOMPARE(fm_DM->query(count).integer(0, QStringLiteral("n")), 0);
+    {
+        DbTransaction t;
+        QVERIFY(fm_DM->exec(ins, {QStringLiteral("TX2"), QStringLiteral("b")}));
+        QVERIFY(t.commit());
+    }
+    QCOMPARE(fm_DM->query(count).integer(0, QStringLiteral("n")), 1);
+    {
+        // A failed statement inside leaves nothing behind.
+        DbTransaction t;
+        QVERIFY(fm_DM->exec(ins, {QStringLiteral("TX3"), QStringLiteral("c")}));
+        QVERIFY(!fm_DM->exec(ins, {QStringLiteral("TX2"), QStringLiteral("duplicate")}));
+    }
+    QCOMPARE(fm_DM->query(count).integer(0, QStringLiteral("n")), 1);
+}
+
+void tst_routines::keepAliveTick()
+{
+    QString error;
+    QVERIFY(!fm_DM->Timer1->isActive());
+    QCOMPARE(fm_DM->Timer1->interval(), 10000);
+
+    // Off: the tick runs no statement, so a closed connection stays closed.
+    gKeepAlive = false;
+    fm_DM->close();
+    fm_DM->Timer1Timer();
+    QVERIFY(!fm_DM->isOpen());
+    QVERIFY(fm_DM->Timer1->isActive());
+
+    // On: the failing ping reconnects silently.
+    gKeepAlive = true;
+    fm_DM->Timer1Timer();
+    QVERIFY(fm_DM->isOpen());
+    QVERIFY(fm_DM->Timer1->isActive());
+    QVERIFY(msgs->texts.isEmpty());
+
+    // Never inside an open transaction.
+    {
+        DbTransaction t;
+        QVERIFY(t.ok());
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tUnit (code,name) VALUES ('KA1','k')")));
+        fm_DM->Timer1Timer();
+        QVERIFY(fm_DM->inTransaction());
+        QVERIFY(t.commit());
+    }
+    QCOMPARE(fm_DM->query(QStringLiteral("SELECT 1 FROM tUnit WHERE code='KA1'")).size(), 1);
+
+    // Unreachable server: the tick stays silent and keeps the timer running.
+    const ConnectParams good = db->params;
+    ConnectParams bad = good;
+    bad.database = QStringLiteral("nvkd_missing_db");
+    QVERIFY(!fm_DM->open(bad, &error));
+    fm_DM->Timer1Timer();
+    QVERIFY(fm_DM->Timer1->isActive());
+    QVERIFY(msgs->texts.isEmpty());
+    fm_DM->Timer1->stop();
+    gKeepAlive = false;
+    QVERIFY2(fm_DM->open(good, &error), qPrintable(error));
+}
+
+QTEST_MAIN(tst_routines)
+#include "tst_routines.moc"

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds, and starts the program on the embedded SQLite database.
+# The base folder (Config.ini, db/, report/, ...) is $NVKD_HOME, by default ~/nvkd.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/install-deps.sh"
+"$top/tools/build.sh"
+export NVKD_HOME="${NVKD_HOME:-$HOME/nvkd}"
+mkdir -p "$NVKD_HOME"
+exec "$top/build/nvkd"
