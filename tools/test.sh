@@ -26,5 +26,5 @@ done
 
 export NVKD_TEST_PG_HOST=127.0.0.1 NVKD_TEST_PG_PORT=$port NVKD_TEST_PG_USER=postgres NVKD_TEST_PG_PASSWORD=nvkd-test
 export QT_QPA_PLATFORM=offscreen
-cd "$top/build"
+cd "${NVKD_BUILD_DIR:-$top/build}"
 ctest --output-on-failure -j2 "$@"
