@@ -1,0 +1,64 @@
+#include "AppWindows.h"
+
+#include <QApplication>
+#include <QWidget>
+
+AppWindows *AppWindows::instance()
+{
+    static AppWindows *inst = new AppWindows;
+    return inst;
+}
+
+QWidget *AppWindows::mainWindow()
+{
+    return instance()->m_main;
+}
+
+void AppWindows::setMainWindow(QWidget *w)
+{
+    instance()->m_main = w;
+}
+
+QWidget *AppWindows::findForm(const QString &objectName)
+{
+    const QString name = objectName.trimmed();
+    if (name.isEmpty())
+        return nullptr;
+    const QList<QWidget *> all = QApplication::allWidgets();
+    for (QWidget *w : all)
+        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return w;
+    return nullptr;
+}
+
+void AppWindows::addToWindowList(QWidget *w)
+{
+    AppWindows *self = instance();
+    for (const auto &p : std::as_const(self->m_list))
+        if (p == w)
+            return;
+    self->m_list << w;
+    emit self->windowListChanged();
+}
+
+void AppWindows::removeFromWindowList(QWidget *w)
+{
+    AppWindows *self = instance();
+    bool changed = false;
+    for (int i = self->m_list.size() - 1; i >= 0; --i)
+        if (self->m_list[i].isNull() || self->m_list[i] == w) {
+            self->m_list.removeAt(i);
+            changed = true;
+        }
+    if (changed)
+        emit self->windowListChanged();
+}
+
+QList<QWidget *> AppWindows::windowList()
+{
+    QList<QWidget *> out;
+    for (const auto &p : std::as_const(instance()->m_list))
+        if (p)
+            out << p.data();
+    return out;
+}
