@@ -2,6 +2,7 @@
 #include "TestDb.h"
 
 #include "ConnectConfig.h"
+#include "GetDNSIP.h"
 #include "Global.h"
 #include "IniFile.h"
 #include "Msg.h"
@@ -25,6 +26,12 @@ private slots:
     void names_data();
     void names();
     void msgHook();
+    void ipv4_data();
+    void ipv4();
+    void lookupParser_data();
+    void lookupParser();
+    void resolveWithoutLookup();
+    void runAndCapture();
 };
 
 void tst_basics::iniRoundTrip_data()
@@ -178,6 +185,84 @@ void tst_basics::msgHook()
     QVERIFY(Msg::ask(QStringLiteral("again"))); // an empty queue answers Yes
     QCOMPARE(rec.captions, (QStringList{"提示", "确认", "确认"}));
     QCOMPARE(rec.texts.first(), QStringLiteral("对不起,当前无数据!"));
+}
+
+void tst_basics::ipv4_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("address");
+    QTest::newRow("loopback") << "127.0.0.1" << true;
+    QTest::newRow("dot at the end") << "1.2.3.4." << true;
+    QTest::newRow("three numbers") << "1.2.3" << false;
+    QTest::newRow("above 255") << "1.2.3.256" << false;
+    QTest::newRow("five numbers") << "1.2.3.4.5" << false;
+    QTest::newRow("empty part") << "1..3.4" << false;
+    QTest::newRow("name") << "db.example.com" << false;
+    QTest::newRow("sign") << "+1.2.3.4" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void tst_basics::ipv4()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, address);
+    QCOMPARE(IsIPv4Address(text), address);
+}
+
+void tst_basics::lookupParser_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    const QString usual = QStringLiteral("Server:\t\t127.0.0.53\nAddress:\t127.0.0.53#53\n\nNon-authoritative answer:\n"
+                                         "Name:\tdb.example.com\nAddress: 192.0.2.10\n\n");
+    QTest::newRow("usual answer") << usual << "db.example.com" << "192.0.2.10";
+    QTest::newRow("key in other case") << usual << "DB.Example.COM" << "192.0.2.10";
+    QTest::newRow("windows line ends") << QString(usual).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))
+                                       << "db.example.com" << "192.0.2.10";
+    QTest::newRow("two addresses: the last name line wins")
+        << QStringLiteral("Name:\tdb.example.com\nAddress: 192.0.2.10\nName:\tdb.example.com\nAddress: 192.0.2.11\n")
+        << "db.example.com" << "192.0.2.11";
+    QTest::newRow("not found") << QStringLiteral("Server:\t\t127.0.0.53\nAddress:\t127.0.0.53#53\n\n"
+                                                 "** server can't find nohost.example: NXDOMAIN\n")
+                               << "nohost.example" << "获取失败";
+    QTest::newRow("name line is the last line") << QStringLiteral("Name: db.example.com") << "db.example.com" << "获取失败";
+    QTest::newRow("next line is no address") << QStringLiteral("Name: db.example.com\nAddress: fe80::1\n")
+                                             << "db.example.com" << "获取失败";
+    QTest::newRow("empty output") << "" << "db.example.com" << "获取失败";
+}
+
+void tst_basics::lookupParser()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QCOMPARE(ParseLookupOutput(output, key), expected);
+}
+
+void tst_basics::resolveWithoutLookup()
+{
+    // Addresses and names without a dot are used as they stand; nothing is run.
+    QCOMPARE(ResolveHostIP(QStringLiteral(" 127.0.0.1 ")), QStringLiteral("127.0.0.1"));
+    QCOMPARE(ResolveHostIP(QStringLiteral("1.2.3.4.")), QStringLiteral("1.2.3.4."));
+    QCOMPARE(ResolveHostIP(QStringLiteral("DBSERVER")), QStringLiteral("DBSERVER"));
+    // A name that the lookup would take as an option is refused.
+    QCOMPARE(ResolveHostIP(QStringLiteral("-debug.example")), LookupFailedText);
+    QCOMPARE(ResolveHostIP(QStringLiteral("db.example -x")), LookupFailedText);
+    QCOMPARE(ResolveHostIP(QStringLiteral("db.example;rm -rf /")), LookupFailedText);
+}
+
+void tst_basics::runAndCapture()
+{
+    QString out;
+    // Output written in several pieces is captured whole; arguments are never parsed by a shell.
+    QCOMPARE(RunAndCapture(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("printf a; printf b >&2; printf c; exit 3")}, out), 3);
+    QCOMPARE(out, QStringLiteral("abc"));
+    QCOMPARE(RunAndCapture(QStringLiteral("echo"), {QStringLiteral("$(id); x")}, out), 0);
+    QCOMPARE(out.trimmed(), QStringLiteral("$(id); x"));
+    QCOMPARE(RunAndCapture(QStringLiteral("/no/such/program"), {}, out), -1);
+    QVERIFY(out.isEmpty());
+    QCOMPARE(RunAndCapture(QStringLiteral("sleep"), {QStringLiteral("5")}, out, 200), -1); // time limit
 }
 
 QTEST_MAIN(tst_basics)

@@ -1,0 +1,363 @@
+#include "Main.h"
+
+#include "AppPaths.h"
+#include "AppWindows.h"
+#include "DM.h"
+#include "Global.h"
+#include "Msg.h"
+#include "WindowRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+
+Tfm_Main *fm_Main = nullptr;
+
+namespace {
+const QString NavigateChild = QStringLiteral("fm_Navigatechild");
+
+// Shows the cover panel while a child window is created or brought forward, and always hides it again.
+class CoverGuard
+{
+public:
+    explicit CoverGuard(QWidget *panel) : m_panel(panel) { m_panel->show(); m_panel->raise(); }
+    ~CoverGuard() { m_panel->hide(); }
+
+private:
+    QWidget *m_panel;
+};
+}
+
+Tfm_Main::Tfm_Main(QWidget *parent)
+    : QMainWindow(parent)
+{
+    fm_Main = this;
+    AppWindows::setMainWindow(this);
+    setObjectName(QStringLiteral("fm_Main"));
+    setWindowTitle(QStringLiteral("Norvale . 销售送货开单软件"));
+
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea->setBackground(QColor(0xE8, 0xEC, 0xF2));
+    setCentralWidget(mdiArea);
+    pnl_Main = new QWidget(mdiArea);
+    pnl_Main->setObjectName(QStringLiteral("pnl_Main"));
+    pnl_Main->setAutoFillBackground(true);
+    pnl_Main->hide();
+
+    act_LSGL = makeAction("act_LSGL", QStringLiteral("开单录入"), &Tfm_Main::act_LSGLExecute);
+    act_LSDJCX = makeAction("act_LSDJCX", QStringLiteral("单据查询"), &Tfm_Main::act_LSDJCXExecute);
+    act_LSMXCX = makeAction("act_LSMXCX", QStringLiteral("明细查询"), &Tfm_Main::act_LSMXCXExecute);
+    act_Company = makeAction("act_Company", QStringLiteral("企业信息"), &Tfm_Main::act_CompanyExecute);
+    act_Dept = makeAction("act_Dept", QStringLiteral("部门信息"), &Tfm_Main::act_DeptExecute);
+    act_Emp = makeAction("act_Emp", QStringLiteral("员工信息"), &Tfm_Main::act_EmpExecute);
+    act_Dic = makeAction("act_Dic", QStringLiteral("系统字典"), &Tfm_Main::act_DicExecute);
+    act_ProductClass = makeAction("act_ProductClass", QStringLiteral("物品分类"), &Tfm_Main::act_ProductClassExecute);
+    act_Product = makeAction("act_Product", QStringLiteral("物品信息"), &Tfm_Main::act_ProductExecute);
+    act_UnitClass = makeAction("act_UnitClass", QStringLiteral("往来单位分类"), &Tfm_Main::act_UnitClassExecute);
+    act_Unit = makeAction("act_Unit", QStringLiteral("往来单位信息"), &Tfm_Main::act_UnitExecute);
+    act_User = makeAction("act_User", QStringLiteral("用户信息"), &Tfm_Main::act_UserExecute);
+    act_ChangePWD = makeAction("act_ChangePWD", QStringLiteral("修改密码"), &Tfm_Main::act_ChangePWDExecute);
+    act_SysSet = makeAction("act_SysSet", QStringLiteral("系统设置"), &Tfm_Main::act_SysSetExecute);
+    act_Back = makeAction("act_Back", QStringLiteral("数据备份"), &Tfm_Main::act_BackExecute);
+    act_Restore = makeAction("act_Restore", QStringLiteral("数据恢复"), &Tfm_Main::act_RestoreExecute);
+    act_Help = new QAction(QStringLiteral("帮助..."), this);
+    act_Help->setObjectName(QStringLiteral("act_Help"));
+    act_About = makeAction("act_About", QStringLiteral("关于..."), &Tfm_Main::act_AboutExecute);
+    act_CurWindow = makeAction("act_CurWindow", QStringLiteral("关闭当前窗口"), &Tfm_Main::act_CurWindowExecute);
+    act_CloseAll = makeAction("act_CloseAll", QStringLiteral("关闭所有窗口"), &Tfm_Main::act_CloseAllExecute);
+    act_MinimizeAll = makeAction("act_MinimizeAll", QStringLiteral("最小化所有窗口"), &Tfm_Main::act_MinimizeAllExecute);
+    act_ShowMain = makeAction("act_ShowMain", QStringLiteral("显示导航窗口"), &Tfm_Main::act_ShowMainExecute);
+    act_Exit = makeAction("act_Exit", QStringLiteral("【退出系统】"), &Tfm_Main::act_ExitExecute);
+
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("dxBarManager1"));
+    QMenu *m = bar->addMenu(QStringLiteral("【开单管理】"));
+    m->addActions({act_LSGL, act_LSDJCX, act_LSMXCX});
+    m = bar->addMenu(QStringLiteral("【基础设置】"));
+    m->addActions({act_Company, act_Dept, act_Emp, act_Dic, act_ProductClass, act_Product, act_UnitClass, act_Unit});
+    m = bar->addMenu(QStringLiteral("【系统管理】"));
+    m->addActions({act_User, act_ChangePWD, act_SysSet, act_Back, act_Restore});
+    m = bar->addMenu(QStringLiteral("【系统帮助】"));
+    m->addActions({act_Help, act_About});
+    barlst_Window = bar->addMenu(QStringLiteral("【窗口列表】"));
+    barlst_Window->setObjectName(QStringLiteral("barlst_Window"));
+    connect(barlst_Window, &QMenu::aboutToShow, this, &Tfm_Main::barlst_WindowGetData);
+    bar->addAction(act_Exit);
+
+    const QStringList panels = {QStringLiteral("软件开发商：Norvale 软件工作室"), QStringLiteral("当前数据库："),
+                                QStringLiteral("版本：V.21.01"), QStringLiteral("操作员："), QStringLiteral("使用单位：")};
+    const QList<int> widths = {200, 160, 120, 120, 250};
+    for (int i = 0; i < panels.size(); ++i) {
+        auto *l = new QLabel(panels[i], this);
+        l->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        l->setMinimumWidth(widths[i]);
+        statusBar()->addWidget(l, i == panels.size() - 1 ? 1 : 0);
+        StatusPanels << l;
+    }
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    barlst_WindowGetData();
+    connect(AppWindows::instance(), &AppWindows::windowListChanged, this, &Tfm_Main::barlst_WindowGetData);
+}
+
+Tfm_Main::~Tfm_Main()
+{
+    if (fm_Main == this)
+        fm_Main = nullptr;
+    if (AppWindows::mainWindow() == this)
+        AppWindows::setMainWindow(nullptr);
+}
+
+QAction *Tfm_Main::makeAction(const char *name, const QString &caption, void (Tfm_Main::*slot)())
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    connect(a, &QAction::triggered, this, slot);
+    return a;
+}
+
+const QList<QPair<QString, QString>> &Tfm_Main::GatedActions()
+{
+    static const QList<QPair<QString, QString>> list = {
+        {"act_User", "0101"},         {"act_Back", "0103"},    {"act_Restore", "0104"},
+        {"act_Dept", "0202"},         {"act_Emp", "0203"},     {"act_Dic", "0204"},
+        {"act_ProductClass", "0205"}, {"act_Product", "0206"}, {"act_UnitClass", "0207"},
+        {"act_Unit", "0208"},         {"act_LSGL", "050101"},  {"act_LSDJCX", "0505"},
+        {"act_LSMXCX", "0506"}};
+    return list;
+}
+
+void Tfm_Main::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void Tfm_Main::FormShow()
+{
+    ShowMDIChild(QStringLiteral("fm_Navigate"));
+    StatusPanels[1]->setText(QStringLiteral("当前数据库：") + gDBName.trimmed());
+    StatusPanels[3]->setText(QStringLiteral("操作员：") + gUserName.trimmed());
+    StatusPanels[4]->setText(QStringLiteral("使用单位：") + gCompanyName.trimmed());
+    if (gIsAdmin)
+        return;
+    loadRights();
+}
+
+void Tfm_Main::loadRights()
+{
+    for (const auto &g : GatedActions())
+        findChild<QAction *>(g.first)->setEnabled(false);
+    const DbResult r = fm_DM->query(
+        QStringLiteral("SELECT AUTHCODE FROM TRUAUTH WHERE FLAG=2 AND PID=? AND STATEINDEX IN (2,3)"), {gUserCode.trimmed()});
+    if (!r.ok) {
+        Msg::info(QStringLiteral("对不起，读取数据表失败!"), this);
+        return;
+    }
+    QSet<QString> held;
+    for (int i = 0; i < r.size(); ++i)
+        held.insert(r.text(i, QStringLiteral("AUTHCODE")));
+    for (const auto &g : GatedActions())
+        findChild<QAction *>(g.first)->setEnabled(held.contains(g.second));
+}
+
+bool Tfm_Main::isNavigate(const QWidget *w)
+{
+    return w && w->objectName().toUpper() == NavigateChild.toUpper();
+}
+
+QWidget *Tfm_Main::ShowMDIChild(const QString &FormName)
+{
+    const QString childName = FormName.trimmed() + QStringLiteral("child");
+    CoverGuard cover(pnl_Main);
+    QMdiSubWindow *found = nullptr;
+    const QList<QMdiSubWindow *> subs = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *s : subs)
+        if (s->widget() && s->widget()->objectName().trimmed() == childName) {
+            found = s;
+            break;
+        }
+    if (!found) {
+        QWidget *w = WindowRegistry::create(FormName, nullptr);
+        if (!w)
+            return nullptr; // the window is not part of this build
+        w->setObjectName(childName);
+        found = mdiArea->addSubWindow(w);
+        found->setAttribute(Qt::WA_DeleteOnClose);
+        found->setWindowIcon(QIcon());
+    }
+    found->showMaximized();
+    found->widget()->show();
+    mdiArea->setActiveSubWindow(found);
+    return found->widget();
+}
+
+void Tfm_Main::openMdiList(const QString &formName, const QString &rightCode)
+{
+    // Every path to a gated command checks its right, not only the menu's enabled state.
+    if (!HasRight(rightCode)) {
+        Msg::info(NoRightText, this);
+        return;
+    }
+    ShowMDIChild(formName);
+}
+
+void Tfm_Main::showModal(const QString &formName)
+{
+    QPointer<QWidget> w = WindowRegistry::create(formName, this);
+    if (!w)
+        return;
+    if (auto *dlg = qobject_cast<QDialog *>(w.data()))
+        dlg->exec();
+    delete w.data();
+}
+
+void Tfm_Main::act_LSGLExecute()
+{
+    if (!HasRight(QStringLiteral("050101"))) {
+        Msg::info(NoRightText, this);
+        return;
+    }
+    // A new bill window each time, placed inside the main window, not in the window list.
+    QWidget *w = WindowRegistry::create(QStringLiteral("fm_LSGLEdit"), this);
+    if (!w)
+        return;
+    w->setProperty("BillMode", 1);
+    w->setProperty("BillID", QStringLiteral("-1"));
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+}
+
+void Tfm_Main::act_LSDJCXExecute() { openMdiList(QStringLiteral("fm_LSDJCX"), QStringLiteral("0505")); }
+void Tfm_Main::act_LSMXCXExecute() { openMdiList(QStringLiteral("fm_LSMXCX"), QStringLiteral("0506")); }
+void Tfm_Main::act_DeptExecute() { openMdiList(QStringLiteral("fm_Dept"), QStringLiteral("0202")); }
+void Tfm_Main::act_EmpExecute() { openMdiList(QStringLiteral("fm_Employee"), QStringLiteral("0203")); }
+void Tfm_Main::act_DicExecute() { openMdiList(QStringLiteral("fm_Dictionary"), QStringLiteral("0204")); }
+void Tfm_Main::act_ProductClassExecute() { openMdiList(QStringLiteral("fm_ProductClass"), QStringLiteral("0205")); }
+void Tfm_Main::act_ProductExecute() { openMdiList(QStringLiteral("fm_Product"), QStringLiteral("0206")); }
+void Tfm_Main::act_UnitClassExecute() { openMdiList(QStringLiteral("fm_UnitClass"), QStringLiteral("0207")); }
+void Tfm_Main::act_UnitExecute() { openMdiList(QStringLiteral("fm_Units"), QStringLiteral("0208")); }
+void Tfm_Main::act_UserExecute() { openMdiList(QStringLiteral("fm_User"), QStringLiteral("0101")); }
+void Tfm_Main::act_CompanyExecute() { showModal(QStringLiteral("fm_Company")); }
+void Tfm_Main::act_ChangePWDExecute() { showModal(QStringLiteral("fm_ChangePWD")); }
+void Tfm_Main::act_SysSetExecute() { showModal(QStringLiteral("fm_SysSet")); }
+void Tfm_Main::act_AboutExecute() { showModal(QStringLiteral("fm_About")); }
+
+void Tfm_Main::act_BackExecute()
+{
+    if (!HasRight(QStringLiteral("0103"))) {
+        Msg::info(NoRightText, this);
+        return;
+    }
+    showModal(QStringLiteral("fm_Back"));
+}
+
+void Tfm_Main::act_RestoreExecute()
+{
+    if (!HasRight(QStringLiteral("0104"))) {
+        Msg::info(NoRightText, this);
+        return;
+    }
+    showModal(QStringLiteral("fm_Restore"));
+}
+
+void Tfm_Main::act_CurWindowExecute()
+{
+    QMdiSubWindow *s = mdiArea->activeSubWindow();
+    if (s && !isNavigate(s->widget()))
+        s->close();
+}
+
+void Tfm_Main::act_CloseAllExecute()
+{
+    const QList<QMdiSubWindow *> subs = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (int i = subs.size() - 1; i >= 0; --i)
+        if (!isNavigate(subs[i]->widget()))
+            subs[i]->close();
+}
+
+void Tfm_Main::act_MinimizeAllExecute()
+{
+    const QList<QMdiSubWindow *> subs = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (int i = subs.size() - 1; i >= 0; --i)
+        if (!isNavigate(subs[i]->widget()))
+            subs[i]->showMinimized();
+    mdiArea->tileSubWindows();
+}
+
+void Tfm_Main::act_ShowMainExecute()
+{
+    ShowMDIChild(QStringLiteral("fm_Navigate"));
+}
+
+void Tfm_Main::barlst_WindowGetData()
+{
+    barlst_Window->clear();
+    barlst_Window->addActions({act_CurWindow, act_CloseAll, act_MinimizeAll});
+    barlst_Window->addSeparator();
+    barlst_Window->addAction(act_ShowMain);
+    QMdiSubWindow *active = mdiArea->activeSubWindow();
+    const QList<QWidget *> list = AppWindows::windowList();
+    for (QWidget *w : list) {
+        QAction *a = barlst_Window->addAction(w->windowTitle());
+        a->setCheckable(true);
+        a->setChecked(active && active->widget() == w);
+        QPointer<QWidget> target(w);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            CoverGuard cover(pnl_Main);
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(target->parentWidget())) {
+                sub->showMaximized();
+                mdiArea->setActiveSubWindow(sub);
+            } else {
+                target->show();
+            }
+        });
+    }
+}
+
+bool Tfm_Main::DeleteFolder(const QString &Path)
+{
+    QDir dir(Path);
+    return dir.exists() && dir.removeRecursively();
+}
+
+bool Tfm_Main::ConfirmExit()
+{
+    if (!Msg::ask(QStringLiteral("请确认是否退出系统"), this))
+        return false;
+    DeleteFolder(QDir(AppPaths::baseDir()).filePath(QStringLiteral("Record")));
+    return true;
+}
+
+void Tfm_Main::act_ExitExecute()
+{
+    if (!ConfirmExit())
+        return;
+    m_exitConfirmed = true; // the close that follows asks no second time
+    close();
+}
+
+void Tfm_Main::closeEvent(QCloseEvent *event)
+{
+    if (!m_exitConfirmed && !ConfirmExit()) {
+        event->ignore();
+        return;
+    }
+    m_exitConfirmed = true;
+    event->accept();
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,358 @@
+// Start-up's login: the connection chain with its fallbacks, the user list, the login checks and the
+// login state; the connection settings dialog. Runs on SQLite and on PostgreSQL.
+#include "TestDb.h"
+
+#include "AppPaths.h"
+#include "AppTerminate.h"
+#include "ConnectConfig.h"
+#include "Connet.h"
+#include "Global.h"
+#include "IniFile.h"
+#include "Login.h"
+#include "PasswordHash.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+// The login with the administrator's password prompt answered by the test.
+class TestLogin : public Tfm_Login
+{
+public:
+    bool answer = true;
+    QString password = QStringLiteral("Start#1");
+    int asked = 0;
+
+protected:
+    bool askAdminPassword(QString *pw) override
+    {
+        ++asked;
+        *pw = password;
+        return answer;
+    }
+};
+
+void writeConnect(const ConnectParams &p, const QString &alias, const QString &password)
+{
+    IniFile ini(AppPaths::configFile());
+    ConnectConfig c = ConnectConfig::load(ini);
+    c.Driver = SqlDialect::driverName(p.driver);
+    c.ServerName = p.driver == DbDriver::PostgreSQL ? p.host : QStringLiteral("127.0.0.1");
+    c.DBPort = p.port > 0 ? QString::number(p.port) : QStringLiteral("1433");
+    c.UserName = p.driver == DbDriver::PostgreSQL ? p.user : QStringLiteral("sa");
+    c.Password = password;
+    c.DBAlias = alias;
+    c.store(ini);
+    QVERIFY(ini.save());
+}
+}
+
+class tst_login : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void connectionChain_data();
+    void connectionChain();
+    void loginChecks_data();
+    void loginChecks();
+    void loginFillsState();
+    void enterInPasswordLogsIn();
+    void connectSettings();
+    void grabWindows();
+
+private:
+    std::unique_ptr<TestDb> db;
+    std::unique_ptr<MsgRecorder> msgs;
+    qint64 addUser(const QString &code, const QString &name, const QString &password, int stop, int admin);
+};
+
+void tst_login::init()
+{
+    ClearTerminateRequest();
+    ClearLoginState();
+    msgs.reset();
+    db = std::make_unique<TestDb>();
+    QString error;
+    QVERIFY2(db->setUp(&error), qPrintable(error));
+    writeConnect(db->params, db->params.database, db->params.password);
+    msgs = std::make_unique<MsgRecorder>();
+}
+
+void tst_login::cleanup()
+{
+    msgs.reset();
+    db.reset();
+}
+
+qint64 tst_login::addUser(const QString &code, const QString &name, const QString &password, int stop, int admin)
+{
+    const DbResult r = fm_DM->query(QStringLiteral("INSERT INTO tUser (OptCode,OptName,OptPY,OptPWD,bAdmin,Stop) "
+                                                   "VALUES (?,?,'',?,?,?) RETURNING AutoID"),
+                                    {code, name, PasswordHash::hash(password), admin, stop});
+    return r.ok ? r.integer(0, QStringLiteral("AutoID")) : -1;
+}
+
+void tst_login::connectionChain_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<bool>("usersListed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("database present") << "present" << true << 0 << true << "";
+    QTest::newRow("missing: created from the scripts") << "missing" << true << 1 << true << "";
+    QTest::newRow("missing: password prompt cancelled") << "missing" << false << 1 << false << "";
+    QTest::newRow("bad database name") << "badname" << true << 0 << false << "对不起,连接数据库失败!\r";
+    if (TestDb::engine() == DbDriver::PostgreSQL) {
+        QTest::newRow("wrong server password") << "wrongpw" << true << 0 << false << "对不起,连接数据库失败!\r";
+        QTest::newRow("server unreachable") << "noserver" << true << 0 << false << "对不起,连接数据库失败!\r";
+    }
+}
+
+void tst_login::connectionChain()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, answer);
+    QFETCH(int, asked);
+    QFETCH(bool, usersListed);
+    QFETCH(QString, message);
+
+    ConnectParams p = db->params;
+    QString alias = p.database;
+    QString password = p.password;
+    if (situation == QLatin1String("missing"))
+        alias = TestDb::uniqueName();
+    if (situation == QLatin1String("badname"))
+        alias = QStringLiteral("../../etc/x");
+    if (situation == QLatin1String("wrongpw"))
+        password = QStringLiteral("not-the-password");
+    if (situation == QLatin1String("noserver"))
+        p.port = 1; // nothing listens there
+    writeConnect(p, alias, password);
+    fm_DM->close();
+
+    TestLogin login;
+    login.answer = answer;
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+
+    QCOMPARE(login.asked, asked);
+    QCOMPARE(login.cmb_User->count() > 0, usersListed);
+    QCOMPARE(fm_DM->isOpen(), usersListed);
+    if (message.isEmpty())
+        QVERIFY2(msgs->texts.isEmpty(), qPrintable(msgs->texts.join(QLatin1Char('|'))));
+    else {
+        QCOMPARE(msgs->texts.size(), 1); // only the last failure of the chain is reported
+        QVERIFY(msgs->last().startsWith(message));
+    }
+    QVERIFY(!TerminateRequested());
+
+    ConnectParams created = p;
+    created.database = alias;
+    if (situation == QLatin1String("missing")) {
+        bool exists = true;
+        QString error;
+        fm_DM->close();
+        QVERIFY(Tfm_DM::databaseExists(created, &exists, &error));
+        QCOMPARE(exists, answer); // nothing left behind when the operator cancels
+        if (created.driver == DbDriver::SQLite && !answer)
+            QVERIFY(!QFileInfo::exists(created.sqliteFile()));
+        if (answer) {
+            // The new database's administrator logs in with the password chosen at creation.
+            QVERIFY(fm_DM->open(created, &error));
+            login.cmb_User->setCurrentIndex(0);
+            login.edt_PWD->setText(QStringLiteral("start#1"));
+            login.btn_LoginClick();
+            QCOMPARE(login.result(), int(QDialog::Accepted));
+            QCOMPARE(gUserCode, QStringLiteral("ADMIN"));
+            fm_DM->close();
+            TestDb::dropDatabase(created);
+        }
+    }
+}
+
+void tst_login::loginChecks_data()
+{
+    QTest::addColumn<QString>("user");    // code of the user to choose; empty: none
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: logged in
+    QTest::newRow("no user chosen") << "" << "x" << "对不起,用户名不能为空!";
+    QTest::newRow("wrong password") << "ZHANG" << "wrong" << "对不起,密码错误!";
+    QTest::newRow("other case and blanks") << "ZHANG" << "  pa55word " << "";
+    QTest::newRow("exact password") << "ZHANG" << "Pa55Word" << "";
+    QTest::newRow("stopped user") << "LI" << "Pa55Word" << "对不起,该用户不存在!";
+    QTest::newRow("user deleted since the list was loaded") << "GONE" << "Pa55Word" << "对不起,该用户不存在!";
+    QTest::newRow("empty password against a set one") << "ZHANG" << "" << "对不起,密码错误!";
+}
+
+void tst_login::loginChecks()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QVERIFY(addUser(QStringLiteral("ZHANG"), QStringLiteral("张三"), QStringLiteral("Pa55Word"), 0, 0) > 0);
+    QVERIFY(addUser(QStringLiteral("LI"), QStringLiteral("李四"), QStringLiteral("Pa55Word"), 1, 0) > 0);
+    const qint64 gone = addUser(QStringLiteral("GONE"), QStringLiteral("王五"), QStringLiteral("Pa55Word"), 0, 0);
+
+    TestLogin login;
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    QCOMPARE(login.cmb_User->count(), 4); // stopped users are listed too
+    QCOMPARE(login.cmb_User->itemText(0), QStringLiteral("系统管理员(ADMIN)"));
+    QCOMPARE(login.edt_PWD->text(), QStringLiteral("271604")); // the pre-filled password setting
+    QCOMPARE(login.cmb_User->currentIndex(), -1);               // no remembered user yet
+    if (user == QLatin1String("GONE"))
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tUser WHERE AutoID=?"), {gone}));
+
+    for (int i = 0; i < login.cmb_User->count(); ++i)
+        if (!user.isEmpty() && login.cmb_User->itemText(i).endsWith(QLatin1Char('(') + user + QLatin1Char(')')))
+            login.cmb_User->setCurrentIndex(i);
+    login.edt_PWD->setText(typed);
+    login.btn_LoginClick();
+
+    if (message.isEmpty()) {
+        QVERIFY2(msgs->texts.isEmpty(), qPrintable(msgs->texts.join(QLatin1Char('|'))));
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        // The user is remembered and preselected next time.
+        TestLogin again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.cmb_User->currentText(), QStringLiteral("张三(ZHANG)"));
+        QCOMPARE(IniFile::read(AppPaths::configFile(), QStringLiteral("Login"), QStringLiteral("UName")),
+                 QStringLiteral("张三(ZHANG)"));
+    } else {
+        QCOMPARE(msgs->texts, QStringList{message});
+        QVERIFY(login.isVisible());
+        QVERIFY(gUserCode.isEmpty());
+    }
+}
+
+void tst_login::loginFillsState()
+{
+    QVERIFY(addUser(QStringLiteral("ZHANG"), QStringLiteral("张三"), QStringLiteral("pw"), 0, 0) > 0);
+    QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tCompany SET name=?, address=?, phone=?, fax=?"),
+                        {QStringLiteral(" 诺瓦商贸 "), QStringLiteral("人民路1号"), QStringLiteral("0571-1234"),
+                         QStringLiteral("0571-5678")}));
+    QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tSysSet SET SetValue='3' WHERE AutoID=15")));
+
+    TestLogin login;
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    login.cmb_User->setCurrentIndex(login.cmb_User->findText(QStringLiteral("张三(ZHANG)")));
+    login.edt_PWD->setText(QStringLiteral("PW"));
+    login.btn_LoginClick();
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QVERIFY(!gIsAdmin);
+    QCOMPARE(gUserCode, QStringLiteral("ZHANG"));
+    QCOMPARE(gUserName, QStringLiteral("张三"));
+    QVERIFY(!gUserID.isEmpty());
+    QCOMPARE(gCompanyName, QStringLiteral("诺瓦商贸"));
+    QCOMPARE(gCompanyAddress, QStringLiteral("人民路1号"));
+    QCOMPARE(gCompanyPhone, QStringLiteral("0571-1234"));
+    QCOMPARE(gCompanyFax, QStringLiteral("0571-5678"));
+    QCOMPARE(gDBName, db->params.database);
+    QCOMPARE(gQueryMonths, 3);
+
+    // A months value that is not a number counts as 1.
+    QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tSysSet SET SetValue='three' WHERE AutoID=15")));
+    TestLogin second;
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    second.edt_PWD->setText(QStringLiteral("pw"));
+    second.btn_LoginClick();
+    QCOMPARE(gQueryMonths, 1);
+}
+
+void tst_login::enterInPasswordLogsIn()
+{
+    TestLogin login;
+    login.show();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+    login.cmb_User->setCurrentIndex(0);
+    login.edt_PWD->setText(TestDb::AdminPassword);
+    login.edt_PWD->setFocus();
+    QTest::keyClick(login.edt_PWD, Qt::Key_Return);
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QVERIFY(gIsAdmin);
+}
+
+void tst_login::connectSettings()
+{
+    QFile::remove(AppPaths::configFile());
+    {
+        Tfm_Connet dlg;
+        dlg.show();
+        QCOMPARE(dlg.edt_SeverName->text(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(dlg.edt_Port->text(), QStringLiteral("1433"));
+        QCOMPARE(dlg.edt_UserName->text(), QStringLiteral("sa"));
+        QCOMPARE(dlg.edt_PWD->text(), ConnectConfig::DefaultPassword);
+        QCOMPARE(dlg.edt_PWD->echoMode(), QLineEdit::Password);
+        QCOMPARE(dlg.edt_Alias->text(), QStringLiteral("NVKD"));
+        QVERIFY(!dlg.edt_SeverName->isEnabled()); // SQLite: no server
+
+        const QList<QPair<QLineEdit *, QString>> required = {
+            {dlg.edt_SeverName, QStringLiteral("对不起,服务器IP不能为空!")},
+            {dlg.edt_UserName, QStringLiteral("对不起,数据库用户不能为空!")},
+            {dlg.edt_Alias, QStringLiteral("对不起,数据库别名不能为空!")}};
+        for (const auto &r : required) {
+            const QString keep = r.first->text();
+            r.first->setText(QStringLiteral("  "));
+            dlg.btn_Save->click();
+            QCOMPARE(msgs->last(), r.second);
+            r.first->setText(keep);
+        }
+        QVERIFY(!QFileInfo::exists(AppPaths::configFile()));
+        QVERIFY(!TerminateRequested());
+
+        dlg.cmb_Driver->setCurrentIndex(1);
+        QVERIFY(dlg.edt_SeverName->isEnabled());
+        dlg.edt_PWD->setText(QStringLiteral("  MixedCase "));
+        dlg.edt_Port->setText(QString());
+        dlg.btn_Save->click();
+        QCOMPARE(msgs->last(), QStringLiteral("设置成功,请重新运行软件!"));
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(TerminateRequested());
+    }
+    const ConnectConfig c = ConnectConfig::load(IniFile(AppPaths::configFile()));
+    QCOMPARE(c.Password, QStringLiteral("MixedCase"));
+    QCOMPARE(c.DBPort, QString());
+    QCOMPARE(c.driver(), DbDriver::PostgreSQL);
+    QFile f(AppPaths::configFile());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(!f.readAll().contains("MixedCase"));
+    QVERIFY(!(QFile::permissions(AppPaths::configFile()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup)));
+
+    // A file that cannot be written is reported, never "设置成功".
+    ClearTerminateRequest();
+    QFile::remove(AppPaths::configFile());
+    QVERIFY(QDir().mkpath(AppPaths::configFile()));
+    Tfm_Connet blocked;
+    blocked.show();
+    blocked.btn_Save->click();
+    QVERIFY(msgs->last().startsWith(QStringLiteral("对不起,保存配置失败!")));
+    QVERIFY(!TerminateRequested());
+    QVERIFY(QDir().rmdir(AppPaths::configFile()));
+}
+
+void tst_login::grabWindows()
+{
+    TestLogin login;
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    const QString out = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath());
+    QVERIFY(login.grab().save(out + QStringLiteral("/login_%1.png").arg(TestDb::engineName())));
+    Tfm_Connet dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(dlg.grab().save(out + QStringLiteral("/connet_%1.png").arg(TestDb::engineName())));
+}
+
+QTEST_MAIN(tst_login)
+#include "tst_login.moc"
