@@ -1,6 +1,7 @@
 #include "AppTerminate.h"
 #include "AppWindowsRegistration.h"
 #include "DM.h"
+#include "Icons.h"
 #include "Login.h"
 #include "Main.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("nvkd"));
     QApplication::setApplicationDisplayName(QStringLiteral("Norvale . 销售送货开单软件"));
     QApplication::setFont(Tfm_BaseForm::BaseFont());
+    QApplication::setWindowIcon(AppIcon());
 
     // Qt's own buttons and boxes in Chinese (是/否, 确定/取消).
     QTranslator qtZh;

@@ -4,6 +4,7 @@
 #include "AppWindows.h"
 #include "DM.h"
 #include "Global.h"
+#include "Icons.h"
 #include "Msg.h"
 #include "WindowRegistry.h"
 
@@ -44,6 +45,7 @@ Tfm_Main::Tfm_Main(QWidget *parent)
     AppWindows::setMainWindow(this);
     setObjectName(QStringLiteral("fm_Main"));
     setWindowTitle(QStringLiteral("Norvale . 销售送货开单软件"));
+    setWindowIcon(AppIcon());
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
@@ -196,7 +198,7 @@ QWidget *Tfm_Main::ShowMDIChild(const QString &FormName)
         w->setObjectName(childName);
         found = mdiArea->addSubWindow(w);
         found->setAttribute(Qt::WA_DeleteOnClose);
-        found->setWindowIcon(QIcon());
+        found->setWindowIcon(AppIcon());
     }
     found->showMaximized();
     found->widget()->show();

@@ -1,6 +1,7 @@
 #include "Navigate.h"
 
 #include "Global.h"
+#include "Icons.h"
 #include "Main.h"
 #include "Msg.h"
 
@@ -11,17 +12,17 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStackedWidget>
-#include <QStyle>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-QToolButton *bigButton(QWidget *parent, const char *name, const QString &text, QStyle::StandardPixmap icon)
+QToolButton *bigButton(QWidget *parent, const char *name, const QString &text, const QColor &colour)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setText(text);
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(TileIcon(text, colour));
     b->setIconSize(QSize(48, 48));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setMinimumSize(110, 90);
@@ -54,12 +55,20 @@ Tfm_Navigate::Tfm_Navigate(QWidget *parent)
     side->setAutoFillBackground(true);
     QPalette sp = side->palette();
     sp.setColor(QPalette::Window, QColor(0x2B, 0x5F, 0x9E));
-    sp.setColor(QPalette::ButtonText, Qt::white);
     side->setPalette(sp);
-    RzBmpButton2 = bigButton(side, "RzBmpButton2", QStringLiteral("销售"), QStyle::SP_FileDialogDetailedView);
-    RzBmpButton5 = bigButton(side, "RzBmpButton5", QStringLiteral("系统"), QStyle::SP_ComputerIcon);
-    RzBmpButton6 = bigButton(side, "RzBmpButton6", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    RzBmpButton2 = bigButton(side, "RzBmpButton2", QStringLiteral("销售"), QColor(0x3C, 0x8D, 0xD9));
+    RzBmpButton5 = bigButton(side, "RzBmpButton5", QStringLiteral("系统"), QColor(0x5B, 0x6E, 0x8C));
+    RzBmpButton6 = bigButton(side, "RzBmpButton6", QStringLiteral("退出"), QColor(0xC8, 0x4B, 0x4B));
     auto *sideLay = new QVBoxLayout(side);
+    for (QToolButton *b : {RzBmpButton2, RzBmpButton5, RzBmpButton6}) {
+        QPalette bp = b->palette();
+        bp.setColor(QPalette::ButtonText, Qt::white);
+        bp.setColor(QPalette::WindowText, Qt::white);
+        b->setPalette(bp);
+        QFont bf = b->font();
+        bf.setPixelSize(14);
+        b->setFont(bf);
+    }
     sideLay->addWidget(RzBmpButton2);
     sideLay->addWidget(RzBmpButton5);
     sideLay->addWidget(RzBmpButton6);
@@ -72,10 +81,10 @@ Tfm_Navigate::Tfm_Navigate(QWidget *parent)
 
     auto *xs = new QWidget;
     xs->setObjectName(QStringLiteral("XS"));
-    btn_WP2 = bigButton(xs, "btn_WP2", QStringLiteral("物品信息"), QStyle::SP_DriveFDIcon);
-    btn_DW2 = bigButton(xs, "btn_DW2", QStringLiteral("往来单位"), QStyle::SP_DirHomeIcon);
-    btn_ZY2 = bigButton(xs, "btn_ZY2", QStringLiteral("员工信息"), QStyle::SP_DirIcon);
-    btn_LSGL = bigButton(xs, "btn_LSGL", QStringLiteral("开单录入"), QStyle::SP_FileIcon);
+    btn_WP2 = bigButton(xs, "btn_WP2", QStringLiteral("物品信息"), QColor(0x2E, 0x9E, 0x6B));
+    btn_DW2 = bigButton(xs, "btn_DW2", QStringLiteral("往来单位"), QColor(0xE0, 0x8A, 0x2C));
+    btn_ZY2 = bigButton(xs, "btn_ZY2", QStringLiteral("员工信息"), QColor(0x7A, 0x5C, 0xC4));
+    btn_LSGL = bigButton(xs, "btn_LSGL", QStringLiteral("开单录入"), QColor(0xD9, 0x4F, 0x8A));
     auto *xsLay = new QGridLayout(xs);
     auto *xsTitle = new QLabel(QStringLiteral("销售"), xs);
     xsTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #2B5F9E;"));
@@ -89,14 +98,14 @@ Tfm_Navigate::Tfm_Navigate(QWidget *parent)
 
     auto *xt = new QWidget;
     xt->setObjectName(QStringLiteral("XT"));
-    SpeedButton29 = bigButton(xt, "SpeedButton29", QStringLiteral("物品信息"), QStyle::SP_DriveFDIcon);
-    SpeedButton30 = bigButton(xt, "SpeedButton30", QStringLiteral("往来单位"), QStyle::SP_DirHomeIcon);
-    SpeedButton32 = bigButton(xt, "SpeedButton32", QStringLiteral("员工信息"), QStyle::SP_DirIcon);
-    btn_User = bigButton(xt, "btn_User", QStringLiteral("用户信息"), QStyle::SP_FileDialogInfoView);
-    btn_BackUp = bigButton(xt, "btn_BackUp", QStringLiteral("数据备份"), QStyle::SP_DialogSaveButton);
-    btn_ChangePWD = bigButton(xt, "btn_ChangePWD", QStringLiteral("修改密码"), QStyle::SP_DialogApplyButton);
-    btn_Restore = bigButton(xt, "btn_Restore", QStringLiteral("数据恢复"), QStyle::SP_BrowserReload);
-    btn_Sysset = bigButton(xt, "btn_Sysset", QStringLiteral("系统设置"), QStyle::SP_FileDialogListView);
+    SpeedButton29 = bigButton(xt, "SpeedButton29", QStringLiteral("物品信息"), QColor(0x2E, 0x9E, 0x6B));
+    SpeedButton30 = bigButton(xt, "SpeedButton30", QStringLiteral("往来单位"), QColor(0xE0, 0x8A, 0x2C));
+    SpeedButton32 = bigButton(xt, "SpeedButton32", QStringLiteral("员工信息"), QColor(0x7A, 0x5C, 0xC4));
+    btn_User = bigButton(xt, "btn_User", QStringLiteral("用户信息"), QColor(0x3C, 0x8D, 0xD9));
+    btn_BackUp = bigButton(xt, "btn_BackUp", QStringLiteral("数据备份"), QColor(0x2E, 0x9E, 0x6B));
+    btn_ChangePWD = bigButton(xt, "btn_ChangePWD", QStringLiteral("修改密码"), QColor(0xE0, 0x8A, 0x2C));
+    btn_Restore = bigButton(xt, "btn_Restore", QStringLiteral("数据恢复"), QColor(0xC8, 0x4B, 0x4B));
+    btn_Sysset = bigButton(xt, "btn_Sysset", QStringLiteral("系统设置"), QColor(0x5B, 0x6E, 0x8C));
     auto *xtLay = new QGridLayout(xt);
     auto *xtTitle = new QLabel(QStringLiteral("系统"), xt);
     xtTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #2B5F9E;"));

@@ -9,6 +9,8 @@
 #include "SqlDialect.h"
 
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,6 +34,7 @@ private slots:
     void lookupParser();
     void resolveWithoutLookup();
     void runAndCapture();
+    void chineseQtButtons();
 };
 
 void tst_basics::iniRoundTrip_data()
@@ -263,6 +266,15 @@ void tst_basics::runAndCapture()
     QCOMPARE(RunAndCapture(QStringLiteral("/no/such/program"), {}, out), -1);
     QVERIFY(out.isEmpty());
     QCOMPARE(RunAndCapture(QStringLiteral("sleep"), {QStringLiteral("5")}, out, 200), -1); // time limit
+}
+
+void tst_basics::chineseQtButtons()
+{
+    // Message boxes read 是/否 once Qt's own translation is loaded (as the program does at start).
+    QTranslator zh;
+    QVERIFY(zh.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCOMPARE(zh.translate("QPlatformTheme", "&Yes"), QStringLiteral("是(&Y)"));
 }
 
 QTEST_MAIN(tst_basics)
