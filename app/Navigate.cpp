@@ -31,6 +31,23 @@ QToolButton *bigButton(QWidget *parent, const char *name, const QString &text, c
     return b;
 }
 
+QLabel *pageTitle(QWidget *page, const QString &text)
+{
+    auto *l = new QLabel(text, page);
+    l->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #2B5F9E;"));
+    return l;
+}
+
+// A page of buttons under its title, four to a row.
+void buttonPage(QWidget *page, const QString &title, const QList<QToolButton *> &buttons)
+{
+    auto *lay = new QGridLayout(page);
+    lay->addWidget(pageTitle(page, title), 0, 0, 1, 4);
+    for (int i = 0; i < buttons.size(); ++i)
+        lay->addWidget(buttons[i], 1 + i / 4, i % 4);
+    lay->setRowStretch(1 + (buttons.size() + 3) / 4, 1);
+}
+
 QLabel *linkLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, parent);
@@ -85,15 +102,7 @@ Tfm_Navigate::Tfm_Navigate(QWidget *parent)
     btn_DW2 = bigButton(xs, "btn_DW2", QStringLiteral("往来单位"), QColor(0xE0, 0x8A, 0x2C));
     btn_ZY2 = bigButton(xs, "btn_ZY2", QStringLiteral("员工信息"), QColor(0x7A, 0x5C, 0xC4));
     btn_LSGL = bigButton(xs, "btn_LSGL", QStringLiteral("开单录入"), QColor(0xD9, 0x4F, 0x8A));
-    auto *xsLay = new QGridLayout(xs);
-    auto *xsTitle = new QLabel(QStringLiteral("销售"), xs);
-    xsTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #2B5F9E;"));
-    xsLay->addWidget(xsTitle, 0, 0, 1, 4);
-    xsLay->addWidget(btn_WP2, 1, 0);
-    xsLay->addWidget(btn_DW2, 1, 1);
-    xsLay->addWidget(btn_ZY2, 1, 2);
-    xsLay->addWidget(btn_LSGL, 1, 3);
-    xsLay->setRowStretch(2, 1);
+    buttonPage(xs, QStringLiteral("销售"), {btn_WP2, btn_DW2, btn_ZY2, btn_LSGL});
     nb_YW->addWidget(xs);
 
     auto *xt = new QWidget;
@@ -106,19 +115,8 @@ Tfm_Navigate::Tfm_Navigate(QWidget *parent)
     btn_ChangePWD = bigButton(xt, "btn_ChangePWD", QStringLiteral("修改密码"), QColor(0xE0, 0x8A, 0x2C));
     btn_Restore = bigButton(xt, "btn_Restore", QStringLiteral("数据恢复"), QColor(0xC8, 0x4B, 0x4B));
     btn_Sysset = bigButton(xt, "btn_Sysset", QStringLiteral("系统设置"), QColor(0x5B, 0x6E, 0x8C));
-    auto *xtLay = new QGridLayout(xt);
-    auto *xtTitle = new QLabel(QStringLiteral("系统"), xt);
-    xtTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #2B5F9E;"));
-    xtLay->addWidget(xtTitle, 0, 0, 1, 4);
-    xtLay->addWidget(SpeedButton29, 1, 0);
-    xtLay->addWidget(SpeedButton30, 1, 1);
-    xtLay->addWidget(SpeedButton32, 1, 2);
-    xtLay->addWidget(btn_User, 1, 3);
-    xtLay->addWidget(btn_BackUp, 2, 0);
-    xtLay->addWidget(btn_ChangePWD, 2, 1);
-    xtLay->addWidget(btn_Restore, 2, 2);
-    xtLay->addWidget(btn_Sysset, 2, 3);
-    xtLay->setRowStretch(3, 1);
+    buttonPage(xt, QStringLiteral("系统"),
+               {SpeedButton29, SpeedButton30, SpeedButton32, btn_User, btn_BackUp, btn_ChangePWD, btn_Restore, btn_Sysset});
     nb_YW->addWidget(xt);
 
     auto *cxs = new QWidget;
@@ -126,9 +124,7 @@ Tfm_Navigate::Tfm_Navigate(QWidget *parent)
     lbl_LSDJCX = linkLabel(cxs, "lbl_LSDJCX", QStringLiteral("单据查询"));
     lbl_LSMXCX = linkLabel(cxs, "lbl_LSMXCX", QStringLiteral("明细查询"));
     auto *cxsLay = new QVBoxLayout(cxs);
-    auto *cxTitle = new QLabel(QStringLiteral("查询"), cxs);
-    cxTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #2B5F9E;"));
-    cxsLay->addWidget(cxTitle);
+    cxsLay->addWidget(pageTitle(cxs, QStringLiteral("查询")));
     cxsLay->addWidget(lbl_LSDJCX);
     cxsLay->addWidget(lbl_LSMXCX);
     cxsLay->addStretch();
