@@ -1,0 +1,157 @@
+#include "BaseEditCore.h"
+
+#include "AppWindows.h"
+#include "BaseListCore.h"
+#include "Global.h"
+#include "HzSpell.h"
+#include "Msg.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TBaseEditCore::TBaseEditCore(QWidget *parent)
+    : Tfm_BaseForm(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    CallerName.clear();
+    dst_List = new TRecordSet(this);
+    dst_List->setObjectName(QStringLiteral("dst_List"));
+    spl_PY = new THzSpell(this);
+    spl_PY->setObjectName(QStringLiteral("spl_PY"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    m_bodyLayout = new QVBoxLayout;
+    layout->addLayout(m_bodyLayout, 1);
+
+    RzPanel1 = new QWidget(this);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    auto *buttons = new QHBoxLayout(RzPanel1);
+    buttons->setContentsMargins(0, 8, 0, 0);
+    buttons->addStretch(1);
+    btn_Continue = new QPushButton(QStringLiteral("保存并添加"), RzPanel1);
+    btn_Continue->setObjectName(QStringLiteral("btn_Continue"));
+    btn_Save = new QPushButton(QStringLiteral("保存(&S)"), RzPanel1);
+    btn_Save->setObjectName(QStringLiteral("btn_Save"));
+    btn_Exit = new QPushButton(QStringLiteral("退出(&X)"), RzPanel1);
+    btn_Exit->setObjectName(QStringLiteral("btn_Exit"));
+    for (QPushButton *b : {btn_Continue, btn_Save, btn_Exit}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+    }
+    layout->addWidget(RzPanel1);
+
+    connect(btn_Continue, &QPushButton::clicked, this, [this] { btn_ContinueClick(btn_Continue); });
+    connect(btn_Save, &QPushButton::clicked, this, [this] { btn_ContinueClick(btn_Save); });
+    connect(btn_Exit, &QPushButton::clicked, this, &TBaseEditCore::btn_ExitClick);
+}
+
+QString TBaseEditCore::PyOf(const QString &name) const
+{
+    return THzSpell::PyHeadOfText(THzSpell::PyHeadOfText(name.trimmed())).toUpper();
+}
+
+TBaseListCore *TBaseEditCore::callerList() const
+{
+    if (CallerName.trimmed().isEmpty())
+        return nullptr;
+    return qobject_cast<TBaseListCore *>(AppWindows::findForm(CallerName));
+}
+
+void TBaseEditCore::LoadRecord()
+{
+    dst_List->close();
+    const QString id = RecordID.trimmed();
+    bool numeric = false;
+    const qint64 n = id.toLongLong(&numeric);
+    if (!dst_List->open({numeric ? QVariant(n) : QVariant(id)}))
+        Msg::info(ReadFailureText, this);
+}
+
+void TBaseEditCore::FormShow()
+{
+    Tfm_BaseForm::FormShow();
+    if (m_loaded)
+        return; // shown again (an MDI frame restored): keep what was typed
+    m_loaded = true;
+    Modified = 0;
+    LoadRecord();
+    if (!dst_List->isOpen())
+        return;
+    switch (EditMode) {
+    case 0:
+        btn_Save->setEnabled(false);
+        btn_Continue->setEnabled(false);
+        dst_List->setReadOnly(true);
+        break;
+    case 1:
+        BeforeAppend();
+        dst_List->append();
+        break;
+    case 2:
+        btn_Continue->setEnabled(false);
+        dst_List->edit();
+        break;
+    default:
+        break;
+    }
+}
+
+void TBaseEditCore::btn_ContinueClick(QObject *Sender)
+{
+    dst_List->post();
+    SaveError.clear();
+    SaveOK = dst_List->applyUpdates(&SaveError);
+    if (!SaveOK) {
+        Msg::info(QStringLiteral("写数据表失败,") + QStringLiteral("\r") + SaveError, this);
+        return;
+    }
+    Msg::info(QStringLiteral("操作成功!"), this);
+
+    auto *button = qobject_cast<QPushButton *>(Sender);
+    if (!button)
+        return;
+    if (button->objectName() != QLatin1String("btn_Save")) {
+        Modified = 1;
+        dst_List->append();
+        return;
+    }
+    if (TBaseListCore *list = callerList()) {
+        const QString bookmark = list->currentText(list->KeyFieldName);
+        list->act_RefreshExecute();
+        if (EditMode == 1) {
+            if (list->listCount() > 0)
+                list->setCurrentRecord(list->lastRecord());
+        } else if (!bookmark.isEmpty()) {
+            list->locate(list->KeyFieldName, bookmark);
+        }
+    }
+    close();
+}
+
+void TBaseEditCore::btn_ExitClick()
+{
+    if (Modified == 1)
+        if (TBaseListCore *list = callerList())
+            list->act_RefreshExecute();
+    close();
+}
+
+void TBaseEditCore::closeEvent(QCloseEvent *event)
+{
+    m_closing = true;
+    Tfm_BaseForm::closeEvent(event);
+    m_closing = false;
+}
+
+void TBaseEditCore::reject()
+{
+    // Esc closes like the close box; while closing, the dialog ends with its own result.
+    if (m_closing)
+        QDialog::done(m_closeResult);
+    else
+        close();
+}

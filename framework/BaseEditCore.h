@@ -1,0 +1,61 @@
+#pragma once
+#include "BaseForm.h"
+#include "RecordSet.h"
+
+class QPushButton;
+class QVBoxLayout;
+class THzSpell;
+class TBaseListCore;
+
+// What the flat edit dialog (Tfm_BaseSingleEdit) and the tree edit dialog (Tfm_BaseTreeListEdit)
+// have in common: the record in dst_List, the three modes, save and save-and-add, and bringing the
+// calling list up to date. The dialog frees itself when closed.
+class TBaseEditCore : public Tfm_BaseForm
+{
+    Q_OBJECT
+public:
+    explicit TBaseEditCore(QWidget *parent = nullptr);
+
+    int EditMode = 0;    // 0 view, 1 add, 2 edit
+    QString RecordID;    // autoid of the record, "-1" when adding
+    QString CallerName;  // window name of the list that opened the dialog
+    int Modified = 0;    // 1 once a record was saved with "保存并添加"
+
+    virtual void LoadRecord();
+
+    TRecordSet *dst_List;
+    THzSpell *spl_PY;
+    QWidget *RzPanel1;
+    QPushButton *btn_Continue;
+    QPushButton *btn_Save;
+    QPushButton *btn_Exit;
+
+    bool saveOK() const { return SaveOK; }
+    const QString &saveError() const { return SaveError; }
+
+public slots:
+    // Both save buttons; the pressed button decides what follows the save.
+    virtual void btn_ContinueClick(QObject *Sender);
+    void btn_ExitClick();
+    void reject() override;
+
+protected:
+    void FormShow() override;
+    void closeEvent(QCloseEvent *event) override;
+
+    // Add mode, just before the new record is appended (the tree dialog names the kind of add).
+    virtual void BeforeAppend() {}
+    // The list named by CallerName, when it is still open.
+    TBaseListCore *callerList() const;
+    // The upper-case pinyin initials of a name, as the py columns hold them.
+    QString PyOf(const QString &name) const;
+
+    QVBoxLayout *m_bodyLayout; // descendants put their editors here
+    int m_closeResult = QDialog::Rejected;
+    bool SaveOK = false;
+    QString SaveError;
+
+private:
+    bool m_loaded = false;
+    bool m_closing = false;
+};

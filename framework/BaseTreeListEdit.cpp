@@ -1,0 +1,12 @@
+#include "BaseTreeListEdit.h"
+
+Tfm_BaseTreeListEdit::Tfm_BaseTreeListEdit(QWidget *parent)
+    : TBaseEditCore(parent)
+{
+    setWindowTitle(QStringLiteral("单表编辑窗体"));
+}
+
+void Tfm_BaseTreeListEdit::BeforeAppend()
+{
+    setWindowTitle(AddKind == 1 ? QStringLiteral("添加同级") : QStringLiteral("添加下级"));
+}

@@ -1,0 +1,216 @@
+#include "ListModel.h"
+
+#include "BaseForm.h"
+#include "GridStorage.h"
+
+#include <QBrush>
+#include <algorithm>
+#include <numeric>
+
+TListModel::TListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void TListModel::setColumns(const QList<TListColumn> &columns)
+{
+    beginResetModel();
+    m_columns = columns;
+    mapColumns();
+    endResetModel();
+}
+
+int TListModel::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TListModel::mapColumns()
+{
+    m_resultColumn.resize(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_resultColumn[i] = m_result.column(m_columns[i].FieldName);
+    m_stopResultColumn = -1;
+    const int stopCol = columnIndex(m_stopColumnName);
+    if (stopCol >= 0)
+        m_stopResultColumn = m_resultColumn[stopCol];
+}
+
+void TListModel::setResult(DbResult &&result)
+{
+    beginResetModel();
+    m_result = std::move(result);
+    m_open = true;
+    m_order.resize(m_result.size());
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_rowOf = m_order;
+    mapColumns();
+    endResetModel();
+}
+
+void TListModel::close()
+{
+    beginResetModel();
+    m_result = DbResult();
+    m_open = false;
+    m_order.clear();
+    m_rowOf.clear();
+    mapColumns();
+    endResetModel();
+}
+
+int TListModel::recordOfRow(int viewRow) const
+{
+    return viewRow >= 0 && viewRow < m_order.size() ? m_order[viewRow] : -1;
+}
+
+int TListModel::rowOfRecord(int record) const
+{
+    return record >= 0 && record < m_rowOf.size() ? m_rowOf[record] : -1;
+}
+
+QString TListModel::text(int record, const QString &field) const
+{
+    return record >= 0 && record < m_result.size() ? m_result.text(record, field) : QString();
+}
+
+int TListModel::findRecord(const QString &field, const QVariant &value) const
+{
+    const int col = m_result.column(field);
+    if (col < 0)
+        return -1;
+    const QString wanted = value.toString().trimmed();
+    for (int r = 0; r < m_result.size(); ++r)
+        if (m_result.rows[r][col].toString().trimmed() == wanted)
+            return r;
+    return -1;
+}
+
+int TListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_order.size();
+}
+
+int TListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns.size();
+}
+
+bool TListModel::isStopped(int record) const
+{
+    return m_stopResultColumn >= 0 && m_result.rows[record][m_stopResultColumn].toString().trimmed() == QLatin1String("1");
+}
+
+QVariant TListModel::cellData(const DbResult &result, int record, int resultColumn, const TListColumn &column,
+                              bool stopped, int role)
+{
+    const QVariant v = resultColumn >= 0 ? result.rows[record][resultColumn] : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column.CheckBox)
+            return QVariant();
+        return v.isNull() ? QVariant() : QVariant(v.toString());
+    case Qt::CheckStateRole:
+        if (!column.CheckBox)
+            return QVariant();
+        return v.toString().trimmed() == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+    case Qt::ForegroundRole:
+        if (stopped)
+            return QBrush(Tfm_BaseForm::StyleRedColor());
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (column.CheckBox)
+            return int(Qt::AlignCenter);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_order.size() || index.column() >= m_columns.size())
+        return QVariant();
+    const int record = m_order[index.row()];
+    return cellData(m_result, record, m_resultColumn[index.column()], m_columns[index.column()],
+                    role == Qt::ForegroundRole && isStopped(record), role);
+}
+
+QVariant TListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size()) {
+        if (role == Qt::DisplayRole)
+            return m_columns[section].Caption;
+        if (role == TGirdStorage::NameRole)
+            return m_columns[section].Name;
+        if (role == TGirdStorage::HiddenWidthRole)
+            return m_columns[section].Width;
+    }
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return QVariant();
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags TListModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+bool TListModel::lessThan(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    bool okA = false, okB = false;
+    const double x = a.toString().toDouble(&okA);
+    const double y = b.toString().toDouble(&okB);
+    if (okA && okB)
+        return x < y;
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
+}
+
+void TListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= m_columns.size()) {
+        unsort();
+        return;
+    }
+    const int rc = m_resultColumn[column];
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QVector<int> recordsBefore;
+    for (const QModelIndex &i : before)
+        recordsBefore << m_order.value(i.row(), -1);
+    std::iota(m_order.begin(), m_order.end(), 0);
+    if (rc >= 0)
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int l, int r) {
+            const QVariant &a = m_result.rows[l][rc];
+            const QVariant &b = m_result.rows[r][rc];
+            return order == Qt::AscendingOrder ? lessThan(a, b) : lessThan(b, a);
+        });
+    for (int i = 0; i < m_order.size(); ++i)
+        m_rowOf[m_order[i]] = i;
+    QModelIndexList after;
+    for (int i = 0; i < before.size(); ++i)
+        after << (recordsBefore[i] >= 0 ? index(m_rowOf[recordsBefore[i]], before[i].column()) : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TListModel::unsort()
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QVector<int> recordsBefore;
+    for (const QModelIndex &i : before)
+        recordsBefore << m_order.value(i.row(), -1);
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_rowOf = m_order;
+    QModelIndexList after;
+    for (int i = 0; i < before.size(); ++i)
+        after << (recordsBefore[i] >= 0 ? index(recordsBefore[i], before[i].column()) : QModelIndex());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

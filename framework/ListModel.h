@@ -1,0 +1,70 @@
+#pragma once
+#include "DM.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QVector>
+
+// One column of a list grid or tree: the field it shows, its caption and its component name
+// ("gd_Listcode"), under which the layout file knows it.
+struct TListColumn
+{
+    QString FieldName;
+    QString Caption;
+    QString Name;
+    int Width = 100;
+    bool CheckBox = false; // a check box, ticked when the value reads "1"
+};
+
+// The rows of a list window (its qry_List): all rows of the last query, held whole, shown in a
+// QTableView. Rows are addressed in two ways: the view row (after sorting) and the record, the row's
+// index in the query result. A column named like the view + "stop" draws rows whose value reads "1"
+// in red (stopped records).
+class TListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit TListModel(QObject *parent = nullptr);
+
+    void setColumns(const QList<TListColumn> &columns);
+    const QList<TListColumn> &columns() const { return m_columns; }
+    int columnIndex(const QString &name) const; // by component name, case-blind; -1 if absent
+    void setStopColumnName(const QString &name) { m_stopColumnName = name; mapColumns(); }
+
+    void setResult(DbResult &&result); // opens
+    void close();                      // empties and closes
+    bool isOpen() const { return m_open; }
+    const DbResult &result() const { return m_result; }
+    int recordCount() const { return m_result.size(); }
+
+    int recordOfRow(int viewRow) const;  // -1 when out of range
+    int rowOfRecord(int record) const;   // -1 when out of range
+    QString text(int record, const QString &field) const; // trimmed
+    int findRecord(const QString &field, const QVariant &value) const; // first match, -1 none
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    void unsort(); // back to the query's own order
+
+    // What a cell of a record shows; shared by the tree model.
+    static QVariant cellData(const DbResult &result, int record, int resultColumn, const TListColumn &column,
+                             bool stopped, int role);
+    static bool lessThan(const QVariant &a, const QVariant &b);
+
+private:
+    void mapColumns();
+    bool isStopped(int record) const;
+
+    QList<TListColumn> m_columns;
+    QVector<int> m_resultColumn; // result column of each grid column, -1 when the query lacks it
+    QString m_stopColumnName;
+    int m_stopResultColumn = -1;
+    DbResult m_result;
+    QVector<int> m_order; // view row -> record
+    QVector<int> m_rowOf; // record -> view row
+    bool m_open = false;
+};

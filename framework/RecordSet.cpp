@@ -1,0 +1,368 @@
+#include "RecordSet.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+const QString TRecordSet::ChangedElsewhereText = QStringLiteral("记录已被其他用户修改或删除,请重新打开后再修改!");
+
+TRecordSet::TRecordSet(QObject *parent)
+    : QObject(parent)
+{
+}
+
+int TRecordSet::fieldIndex(const QString &field) const
+{
+    return m_fieldIndex.value(field.toLower(), -1);
+}
+
+void TRecordSet::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    refreshEditors();
+    emit stateChanged();
+}
+
+bool TRecordSet::open(const QVariantList &args, QString *error)
+{
+    close();
+    DbResult r = fm_DM ? fm_DM->query(CommandText, args) : DbResult();
+    if (!fm_DM)
+        r.error = QStringLiteral("数据库未连接");
+    if (!r.ok) {
+        if (error)
+            *error = r.error;
+        return false;
+    }
+    m_fields = r.columns;
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_fieldIndex.insert(m_fields[i].toLower(), i);
+    for (const auto &row : std::as_const(r.rows)) {
+        Record rec;
+        rec.original = row;
+        rec.current = row;
+        m_records << rec;
+    }
+    m_current = m_records.isEmpty() ? -1 : 0;
+    m_state = Browse;
+    refreshEditors();
+    emit stateChanged();
+    return true;
+}
+
+void TRecordSet::close()
+{
+    m_records.clear();
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_current = -1;
+    m_readOnly = false;
+    m_readOnlyFields.clear();
+    setState(Inactive);
+}
+
+void TRecordSet::append()
+{
+    if (!isOpen())
+        return;
+    post();
+    Record rec;
+    rec.original = QVector<QVariant>(m_fields.size());
+    rec.current = rec.original;
+    rec.status = Inserted;
+    m_records << rec;
+    m_current = m_records.size() - 1;
+    m_state = Insert;
+    emit NewRecord();
+    refreshEditors();
+    emit stateChanged();
+}
+
+void TRecordSet::edit()
+{
+    if (m_state == Browse && m_current >= 0)
+        setState(Edit);
+}
+
+void TRecordSet::post()
+{
+    if (m_state == Edit || m_state == Insert)
+        setState(Browse);
+}
+
+bool TRecordSet::hasPendingUpdates() const
+{
+    for (const Record &r : m_records)
+        if (r.status == Inserted || r.status == Modified)
+            return true;
+    return false;
+}
+
+bool TRecordSet::isNewRecord() const
+{
+    return m_current >= 0 && m_records[m_current].status == Inserted;
+}
+
+QVariant TRecordSet::value(const QString &field) const
+{
+    const int i = fieldIndex(field);
+    return i >= 0 && m_current >= 0 ? m_records[m_current].current[i] : QVariant();
+}
+
+QString TRecordSet::text(const QString &field) const
+{
+    const QVariant v = value(field);
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+QVariant TRecordSet::originalValue(const QString &field) const
+{
+    const int i = fieldIndex(field);
+    return i >= 0 && m_current >= 0 ? m_records[m_current].original[i] : QVariant();
+}
+
+bool TRecordSet::setValue(const QString &field, const QVariant &value)
+{
+    const int i = fieldIndex(field);
+    if (i < 0 || m_current < 0 || m_readOnly)
+        return false;
+    // Program code may fill a read-only field (a new record's defaults); the editors may not.
+    Record &r = m_records[m_current];
+    if (r.current[i] == value && r.current[i].isNull() == value.isNull())
+        return true;
+    if (m_state == Browse)
+        m_state = Edit; // typing into a shown record starts its edit, as after a failed save
+    r.current[i] = value;
+    if (r.status == Unchanged)
+        r.status = Modified;
+    refreshEditors(field);
+    emit fieldChanged(field);
+    return true;
+}
+
+void TRecordSet::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    refreshEditors();
+}
+
+void TRecordSet::setFieldReadOnly(const QString &field, bool readOnly)
+{
+    if (readOnly)
+        m_readOnlyFields.insert(field.toLower());
+    else
+        m_readOnlyFields.remove(field.toLower());
+    refreshEditors();
+}
+
+bool TRecordSet::isFieldReadOnly(const QString &field) const
+{
+    return m_readOnly || m_readOnlyFields.contains(field.toLower());
+}
+
+bool TRecordSet::baseColumnsKnown(QString *error)
+{
+    if (!m_baseColumns.isEmpty())
+        return true;
+    if (!SqlDialect::isIdentifier(TableName) || !SqlDialect::isIdentifier(KeyFieldName)) {
+        *error = QStringLiteral("invalid table name");
+        return false;
+    }
+    const DbResult r = fm_DM->query(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(TableName));
+    if (!r.ok) {
+        *error = r.error;
+        return false;
+    }
+    for (const QString &c : r.columns)
+        m_baseColumns.insert(c.toLower());
+    return !m_baseColumns.isEmpty();
+}
+
+bool TRecordSet::writeRecord(Record &r, QVariant *newKey, QString *error)
+{
+    const QString key = KeyFieldName.toLower();
+    QStringList cols;
+    QVariantList args;
+    if (r.status == Inserted) {
+        QStringList marks;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const QString f = m_fields[i].toLower();
+            if (f == key || !m_baseColumns.contains(f) || r.current[i].isNull())
+                continue;
+            cols << f;
+            marks << QStringLiteral("?");
+            args << r.current[i];
+        }
+        const QString sql = cols.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(TableName, KeyFieldName)
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                                      .arg(TableName, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')), KeyFieldName);
+        const DbResult res = fm_DM->query(sql, args);
+        if (!res.ok) {
+            *error = res.error;
+            return false;
+        }
+        if (!res.isEmpty())
+            *newKey = res.value(0, 0);
+        return true;
+    }
+
+    const int keyIndex = fieldIndex(KeyFieldName);
+    if (keyIndex < 0 || r.original[keyIndex].isNull()) {
+        *error = QStringLiteral("no key");
+        return false;
+    }
+    QStringList where;
+    QVariantList whereArgs;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const QString f = m_fields[i].toLower();
+        if (f == key || !m_baseColumns.contains(f))
+            continue;
+        const QVariant &o = r.original[i];
+        const QVariant &c = r.current[i];
+        if (o == c && o.isNull() == c.isNull())
+            continue;
+        cols << f + QStringLiteral("=?");
+        args << c;
+        if (o.isNull()) {
+            where << f + QStringLiteral(" IS NULL");
+        } else {
+            where << f + QStringLiteral("=?");
+            whereArgs << o;
+        }
+    }
+    DbResult res;
+    if (cols.isEmpty()) {
+        // Nothing to write; the record must still be there.
+        res = fm_DM->query(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?").arg(TableName, KeyFieldName),
+                           {r.original[keyIndex]});
+        if (res.ok && res.isEmpty()) {
+            *error = ChangedElsewhereText;
+            return false;
+        }
+    } else {
+        args << r.original[keyIndex];
+        args << whereArgs;
+        res = fm_DM->query(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?%4")
+                               .arg(TableName, cols.join(QLatin1Char(',')), KeyFieldName,
+                                    where.isEmpty() ? QString() : QStringLiteral(" AND ") + where.join(QStringLiteral(" AND "))),
+                           args);
+        if (res.ok && res.rowsAffected == 0) {
+            *error = ChangedElsewhereText;
+            return false;
+        }
+    }
+    if (!res.ok) {
+        *error = res.error;
+        return false;
+    }
+    return true;
+}
+
+bool TRecordSet::applyUpdates(QString *error)
+{
+    QString err;
+    auto fail = [&](const QString &e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    if (!isOpen())
+        return fail(QStringLiteral("数据集未打开"));
+    if (!fm_DM)
+        return fail(QStringLiteral("数据库未连接"));
+    post();
+    if (!hasPendingUpdates())
+        return true;
+    if (!baseColumnsKnown(&err))
+        return fail(err);
+
+    DbTransaction tx;
+    if (!tx.ok())
+        return fail(tx.error());
+    QVector<QVariant> newKeys(m_records.size());
+    for (int i = 0; i < m_records.size(); ++i) {
+        Record &r = m_records[i];
+        if (r.status == Unchanged)
+            continue;
+        if (!writeRecord(r, &newKeys[i], &err))
+            return fail(err);
+    }
+    if (!tx.commit())
+        return fail(tx.error());
+
+    // Written: the cache now holds what the database holds.
+    const int keyIndex = fieldIndex(KeyFieldName);
+    for (int i = 0; i < m_records.size(); ++i) {
+        Record &r = m_records[i];
+        if (r.status == Inserted && keyIndex >= 0 && newKeys[i].isValid())
+            r.current[keyIndex] = newKeys[i];
+        r.original = r.current;
+        r.status = Unchanged;
+    }
+    refreshEditors(KeyFieldName);
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Editors
+
+void TRecordSet::bind(QLineEdit *edit, const QString &field)
+{
+    m_bindings << Binding{edit, field, {}, {}};
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &t) {
+        if (!m_updatingEditors)
+            setValue(field, t);
+    });
+    refreshEditors(field);
+}
+
+void TRecordSet::bind(QPlainTextEdit *edit, const QString &field)
+{
+    m_bindings << Binding{edit, field, {}, {}};
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, field] {
+        if (!m_updatingEditors)
+            setValue(field, edit->toPlainText());
+    });
+    refreshEditors(field);
+}
+
+void TRecordSet::bind(QCheckBox *check, const QString &field, const QVariant &checkedValue,
+                      const QVariant &uncheckedValue)
+{
+    m_bindings << Binding{check, field, checkedValue, uncheckedValue};
+    connect(check, &QCheckBox::clicked, this, [this, field, checkedValue, uncheckedValue](bool on) {
+        if (!m_updatingEditors)
+            setValue(field, on ? checkedValue : uncheckedValue);
+    });
+    refreshEditors(field);
+}
+
+void TRecordSet::refreshEditors(const QString &field)
+{
+    const bool editable = m_current >= 0 && !m_readOnly;
+    m_updatingEditors = true;
+    for (const Binding &b : std::as_const(m_bindings)) {
+        if (!b.widget || (!field.isEmpty() && b.field.compare(field, Qt::CaseInsensitive) != 0))
+            continue;
+        const QVariant v = value(b.field);
+        const bool ro = !editable || m_readOnlyFields.contains(b.field.toLower());
+        if (auto *e = qobject_cast<QLineEdit *>(b.widget)) {
+            const QString t = v.isNull() ? QString() : v.toString();
+            if (e->text() != t)
+                e->setText(t);
+            e->setReadOnly(ro);
+        } else if (auto *p = qobject_cast<QPlainTextEdit *>(b.widget)) {
+            const QString t = v.isNull() ? QString() : v.toString();
+            if (p->toPlainText() != t)
+                p->setPlainText(t);
+            p->setReadOnly(ro);
+        } else if (auto *c = qobject_cast<QCheckBox *>(b.widget)) {
+            c->setChecked(!v.isNull() && v.toString().trimmed() == b.checked.toString());
+            c->setEnabled(!ro);
+        }
+    }
+    m_updatingEditors = false;
+}

@@ -1,0 +1,125 @@
+#include "CodeTreeEdit.h"
+
+#include "Global.h"
+#include "Msg.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QTabWidget>
+
+TCodeTreeEdit::TCodeTreeEdit(const TCodeTreeKind &kind, const QString &codeLabel, const QString &nameLabel,
+                             QWidget *parent)
+    : Tfm_BaseTreeListEdit(parent)
+    , m_kind(kind)
+{
+    setWindowTitle(kind.ModuleName);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, kind.TabCaption);
+    m_form = new QFormLayout(TabSheet1);
+    m_form->setContentsMargins(24, 16, 24, 16);
+    m_form->setVerticalSpacing(10);
+    auto makeEdit = [this](const char *name) {
+        auto *e = new QLineEdit(TabSheet1);
+        e->setObjectName(QLatin1String(name));
+        e->setMinimumWidth(260);
+        return e;
+    };
+    edt_Code = makeEdit("edt_Code");
+    edt_Name = makeEdit("edt_Name");
+    edt_PY = makeEdit("edt_PY");
+    edt_PY->setFocusPolicy(Qt::ClickFocus);
+    edt_memo = makeEdit("edt_memo");
+    chk_Stop = new QCheckBox(TabSheet1);
+    chk_Stop->setObjectName(QStringLiteral("chk_Stop"));
+    m_form->addRow(codeLabel, edt_Code);
+    m_form->addRow(nameLabel, edt_Name);
+    m_form->addRow(QStringLiteral("助记码："), edt_PY);
+    m_form->addRow(QStringLiteral("备注信息："), edt_memo);
+    m_form->addRow(QStringLiteral("是否停用："), chk_Stop);
+    m_bodyLayout->addWidget(PageControl1);
+
+    dst_List->CommandText = QStringLiteral("select * from %1 where autoid=?").arg(kind.TableName);
+    dst_List->TableName = kind.TableName;
+    dst_List->bind(edt_Code, QStringLiteral("code"));
+    dst_List->bind(edt_Name, QStringLiteral("name"));
+    dst_List->bind(edt_PY, QStringLiteral("py"));
+    dst_List->bind(edt_memo, QStringLiteral("memo"));
+    dst_List->bind(chk_Stop, QStringLiteral("stop"), 1, 0);
+    connect(dst_List, &TRecordSet::NewRecord, this, &TCodeTreeEdit::dst_ListNewRecord);
+    connect(edt_Name, &QLineEdit::textEdited, this, &TCodeTreeEdit::edt_NamePropertiesChange);
+}
+
+QLineEdit *TCodeTreeEdit::insertEdit(const char *name, const QString &label, const QString &field)
+{
+    auto *e = new QLineEdit(TabSheet1);
+    e->setObjectName(QLatin1String(name));
+    e->setMinimumWidth(260);
+    int memoRow = -1;
+    QFormLayout::ItemRole role;
+    m_form->getWidgetPosition(edt_memo, &memoRow, &role);
+    m_form->insertRow(memoRow, label, e);
+    dst_List->bind(e, field);
+    setTabOrder(m_form->itemAt(memoRow - 1, QFormLayout::FieldRole)->widget(), e);
+    setTabOrder(e, edt_memo);
+    return e;
+}
+
+QString TCodeTreeEdit::nextId() const
+{
+    return GetChildCode(m_kind.ChildCodeTable, QStringLiteral("id"), ParentID, 3);
+}
+
+void TCodeTreeEdit::FormShow()
+{
+    Tfm_BaseTreeListEdit::FormShow();
+    if (EditMode == 2)
+        dst_List->setFieldReadOnly(QStringLiteral("code"), true);
+    if (!edt_Code->text().trimmed().isEmpty())
+        edt_Name->setFocus();
+    else
+        edt_Code->setFocus();
+}
+
+void TCodeTreeEdit::dst_ListNewRecord()
+{
+    const QString id = nextId();
+    dst_List->setValue(QStringLiteral("id"), id);
+    dst_List->setValue(QStringLiteral("code"), id.trimmed());
+    bool ok = false;
+    const qint64 pid = ParentID.trimmed().toLongLong(&ok);
+    dst_List->setValue(QStringLiteral("pid"), ok ? pid : 0);
+    dst_List->setValue(QStringLiteral("stop"), 0);
+    edt_Name->setFocus();
+}
+
+void TCodeTreeEdit::edt_NamePropertiesChange()
+{
+    if (dst_List->state() == TRecordSet::Edit || dst_List->state() == TRecordSet::Insert)
+        dst_List->setValue(QStringLiteral("py"), PyOf(edt_Name->text()));
+}
+
+void TCodeTreeEdit::btn_ContinueClick(QObject *Sender)
+{
+    if (edt_Name->text().trimmed().isEmpty()) {
+        Msg::info(QStringLiteral("对不起,名称不能为空!"), this);
+        return;
+    }
+    if (dst_List->isNewRecord()) {
+        // Another workstation may have taken the proposed id meanwhile: take the next free one,
+        // and the code with it while the code is still the proposed one.
+        const QString id = dst_List->text(QStringLiteral("id"));
+        if (id.isEmpty() || RecordExists(m_kind.ChildCodeTable, QStringLiteral("id"), id)) {
+            const QString fresh = nextId();
+            if (fresh.isEmpty())
+                return;
+            if (dst_List->text(QStringLiteral("code")) == id)
+                dst_List->setValue(QStringLiteral("code"), fresh);
+            dst_List->setValue(QStringLiteral("id"), fresh);
+        }
+    }
+    Tfm_BaseTreeListEdit::btn_ContinueClick(Sender);
+}

@@ -1,0 +1,166 @@
+#include "Dictionary.h"
+
+#include "DictionaryEdit.h"
+#include "Msg.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+const QString Tfm_Dictionary::StopClause = QStringLiteral(" AND COALESCE(A.STOP,0)<>1");
+
+namespace {
+const QString NoCategoryText = QStringLiteral("对不起,请先选择信息分类");
+const QString NoDataText = QStringLiteral("对不起,当前无数据");
+}
+
+Tfm_Dictionary::Tfm_Dictionary(QWidget *parent)
+    : Tfm_BaseSingle(parent)
+{
+    pnl_Type = new QWidget(ToolBar1);
+    pnl_Type->setObjectName(QStringLiteral("pnl_Type"));
+    auto *lay = new QHBoxLayout(pnl_Type);
+    lay->setContentsMargins(0, 0, 8, 0);
+    cmb_Type = new QComboBox(pnl_Type);
+    cmb_Type->setObjectName(QStringLiteral("cmb_Type"));
+    cmb_Type->addItems({QStringLiteral("商品品牌"), QStringLiteral("规格型号"), QStringLiteral("计量单位"),
+                        QStringLiteral("结款方式")});
+    cmb_Type->setMinimumWidth(110);
+    cmb_Index = new QComboBox(pnl_Type);
+    cmb_Index->setObjectName(QStringLiteral("cmb_Index"));
+    cmb_Index->addItems({QStringLiteral("3"), QStringLiteral("22"), QStringLiteral("5"), QStringLiteral("23")});
+    cmb_Index->hide();
+    lbl_ID = new QLabel(QStringLiteral("ID:"), pnl_Type);
+    lbl_ID->setObjectName(QStringLiteral("lbl_ID"));
+    QFont bold = lbl_ID->font();
+    bold.setBold(true);
+    lbl_ID->setFont(bold);
+    lay->addWidget(cmb_Type);
+    lay->addWidget(lbl_ID);
+    toolBarLayout()->insertWidget(0, pnl_Type);
+
+    removeFromToolBar(btn_View);
+    cmb_Query->hide(); // the search always covers code, name and initials
+
+    setColumns({
+        {QStringLiteral("code"), QStringLiteral("编码"), QStringLiteral("gd_Listcode"), 100},
+        {QStringLiteral("name"), QStringLiteral("名称"), QStringLiteral("gd_Listname"), 180},
+        {QStringLiteral("py"), QStringLiteral("助记码"), QStringLiteral("gd_Listpy"), 100},
+        {QStringLiteral("stop"), QStringLiteral("是否停用"), QStringLiteral("gd_Liststop"), 70, true},
+        {QStringLiteral("memo"), QStringLiteral("备注"), QStringLiteral("gd_Listmemo"), 240},
+    });
+    FormCreate();
+}
+
+void Tfm_Dictionary::FormCreate()
+{
+    RightCode = QStringLiteral("0204");
+    ReportCode.clear();
+    ModuleName = QStringLiteral("系统字典");
+    FormCode = QStringLiteral("fm_Dictionary");
+    TableName = QStringLiteral("tBase");
+    KeyFieldName = QStringLiteral("autoid");
+    setObjectName(FormCode);
+    setWindowTitle(ModuleName);
+    {
+        // Choosing the first category loads nothing; the show loads the list.
+        const QSignalBlocker block(cmb_Type);
+        cmb_Type->setCurrentIndex(0);
+    }
+    connect(cmb_Type, &QComboBox::currentIndexChanged, this, &Tfm_Dictionary::act_RefreshExecute);
+    connect(cmb_Type, &QComboBox::activated, this, &Tfm_Dictionary::cmb_TypeClick);
+}
+
+QString Tfm_Dictionary::categoryCode() const
+{
+    const int i = cmb_Type->currentIndex();
+    return i >= 0 && i < cmb_Index->count() ? cmb_Index->itemText(i) : QString();
+}
+
+bool Tfm_Dictionary::chooseCategory(const QString &code)
+{
+    const int i = cmb_Index->findText(code.trimmed());
+    cmb_Type->setCurrentIndex(i);
+    return i >= 0;
+}
+
+void Tfm_Dictionary::cmb_TypeClick()
+{
+    lbl_ID->setText(QStringLiteral("ID:") + categoryCode());
+}
+
+void Tfm_Dictionary::LoadList()
+{
+    // Without a category nothing is listed, so rows of other categories (the message account's
+    // among them) never show.
+    const QString code = categoryCode();
+    if (code.isEmpty())
+        BuildFilter(QStringLiteral(" AND 1=0"), {}, StopClause, true);
+    else
+        BuildFilter(QStringLiteral(" AND A.CCODE=?"), {code.toInt()}, StopClause, true);
+    ReopenList(QStringLiteral("select A.* from tBase A"), QStringLiteral(" order by A.code"));
+}
+
+void Tfm_Dictionary::ShowEditForm(int Mode, const QString &ID, const QString &CallerName)
+{
+    auto *dlg = new Tfm_DictionaryEdit(this);
+    dlg->CallerName = CallerName;
+    dlg->setTabCaption(cmb_Type->currentText().trimmed());
+    dlg->EditMode = Mode;
+    dlg->RecordID = ID;
+    bool ok = false;
+    const int code = categoryCode().toInt(&ok);
+    dlg->CategoryCode = ok ? code : 0;
+    ShowEditDialog(dlg);
+}
+
+bool Tfm_Dictionary::CheckBeforeDelete()
+{
+    const QList<int> records = selectedRecords();
+    for (int record : records) {
+        if (qry_List->text(record, QStringLiteral("stop")) == QLatin1String("2")) {
+            setCurrentRecord(record);
+            Msg::info(QStringLiteral("对不起,(") + qry_List->text(record, QStringLiteral("code")) + QStringLiteral(")")
+                          + qry_List->text(record, QStringLiteral("name")) + QStringLiteral(" 是系统内置数据,不能删除!"),
+                      this);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Tfm_Dictionary::act_EditExecute()
+{
+    if (categoryCode().isEmpty()) {
+        Msg::info(NoCategoryText, this);
+        return;
+    }
+    if (listCount() == 0) {
+        Msg::info(NoDataText, this);
+        return;
+    }
+    if (currentText(QStringLiteral("stop")) == QLatin1String("2")) {
+        Msg::info(QStringLiteral("对不起,(") + currentText(QStringLiteral("code")) + QStringLiteral(")")
+                      + currentText(QStringLiteral("name")) + QStringLiteral(" 是系统内置数据,不能编辑!"),
+                  this);
+        return;
+    }
+    Tfm_BaseSingle::act_EditExecute();
+}
+
+void Tfm_Dictionary::act_DelExecute()
+{
+    if (categoryCode().isEmpty()) {
+        Msg::info(NoCategoryText, this);
+        return;
+    }
+    if (listCount() == 0) {
+        Msg::info(NoDataText, this);
+        return;
+    }
+    if (currentText(QStringLiteral("stop")) == QLatin1String("1")) {
+        Msg::info(QStringLiteral("对不起,当前记录已停用,不能删除!"), this);
+        return;
+    }
+    Tfm_BaseSingle::act_DelExecute();
+}

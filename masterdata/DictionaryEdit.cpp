@@ -1,0 +1,98 @@
+#include "DictionaryEdit.h"
+
+#include "Global.h"
+#include "Msg.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QTabWidget>
+
+Tfm_DictionaryEdit::Tfm_DictionaryEdit(QWidget *parent)
+    : Tfm_BaseSingleEdit(parent)
+{
+    setObjectName(QStringLiteral("fm_DictionaryEdit"));
+    setWindowTitle(QStringLiteral("系统字典"));
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, QString());
+    auto *form = new QFormLayout(TabSheet1);
+    form->setContentsMargins(24, 16, 24, 16);
+    form->setVerticalSpacing(10);
+    auto makeEdit = [this](const char *name) {
+        auto *e = new QLineEdit(TabSheet1);
+        e->setObjectName(QLatin1String(name));
+        e->setMinimumWidth(260);
+        return e;
+    };
+    edt_Code = makeEdit("edt_Code");
+    edt_Name = makeEdit("edt_Name");
+    edt_PY = makeEdit("edt_PY");
+    edt_PY->setFocusPolicy(Qt::ClickFocus);
+    edt_memo = makeEdit("edt_memo");
+    chk_Stop = new QCheckBox(TabSheet1);
+    chk_Stop->setObjectName(QStringLiteral("chk_Stop"));
+    form->addRow(QStringLiteral("编    码："), edt_Code);
+    form->addRow(QStringLiteral("名    称："), edt_Name);
+    form->addRow(QStringLiteral("助 记 码："), edt_PY);
+    form->addRow(QStringLiteral("备注信息："), edt_memo);
+    form->addRow(QStringLiteral("是否停用："), chk_Stop);
+    m_bodyLayout->addWidget(PageControl1);
+
+    dst_List->CommandText = QStringLiteral("select * from tBase where autoid=?");
+    dst_List->TableName = QStringLiteral("tBase");
+    dst_List->bind(edt_Code, QStringLiteral("code"));
+    dst_List->bind(edt_Name, QStringLiteral("name"));
+    dst_List->bind(edt_PY, QStringLiteral("py"));
+    dst_List->bind(edt_memo, QStringLiteral("memo"));
+    dst_List->bind(chk_Stop, QStringLiteral("stop"), 1, 0);
+    connect(dst_List, &TRecordSet::NewRecord, this, &Tfm_DictionaryEdit::dst_ListNewRecord);
+    connect(edt_Name, &QLineEdit::textEdited, this, &Tfm_DictionaryEdit::edt_NamePropertiesChange);
+}
+
+void Tfm_DictionaryEdit::setTabCaption(const QString &caption)
+{
+    PageControl1->setTabText(PageControl1->indexOf(TabSheet1), caption);
+}
+
+void Tfm_DictionaryEdit::FormShow()
+{
+    Tfm_BaseSingleEdit::FormShow();
+    if (EditMode == 2)
+        dst_List->setFieldReadOnly(QStringLiteral("code"), true);
+    if (!edt_Code->text().trimmed().isEmpty())
+        edt_Name->setFocus();
+    else
+        edt_Code->setFocus();
+}
+
+void Tfm_DictionaryEdit::dst_ListNewRecord()
+{
+    dst_List->setValue(QStringLiteral("code"), NextCode(QStringLiteral("tBase"), QStringLiteral("code"),
+                                                         QStringLiteral("autoid"), QStringLiteral(" AND CCode=?"),
+                                                         {CategoryCode}));
+    dst_List->setValue(QStringLiteral("ccode"), CategoryCode);
+    dst_List->setValue(QStringLiteral("stop"), 0);
+    edt_Name->setFocus();
+}
+
+void Tfm_DictionaryEdit::edt_NamePropertiesChange()
+{
+    if (dst_List->state() == TRecordSet::Edit || dst_List->state() == TRecordSet::Insert)
+        dst_List->setValue(QStringLiteral("py"), PyOf(edt_Name->text()));
+}
+
+void Tfm_DictionaryEdit::btn_ContinueClick(QObject *Sender)
+{
+    if (edt_Code->text().trimmed().isEmpty()) {
+        Msg::info(QStringLiteral("对不起,编码不能为空!"), this);
+        return;
+    }
+    if (edt_Name->text().trimmed().isEmpty()) {
+        Msg::info(QStringLiteral("对不起,名称不能为空!"), this);
+        return;
+    }
+    Tfm_BaseSingleEdit::btn_ContinueClick(Sender);
+}

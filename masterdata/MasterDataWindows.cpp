@@ -1,0 +1,15 @@
+#include "MasterDataWindows.h"
+
+#include "Dept.h"
+#include "Dictionary.h"
+#include "ProductClass.h"
+#include "UnitClass.h"
+#include "WindowRegistry.h"
+
+void registerMasterDataWindows()
+{
+    WindowRegistry::add(QStringLiteral("fm_Dictionary"), [](QWidget *parent) { return new Tfm_Dictionary(parent); });
+    WindowRegistry::add(QStringLiteral("fm_Dept"), [](QWidget *parent) { return new Tfm_Dept(parent); });
+    WindowRegistry::add(QStringLiteral("fm_ProductClass"), [](QWidget *parent) { return new Tfm_ProductClass(parent); });
+    WindowRegistry::add(QStringLiteral("fm_UnitClass"), [](QWidget *parent) { return new Tfm_UnitClass(parent); });
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include "CodeTreeEdit.h"
+
+class Tfm_UnitClassEdit : public TCodeTreeEdit
+{
+    Q_OBJECT
+public:
+    explicit Tfm_UnitClassEdit(QWidget *parent = nullptr);
+};
