@@ -114,6 +114,18 @@ qint64 DbResult::integer(int row, const QString &name) const
     return ok ? qint64(d) : 0;
 }
 
+int DbResult::findRow(const QString &name, const QVariant &value) const
+{
+    const int col = column(name);
+    if (col < 0)
+        return -1;
+    const QString wanted = value.toString().trimmed();
+    for (int r = 0; r < rows.size(); ++r)
+        if (rows[r][col].toString().trimmed() == wanted)
+            return r;
+    return -1;
+}
+
 QDateTime DbResult::dateTime(int row, const QString &name) const
 {
     const QVariant v = value(row, name);

@@ -1,5 +1,9 @@
 #include "BaseEditCore.h"
 
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QTabWidget>
+
 #include "AppWindows.h"
 #include "BaseListCore.h"
 #include "Global.h"
@@ -154,4 +158,27 @@ void TBaseEditCore::reject()
         QDialog::done(m_closeResult);
     else
         close();
+}
+
+TBaseEditCore::RecordPage TBaseEditCore::addRecordPage(const QString &caption)
+{
+    RecordPage page;
+    page.pages = new QTabWidget(this);
+    page.pages->setObjectName(QStringLiteral("PageControl1"));
+    page.sheet = new QWidget;
+    page.sheet->setObjectName(QStringLiteral("TabSheet1"));
+    page.pages->addTab(page.sheet, caption);
+    page.form = new QFormLayout(page.sheet);
+    page.form->setContentsMargins(24, 16, 24, 16);
+    page.form->setVerticalSpacing(10);
+    m_bodyLayout->addWidget(page.pages);
+    return page;
+}
+
+QLineEdit *TBaseEditCore::newLineEdit(QWidget *sheet, const char *name)
+{
+    auto *e = new QLineEdit(sheet);
+    e->setObjectName(QLatin1String(name));
+    e->setMinimumWidth(260);
+    return e;
 }

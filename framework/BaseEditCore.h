@@ -2,7 +2,10 @@
 #include "BaseForm.h"
 #include "RecordSet.h"
 
+class QFormLayout;
+class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QVBoxLayout;
 class THzSpell;
 class TBaseListCore;
@@ -49,6 +52,16 @@ protected:
     TBaseListCore *callerList() const;
     // The upper-case pinyin initials of a name, as the py columns hold them.
     QString PyOf(const QString &name) const;
+
+    // The dialog's page of editors: a tab control holding one sheet with a form, placed in the body.
+    struct RecordPage
+    {
+        QTabWidget *pages;
+        QWidget *sheet;
+        QFormLayout *form;
+    };
+    RecordPage addRecordPage(const QString &caption);
+    static QLineEdit *newLineEdit(QWidget *sheet, const char *name);
 
     QVBoxLayout *m_bodyLayout; // descendants put their editors here
     int m_closeResult = QDialog::Rejected;

@@ -74,19 +74,12 @@ int TListModel::rowOfRecord(int record) const
 
 QString TListModel::text(int record, const QString &field) const
 {
-    return record >= 0 && record < m_result.size() ? m_result.text(record, field) : QString();
+    return m_result.text(record, field); // "" outside the rows
 }
 
 int TListModel::findRecord(const QString &field, const QVariant &value) const
 {
-    const int col = m_result.column(field);
-    if (col < 0)
-        return -1;
-    const QString wanted = value.toString().trimmed();
-    for (int r = 0; r < m_result.size(); ++r)
-        if (m_result.rows[r][col].toString().trimmed() == wanted)
-            return r;
-    return -1;
+    return m_result.findRow(field, value);
 }
 
 int TListModel::rowCount(const QModelIndex &parent) const

@@ -151,19 +151,12 @@ int TTreeModel::parentRecord(int record) const
 
 QString TTreeModel::text(int record, const QString &field) const
 {
-    return record >= 0 && record < m_result.size() ? m_result.text(record, field) : QString();
+    return m_result.text(record, field); // "" outside the rows
 }
 
 int TTreeModel::findRecord(const QString &field, const QVariant &value) const
 {
-    const int col = m_result.column(field);
-    if (col < 0)
-        return -1;
-    const QString wanted = value.toString().trimmed();
-    for (int r = 0; r < m_result.size(); ++r)
-        if (m_result.rows[r][col].toString().trimmed() == wanted)
-            return r;
-    return -1;
+    return m_result.findRow(field, value);
 }
 
 QModelIndex TTreeModel::index(int row, int column, const QModelIndex &parent) const

@@ -14,33 +14,22 @@ TCodeTreeEdit::TCodeTreeEdit(const TCodeTreeKind &kind, const QString &codeLabel
     , m_kind(kind)
 {
     setWindowTitle(kind.ModuleName);
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    PageControl1->addTab(TabSheet1, kind.TabCaption);
-    m_form = new QFormLayout(TabSheet1);
-    m_form->setContentsMargins(24, 16, 24, 16);
-    m_form->setVerticalSpacing(10);
-    auto makeEdit = [this](const char *name) {
-        auto *e = new QLineEdit(TabSheet1);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(260);
-        return e;
-    };
-    edt_Code = makeEdit("edt_Code");
-    edt_Name = makeEdit("edt_Name");
-    edt_PY = makeEdit("edt_PY");
+    const RecordPage page = addRecordPage(kind.TabCaption);
+    PageControl1 = page.pages;
+    TabSheet1 = page.sheet;
+    edt_Code = newLineEdit(TabSheet1, "edt_Code");
+    edt_Name = newLineEdit(TabSheet1, "edt_Name");
+    edt_PY = newLineEdit(TabSheet1, "edt_PY");
     edt_PY->setFocusPolicy(Qt::ClickFocus);
-    edt_memo = makeEdit("edt_memo");
+    edt_memo = newLineEdit(TabSheet1, "edt_memo");
     chk_Stop = new QCheckBox(TabSheet1);
     chk_Stop->setObjectName(QStringLiteral("chk_Stop"));
+    m_form = page.form;
     m_form->addRow(codeLabel, edt_Code);
     m_form->addRow(nameLabel, edt_Name);
     m_form->addRow(QStringLiteral("助记码："), edt_PY);
     m_form->addRow(QStringLiteral("备注信息："), edt_memo);
     m_form->addRow(QStringLiteral("是否停用："), chk_Stop);
-    m_bodyLayout->addWidget(PageControl1);
 
     dst_List->CommandText = QStringLiteral("select * from %1 where autoid=?").arg(kind.TableName);
     dst_List->TableName = kind.TableName;

@@ -13,33 +13,22 @@ Tfm_DictionaryEdit::Tfm_DictionaryEdit(QWidget *parent)
 {
     setObjectName(QStringLiteral("fm_DictionaryEdit"));
     setWindowTitle(QStringLiteral("系统字典"));
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    PageControl1->addTab(TabSheet1, QString());
-    auto *form = new QFormLayout(TabSheet1);
-    form->setContentsMargins(24, 16, 24, 16);
-    form->setVerticalSpacing(10);
-    auto makeEdit = [this](const char *name) {
-        auto *e = new QLineEdit(TabSheet1);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(260);
-        return e;
-    };
-    edt_Code = makeEdit("edt_Code");
-    edt_Name = makeEdit("edt_Name");
-    edt_PY = makeEdit("edt_PY");
+    const RecordPage page = addRecordPage(QString());
+    PageControl1 = page.pages;
+    TabSheet1 = page.sheet;
+    edt_Code = newLineEdit(TabSheet1, "edt_Code");
+    edt_Name = newLineEdit(TabSheet1, "edt_Name");
+    edt_PY = newLineEdit(TabSheet1, "edt_PY");
     edt_PY->setFocusPolicy(Qt::ClickFocus);
-    edt_memo = makeEdit("edt_memo");
+    edt_memo = newLineEdit(TabSheet1, "edt_memo");
     chk_Stop = new QCheckBox(TabSheet1);
     chk_Stop->setObjectName(QStringLiteral("chk_Stop"));
+    QFormLayout *form = page.form;
     form->addRow(QStringLiteral("编    码："), edt_Code);
     form->addRow(QStringLiteral("名    称："), edt_Name);
     form->addRow(QStringLiteral("助 记 码："), edt_PY);
     form->addRow(QStringLiteral("备注信息："), edt_memo);
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
-    m_bodyLayout->addWidget(PageControl1);
 
     dst_List->CommandText = QStringLiteral("select * from tBase where autoid=?");
     dst_List->TableName = QStringLiteral("tBase");
