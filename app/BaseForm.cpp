@@ -62,10 +62,14 @@ bool Tfm_BaseForm::ownsFocusWidget(QObject *receiver) const
     QWidget *w = qobject_cast<QWidget *>(receiver);
     if (!w || w != QApplication::focusWidget())
         return false;
-    // The nearest base-form ancestor handles the key, so nested windows do not both move focus.
-    for (QWidget *p = w; p; p = p->parentWidget())
+    // The key belongs to the focused control's own window: the nearest base form, unless another
+    // window (a message box, a plain dialog opened by this one) lies in between.
+    for (QWidget *p = w; p; p = p->parentWidget()) {
         if (auto *form = qobject_cast<Tfm_BaseForm *>(p))
             return form == this;
+        if (p->isWindow())
+            return false;
+    }
     return false;
 }
 

@@ -50,6 +50,8 @@ Tfm_Main::Tfm_Main(QWidget *parent)
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     mdiArea->setBackground(QColor(0xE8, 0xEC, 0xF2));
+    // Closing a window (an edit dialog over its list) goes back to the window used before it.
+    mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdiArea);
     pnl_Main = new QWidget(mdiArea);
     pnl_Main->setObjectName(QStringLiteral("pnl_Main"));

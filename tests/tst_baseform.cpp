@@ -85,6 +85,7 @@ private slots:
     void keyMoves();
     void enterInGridActsAsTab();
     void enterNeverClicksAButton();
+    void keysOfADialogOpenedByAForm();
     void mdiChildFreesItselfOnClose();
     void showGivesUniformLook();
 };
@@ -151,6 +152,27 @@ void tst_baseform::enterNeverClicksAButton()
     QTest::keyClick(f.btn, Qt::Key_Return);
     QCOMPARE(f.clicks, 0);
     QVERIFY(f.isVisible());
+}
+
+void tst_baseform::keysOfADialogOpenedByAForm()
+{
+    // A plain dialog opened by a form keeps its own Enter: its default button answers.
+    Form f;
+    f.show();
+    QDialog dlg(&f);
+    auto *edit = new QLineEdit(&dlg);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dlg);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);
+    auto *lay = new QVBoxLayout(&dlg);
+    lay->addWidget(edit);
+    lay->addWidget(ok);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(f.clicks, 0);
 }
 
 void tst_baseform::mdiChildFreesItselfOnClose()

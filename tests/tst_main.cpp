@@ -51,6 +51,7 @@ private slots:
     void rightsGating();
     void gatedHandlersCheckRights();
     void childWindows();
+    void closingADialogReturnsToItsList();
     void navigation();
     void exitQuestion_data();
     void exitQuestion();
@@ -195,6 +196,29 @@ void tst_main::childWindows()
     // Its own close button does not close it either.
     w.mdiArea->subWindowList().first()->close();
     QCOMPARE(w.mdiArea->subWindowList().size(), 1);
+    msgs->answers = {true};
+}
+
+void tst_main::closingADialogReturnsToItsList()
+{
+    gIsAdmin = true;
+    Tfm_Main w;
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QWidget *list = w.ShowMDIChild(QStringLiteral("fm_Dept"));
+    QVERIFY(list);
+    // An edit dialog placed over the list, as the lists place them.
+    auto *dlg = new Tfm_BaseForm;
+    w.mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    QMdiSubWindow *frame = w.mdiArea->addSubWindow(dlg);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->show();
+    w.mdiArea->setActiveSubWindow(frame);
+    w.mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+    QCOMPARE(w.mdiArea->activeSubWindow(), frame);
+    dlg->close();
+    QTRY_VERIFY(w.mdiArea->activeSubWindow() && w.mdiArea->activeSubWindow()->widget() == list);
     msgs->answers = {true};
 }
 
