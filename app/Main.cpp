@@ -297,8 +297,7 @@ void Tfm_Main::act_MinimizeAllExecute()
     const QList<QMdiSubWindow *> subs = mdiArea->subWindowList(QMdiArea::CreationOrder);
     for (int i = subs.size() - 1; i >= 0; --i)
         if (!isNavigate(subs[i]->widget()))
-            subs[i]->showMinimized();
-    mdiArea->tileSubWindows();
+            subs[i]->showMinimized(); // the area lines the icons up along its bottom
 }
 
 void Tfm_Main::act_ShowMainExecute()

@@ -184,6 +184,11 @@ void tst_main::childWindows()
         }
     QCOMPARE(ticked, 1);
 
+    // Minimise all: every child but the navigation window, which keeps its state.
+    w.act_MinimizeAllExecute();
+    for (QMdiSubWindow *s : w.mdiArea->subWindowList())
+        QCOMPARE(s->isMinimized(), s->widget()->objectName() != QLatin1String("fm_Navigatechild"));
+
     // Close current: the navigation window stays; close all keeps only it.
     w.act_ShowMainExecute();
     w.act_CurWindowExecute();
