@@ -40,11 +40,11 @@ void Msg::info(const QString &text, QWidget *parent)
     box.exec();
 }
 
-bool Msg::ask(const QString &text, QWidget *parent)
+bool Msg::ask(const QString &text, QWidget *parent, IconStyle icon)
 {
     if (hook())
         return hook()(Question, CaptionQuestion, text);
-    QMessageBox box(QMessageBox::Question, CaptionQuestion, forDisplay(text),
+    QMessageBox box(icon == WithIcon ? QMessageBox::Question : QMessageBox::NoIcon, CaptionQuestion, forDisplay(text),
                     QMessageBox::Yes | QMessageBox::No, ownerOf(parent));
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;

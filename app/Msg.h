@@ -16,7 +16,8 @@ public:
     using Hook = std::function<bool(Kind kind, const QString &caption, const QString &text)>;
 
     static void info(const QString &text, QWidget *parent = nullptr);
-    static bool ask(const QString &text, QWidget *parent = nullptr);
+    enum IconStyle { WithIcon, NoIcon };
+    static bool ask(const QString &text, QWidget *parent = nullptr, IconStyle icon = WithIcon);
 
     static void setHook(Hook hook); // an empty hook restores the real boxes
     static bool hasHook();

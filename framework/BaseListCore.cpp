@@ -97,7 +97,7 @@ TBaseListCore::TBaseListCore(QWidget *parent)
     cmb_Query->setCurrentIndex(-1);
     edt_Value = new QLineEdit(pnl_Query);
     edt_Value->setObjectName(QStringLiteral("edt_Value"));
-    edt_Value->setMinimumWidth(140);
+    edt_Value->setMinimumWidth(120);
     QAction *search = edt_Value->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                            QLineEdit::TrailingPosition);
     search->setObjectName(QStringLiteral("edt_ValueButton"));
@@ -135,7 +135,7 @@ QToolButton *TBaseListCore::makeButton(const QString &name, const QString &capti
     b->setObjectName(name);
     b->setText(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(64, 36);
+    b->setMinimumSize(52, 36);
     b->setAutoRaise(true);
     m_toolBarLayout->addWidget(b);
     return b;

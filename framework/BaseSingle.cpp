@@ -34,6 +34,9 @@ Tfm_BaseSingle::Tfm_BaseSingle(QWidget *parent)
     gd_List->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     gd_List->verticalHeader()->setDefaultSectionSize(22);
     gd_List->setWordWrap(false);
+    // Rows are picked whole: Tab (and Enter, which the form turns into Tab) leaves the grid
+    // instead of walking the cells, so Enter in a picker takes the row the user is on.
+    gd_List->setTabKeyNavigation(false);
     m_mainLayout->addWidget(gd_List, 1);
 
     connect(gd_List, &QTableView::doubleClicked, this, &Tfm_BaseSingle::gd_ListCellDblClick);
@@ -75,6 +78,17 @@ bool Tfm_BaseSingle::setCurrentRecord(int record)
         return false;
     const QModelIndex i = qry_List->index(row, 0);
     gd_List->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    gd_List->scrollTo(i);
+    return true;
+}
+
+bool Tfm_BaseSingle::focusRecord(int record)
+{
+    const int row = qry_List->rowOfRecord(record);
+    if (row < 0)
+        return false;
+    const QModelIndex i = qry_List->index(row, 0);
+    gd_List->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
     gd_List->scrollTo(i);
     return true;
 }
@@ -200,7 +214,7 @@ void Tfm_BaseSingle::act_DelExecute()
     if (CheckBeforeDelete())
         return;
     const QList<int> records = selectedRecords();
-    if (!Msg::ask(QStringLiteral("请确认是否删除当前选中的［%1］条记录").arg(records.size()), this))
+    if (!Msg::ask(QStringLiteral("请确认是否删除当前选中的［%1］条记录").arg(records.size()), this, Msg::NoIcon))
         return;
 
     DeleteOK = true;

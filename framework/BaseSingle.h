@@ -21,6 +21,8 @@ public:
     int currentRecord() const override;
     bool setCurrentRecord(int record) override;
 
+    // Moves the focused row without touching the selection.
+    bool focusRecord(int record);
     // Records of the selected rows in selection order.
     QList<int> selectedRecords() const;
     void selectRecords(const QList<int> &records); // also makes the last one current

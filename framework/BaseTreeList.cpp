@@ -185,7 +185,7 @@ void Tfm_BaseTreeList::act_DelExecute()
         return;
     if (CheckBeforeDelete())
         return;
-    if (!Msg::ask(QStringLiteral("请确认是否删除当前记录"), this))
+    if (!Msg::ask(QStringLiteral("请确认是否删除当前记录"), this, Msg::NoIcon))
         return;
 
     DeleteOK = true;

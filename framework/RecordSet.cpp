@@ -274,8 +274,23 @@ bool TRecordSet::applyUpdates(QString *error)
     if (!fm_DM)
         return fail(QStringLiteral("数据库未连接"));
     post();
-    if (!hasPendingUpdates())
-        return true;
+    // No record to write (the one asked for was not found): nothing can be saved.
+    if (m_current < 0)
+        return fail(ChangedElsewhereText);
+    if (!hasPendingUpdates()) {
+        // Nothing changed; still the record must be there, or the save would claim a success.
+        const Record &r = m_records[m_current];
+        const int keyIndex = fieldIndex(KeyFieldName);
+        if (keyIndex < 0 || r.original[keyIndex].isNull())
+            return true;
+        if (!SqlDialect::isIdentifier(TableName) || !SqlDialect::isIdentifier(KeyFieldName))
+            return fail(QStringLiteral("invalid table name"));
+        const DbResult res = fm_DM->query(QStringLiteral("SELECT 1 FROM %1 WHERE %2=?").arg(TableName, KeyFieldName),
+                                          {r.original[keyIndex]});
+        if (!res.ok)
+            return fail(res.error);
+        return res.isEmpty() ? fail(ChangedElsewhereText) : true;
+    }
     if (!baseColumnsKnown(&err))
         return fail(err);
 

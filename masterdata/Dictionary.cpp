@@ -119,7 +119,7 @@ bool Tfm_Dictionary::CheckBeforeDelete()
     const QList<int> records = selectedRecords();
     for (int record : records) {
         if (qry_List->text(record, QStringLiteral("stop")) == QLatin1String("2")) {
-            setCurrentRecord(record);
+            focusRecord(record);
             Msg::info(QStringLiteral("对不起,(") + qry_List->text(record, QStringLiteral("code")) + QStringLiteral(")")
                           + qry_List->text(record, QStringLiteral("name")) + QStringLiteral(" 是系统内置数据,不能删除!"),
                       this);

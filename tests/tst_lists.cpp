@@ -699,6 +699,134 @@ private slots:
         QVERIFY(QFile::exists(pickerFile));
     }
 
+    // ---- keys, reloads and lost records -----------------------------------------------------------
+
+    // Enter in a picker takes the row the user is on, whichever cell of it has the focus.
+    void pickEnterKeepsRow_data()
+    {
+        QTest::addColumn<int>("column");
+        for (int c = 0; c < 5; ++c)
+            QTest::newRow(qPrintable(QStringLiteral("column %1").arg(c))) << c;
+    }
+    void pickEnterKeepsRow()
+    {
+        QFETCH(int, column);
+        seedFilterRows();
+        Tfm_Dictionary list;
+        list.SelectMode = 1;
+        list.OpenPicker();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        const int row = list.qry_List->rowOfRecord(list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("A03")));
+        list.gd_List->setCurrentIndex(list.qry_List->index(row, column));
+        list.gd_List->setFocus();
+        QTest::keyClick(list.gd_List, Qt::Key_Return);
+        QVERIFY(!list.isVisible());
+        QCOMPARE(list.result(), int(QDialog::Accepted));
+        QCOMPARE(list.currentText(QStringLiteral("code")), QStringLiteral("A03"));
+    }
+
+    // Enter in the search box reloads the list once.
+    void searchEnterLoadsOnce()
+    {
+        seedFilterRows();
+        struct Counting : Tfm_Dictionary
+        {
+            int loads = 0;
+            void LoadList() override
+            {
+                ++loads;
+                Tfm_Dictionary::LoadList();
+            }
+        } list;
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        QCOMPARE(list.loads, 1);
+        list.edt_Value->setFocus();
+        list.edt_Value->setText(QStringLiteral("棉"));
+        QTest::keyClick(list.edt_Value, Qt::Key_Return);
+        QCOMPARE(list.loads, 2);
+        QCOMPARE(listedCodes(&list), (QStringList{"A02", "A03"}));
+        list.close();
+    }
+
+    // A reload keeps the columns as the user left them.
+    void reloadKeepsColumns()
+    {
+        seedFilterRows();
+        Tfm_Dictionary list;
+        list.show();
+        QHeaderView *h = list.gd_List->horizontalHeader();
+        h->resizeSection(1, 277);
+        h->moveSection(h->visualIndex(4), 0);
+        list.act_RefreshExecute();
+        QCOMPARE(h->sectionSize(1), 277);
+        QCOMPARE(h->visualIndex(4), 0);
+        QVERIFY(list.layoutChanged());
+        list.setObjectName(QStringLiteral("fm_DictionaryReload"));
+        list.close();
+        QFile::remove(TGirdStorage::filePath(QStringLiteral("fm_DictionaryReloadgd_List")));
+    }
+
+    // A blocked delete leaves the user's selection as it was.
+    void blockedDeleteKeepsSelection()
+    {
+        seedFilterRows();
+        MsgRecorder rec;
+        Tfm_Dictionary list;
+        list.show();
+        auto rec_ = [&](const char *code) { return list.qry_List->findRecord(QStringLiteral("code"), QLatin1String(code)); };
+        const QList<int> chosen{rec_("A02"), rec_("B02"), rec_("A04")};
+        list.selectRecords(chosen);
+        list.act_DelExecute();
+        QCOMPARE(rec.texts, QStringList{"对不起,(B02)内置 是系统内置数据,不能删除!"});
+        QList<int> selected = list.selectedRecords();
+        std::sort(selected.begin(), selected.end());
+        QList<int> expected = chosen;
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(selected, expected);
+        QCOMPARE(list.currentText(QStringLiteral("code")), QStringLiteral("B02"));
+    }
+
+    // Editing a record that is no longer there saves nothing and says so.
+    void editMissingRecord_data()
+    {
+        QTest::addColumn<bool>("goneBeforeOpen");
+        QTest::newRow("gone before the dialog opened") << true;
+        QTest::newRow("gone while the dialog was open, nothing typed") << false;
+    }
+    void editMissingRecord()
+    {
+        QFETCH(bool, goneBeforeOpen);
+        resetBase();
+        const qint64 id = addBase(QStringLiteral("01"), QStringLiteral("原名"), QStringLiteral("YM"), 0, 3);
+        if (goneBeforeOpen)
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tBase WHERE autoid=?"), {id}));
+        auto *dlg = new Tfm_DictionaryEdit;
+        QPointer<Tfm_DictionaryEdit> guard(dlg);
+        dlg->EditMode = 2;
+        dlg->RecordID = QString::number(id);
+        dlg->show();
+        MsgRecorder rec;
+        if (goneBeforeOpen) {
+            // Nothing to edit: the editors stay empty and take no input.
+            type(dlg->edt_Name, QStringLiteral("新名"));
+            QCOMPARE(dlg->edt_Name->text(), QString());
+            dlg->btn_Save->click();
+            QCOMPARE(rec.texts, QStringList{"对不起,编码不能为空!"});
+            rec.clear();
+            dlg->Tfm_BaseSingleEdit::btn_ContinueClick(dlg->btn_Save); // the base's save on its own
+        } else {
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tBase WHERE autoid=?"), {id}));
+            dlg->btn_Save->click();
+        }
+        QCOMPARE(rec.texts, QStringList{QStringLiteral("写数据表失败,\r") + TRecordSet::ChangedElsewhereText});
+        QVERIFY(guard && guard->isVisible());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tBase")), 0);
+        guard->close();
+    }
+
     // ---- registration and pictures -------------------------------------------------------------
 
     void registry()
@@ -725,6 +853,7 @@ private slots:
         area.resize(1000, 520);
         area.show();
         list->chk_ShowStop->click();
+        QTest::qWait(20); // let the tool bar lay out the buttons the show hid
         QVERIFY(area.grab().save(shots + QStringLiteral("/dictionary_list.png")));
         MsgRecorder rec;
         list->locate(QStringLiteral("code"), QStringLiteral("A01"));

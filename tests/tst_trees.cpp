@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 
@@ -337,6 +338,121 @@ private slots:
         QVERIFY(!list.isVisible());
         QCOMPARE(list.result(), int(QDialog::Accepted));
         QCOMPARE(list.currentText(QStringLiteral("name")), QStringLiteral("甲子"));
+    }
+
+    // Each command asks for its own right first, then for rows; the double click on a leaf edits
+    // or views by the rights held, and on a node with children does nothing.
+    void commandChecks_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<bool>("rows");
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<int>("openedMode"); // -1: no dialog
+        QTest::addColumn<QStringList>("messages");
+        const QStringList all{"020201", "020202", "020203", "020204"};
+        const QString noRight = QStringLiteral("对不起,您无该项操作权限!");
+        const QString noData = QStringLiteral("对不起,当前无数据!");
+        QTest::newRow("add with right") << "add" << QStringList{"020201"} << true << "001" << 1 << QStringList{};
+        QTest::newRow("add without right") << "add" << QStringList{"020202"} << true << "001" << -1 << QStringList{noRight};
+        QTest::newRow("edit") << "edit" << QStringList{"020202"} << true << "001" << 2 << QStringList{};
+        QTest::newRow("edit without right, empty") << "edit" << QStringList{"020201"} << false << "" << -1 << QStringList{noRight};
+        QTest::newRow("edit, empty") << "edit" << all << false << "" << -1 << QStringList{noData};
+        QTest::newRow("view") << "view" << QStringList{"020204"} << true << "001" << 0 << QStringList{};
+        QTest::newRow("view without right") << "view" << QStringList{"020202"} << true << "001" << -1 << QStringList{noRight};
+        QTest::newRow("view, empty") << "view" << all << false << "" << -1 << QStringList{noData};
+        QTest::newRow("delete without right, empty") << "delete" << QStringList{"020202"} << false << "" << -1 << QStringList{noRight};
+        QTest::newRow("delete, empty") << "delete" << all << false << "" << -1 << QStringList{noData};
+        QTest::newRow("delete with children: blocked before the question")
+            << "delete" << all << true << "001" << -1 << QStringList{"对不起,当前部门有下级部门,不能删除!"};
+        QTest::newRow("delete a leaf: question, then done")
+            << "delete" << all << true << "001001" << -1 << QStringList{"请确认是否删除当前记录", "删除记录成功!"};
+        QTest::newRow("double click, edit right") << "dblclick" << all << true << "001001" << 2 << QStringList{};
+        QTest::newRow("double click, view right only") << "dblclick" << QStringList{"020204"} << true << "001001" << 0 << QStringList{};
+        QTest::newRow("double click, no right") << "dblclick" << QStringList{} << true << "001001" << -1 << QStringList{noRight};
+        QTest::newRow("double click on a node with children") << "dblclick" << all << true << "001" << -1 << QStringList{};
+    }
+    void commandChecks()
+    {
+        QFETCH(QString, command);
+        QFETCH(QStringList, rights);
+        QFETCH(bool, rows);
+        QFETCH(QString, node);
+        QFETCH(int, openedMode);
+        QFETCH(QStringList, messages);
+        reset();
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM TRUAUTH")));
+        if (rows) {
+            const qint64 a = addNode(QStringLiteral("tDepartment"), QStringLiteral("001"), QStringLiteral("甲"), 0);
+            addNode(QStringLiteral("tDepartment"), QStringLiteral("001001"), QStringLiteral("甲子"), a);
+        }
+        gIsAdmin = false;
+        gUserCode = QStringLiteral("U1");
+        for (const QString &r : rights)
+            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,2,2)"),
+                                {gUserCode, r}));
+        Mdi m;
+        if (!node.isEmpty())
+            m.select(node);
+        const QString current = m.list->currentText(QStringLiteral("autoid"));
+        MsgRecorder rec;
+        if (command == QLatin1String("add"))
+            m.list->btn_Add->click();
+        else if (command == QLatin1String("edit"))
+            m.list->act_EditExecute();
+        else if (command == QLatin1String("view"))
+            m.list->act_ViewExecute();
+        else if (command == QLatin1String("delete"))
+            m.list->act_DelExecute();
+        else
+            m.list->gd_listDblClick();
+        gIsAdmin = true;
+        QCOMPARE(rec.texts, messages);
+        Tfm_DeptEdit *dlg = m.dialog();
+        QCOMPARE(dlg ? dlg->EditMode : -1, openedMode);
+        if (dlg) {
+            QCOMPARE(dlg->CallerName, QStringLiteral("fm_Deptchild"));
+            QCOMPARE(dlg->RecordID, openedMode == 1 ? QStringLiteral("-1") : current);
+            dlg->close();
+        }
+        if (command == QLatin1String("delete") && messages.size() == 2)
+            QCOMPARE(ids(QStringLiteral("tDepartment")), QStringList{"001"});
+    }
+
+    // The pick modes hide the same buttons as in the flat lists.
+    void treePickModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("picking");
+        QTest::addColumn<bool>("switchShown");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("manage") << 0 << false << true << 1;
+        QTest::newRow("pick active") << 1 << true << false << 1;
+        QTest::newRow("pick all") << 2 << true << true << 2;
+        QTest::newRow("7 is manage") << 7 << false << true << 1;
+    }
+    void treePickModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, picking);
+        QFETCH(bool, switchShown);
+        QFETCH(int, listed);
+        reset();
+        addNode(QStringLiteral("tUnitClass"), QStringLiteral("001"), QStringLiteral("客户"), 0);
+        addNode(QStringLiteral("tUnitClass"), QStringLiteral("002"), QStringLiteral("停了"), 0, 1);
+        Tfm_UnitClass list;
+        list.SelectMode = mode;
+        list.OpenPicker();
+        QCOMPARE(list.SelectMode, picking ? mode : 0);
+        QCOMPARE(list.btn_Select->isVisible(), picking);
+        for (QToolButton *b : {list.btn_Edit, list.btn_Delete, list.btn_View, list.btn_Show})
+            QCOMPARE(b->isVisible(), !picking);
+        QVERIFY(list.btn_Add->isVisible() && list.btn_Exit->isVisible());
+        QVERIFY(!list.btn_Query->isVisible());
+        QCOMPARE(list.chk_ShowStop->isVisible(), switchShown);
+        QCOMPARE(list.qry_List->recordCount(), listed);
+        QCOMPARE(list.btn_Add->text(), QStringLiteral("添 加"));
+        list.reject();
     }
 
     void layoutAtEveryClose()
