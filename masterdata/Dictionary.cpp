@@ -129,16 +129,23 @@ bool Tfm_Dictionary::CheckBeforeDelete()
     return false;
 }
 
-void Tfm_Dictionary::act_EditExecute()
+bool Tfm_Dictionary::hasCurrentEntry()
 {
     if (categoryCode().isEmpty()) {
         Msg::info(NoCategoryText, this);
-        return;
+        return false;
     }
     if (listCount() == 0) {
         Msg::info(NoDataText, this);
-        return;
+        return false;
     }
+    return true;
+}
+
+void Tfm_Dictionary::act_EditExecute()
+{
+    if (!hasCurrentEntry())
+        return;
     if (currentText(QStringLiteral("stop")) == QLatin1String("2")) {
         Msg::info(QStringLiteral("对不起,(") + currentText(QStringLiteral("code")) + QStringLiteral(")")
                       + currentText(QStringLiteral("name")) + QStringLiteral(" 是系统内置数据,不能编辑!"),
@@ -150,14 +157,8 @@ void Tfm_Dictionary::act_EditExecute()
 
 void Tfm_Dictionary::act_DelExecute()
 {
-    if (categoryCode().isEmpty()) {
-        Msg::info(NoCategoryText, this);
+    if (!hasCurrentEntry())
         return;
-    }
-    if (listCount() == 0) {
-        Msg::info(NoDataText, this);
-        return;
-    }
     if (currentText(QStringLiteral("stop")) == QLatin1String("1")) {
         Msg::info(QStringLiteral("对不起,当前记录已停用,不能删除!"), this);
         return;

@@ -34,4 +34,6 @@ public slots:
 
 private:
     void FormCreate();
+    // A category is chosen and the list has a current entry; otherwise says which is missing.
+    bool hasCurrentEntry();
 };
