@@ -12,15 +12,7 @@ TListModel::TListModel(QObject *parent)
 {
 }
 
-void TListModel::setColumns(const QList<TListColumn> &columns)
-{
-    beginResetModel();
-    m_columns = columns;
-    mapColumns();
-    endResetModel();
-}
-
-int TListModel::columnIndex(const QString &name) const
+int TColumnMap::columnIndex(const QString &name) const
 {
     for (int i = 0; i < m_columns.size(); ++i)
         if (m_columns[i].Name.compare(name, Qt::CaseInsensitive) == 0)
@@ -28,15 +20,75 @@ int TListModel::columnIndex(const QString &name) const
     return -1;
 }
 
-void TListModel::mapColumns()
+void TColumnMap::map(const DbResult &result)
 {
     m_resultColumn.resize(m_columns.size());
     for (int i = 0; i < m_columns.size(); ++i)
-        m_resultColumn[i] = m_result.column(m_columns[i].FieldName);
-    m_stopResultColumn = -1;
+        m_resultColumn[i] = result.column(m_columns[i].FieldName);
     const int stopCol = columnIndex(m_stopColumnName);
-    if (stopCol >= 0)
-        m_stopResultColumn = m_resultColumn[stopCol];
+    m_stopResultColumn = stopCol >= 0 ? m_resultColumn[stopCol] : -1;
+}
+
+bool TColumnMap::isStopped(const DbResult &result, int record) const
+{
+    return m_stopResultColumn >= 0
+           && result.rows[record][m_stopResultColumn].toString().trimmed() == QLatin1String("1");
+}
+
+QVariant TColumnMap::cell(const DbResult &result, int record, int column, int role) const
+{
+    const TListColumn &col = m_columns[column];
+    const int resultColumn = m_resultColumn[column];
+    const QVariant v = resultColumn >= 0 ? result.rows[record][resultColumn] : QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (col.CheckBox)
+            return QVariant();
+        return v.isNull() ? QVariant() : QVariant(v.toString());
+    case Qt::CheckStateRole:
+        if (!col.CheckBox)
+            return QVariant();
+        return v.toString().trimmed() == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+    case Qt::ForegroundRole:
+        if (isStopped(result, record))
+            return QBrush(Tfm_BaseForm::StyleRedColor());
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (col.CheckBox)
+            return int(Qt::AlignCenter);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TColumnMap::header(int section, int role) const
+{
+    if (section < 0 || section >= m_columns.size())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return m_columns[section].Caption;
+    if (role == TGirdStorage::NameRole)
+        return m_columns[section].Name;
+    if (role == TGirdStorage::HiddenWidthRole)
+        return m_columns[section].Width;
+    return QVariant();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TListModel::setColumns(const QList<TListColumn> &columns)
+{
+    beginResetModel();
+    m_cols.setColumns(columns);
+    m_cols.map(m_result);
+    endResetModel();
+}
+
+void TListModel::setStopColumnName(const QString &name)
+{
+    m_cols.setStopColumnName(name);
+    m_cols.map(m_result);
 }
 
 void TListModel::setResult(DbResult &&result)
@@ -47,7 +99,7 @@ void TListModel::setResult(DbResult &&result)
     m_order.resize(m_result.size());
     std::iota(m_order.begin(), m_order.end(), 0);
     m_rowOf = m_order;
-    mapColumns();
+    m_cols.map(m_result);
     endResetModel();
 }
 
@@ -58,7 +110,7 @@ void TListModel::close()
     m_open = false;
     m_order.clear();
     m_rowOf.clear();
-    mapColumns();
+    m_cols.map(m_result);
     endResetModel();
 }
 
@@ -89,58 +141,22 @@ int TListModel::rowCount(const QModelIndex &parent) const
 
 int TListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_columns.size();
-}
-
-bool TListModel::isStopped(int record) const
-{
-    return m_stopResultColumn >= 0 && m_result.rows[record][m_stopResultColumn].toString().trimmed() == QLatin1String("1");
-}
-
-QVariant TListModel::cellData(const DbResult &result, int record, int resultColumn, const TListColumn &column,
-                              bool stopped, int role)
-{
-    const QVariant v = resultColumn >= 0 ? result.rows[record][resultColumn] : QVariant();
-    switch (role) {
-    case Qt::DisplayRole:
-        if (column.CheckBox)
-            return QVariant();
-        return v.isNull() ? QVariant() : QVariant(v.toString());
-    case Qt::CheckStateRole:
-        if (!column.CheckBox)
-            return QVariant();
-        return v.toString().trimmed() == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
-    case Qt::ForegroundRole:
-        if (stopped)
-            return QBrush(Tfm_BaseForm::StyleRedColor());
-        return QVariant();
-    case Qt::TextAlignmentRole:
-        if (column.CheckBox)
-            return int(Qt::AlignCenter);
-        return QVariant();
-    default:
-        return QVariant();
-    }
+    return parent.isValid() ? 0 : m_cols.size();
 }
 
 QVariant TListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_order.size() || index.column() >= m_columns.size())
+    if (!index.isValid() || index.row() >= m_order.size() || index.column() >= m_cols.size())
         return QVariant();
-    const int record = m_order[index.row()];
-    return cellData(m_result, record, m_resultColumn[index.column()], m_columns[index.column()],
-                    role == Qt::ForegroundRole && isStopped(record), role);
+    return m_cols.cell(m_result, m_order[index.row()], index.column(), role);
 }
 
 QVariant TListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size()) {
-        if (role == Qt::DisplayRole)
-            return m_columns[section].Caption;
-        if (role == TGirdStorage::NameRole)
-            return m_columns[section].Name;
-        if (role == TGirdStorage::HiddenWidthRole)
-            return m_columns[section].Width;
+    if (orientation == Qt::Horizontal) {
+        const QVariant h = m_cols.header(section, role);
+        if (h.isValid())
+            return h;
     }
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return QVariant();
@@ -166,11 +182,11 @@ bool TListModel::lessThan(const QVariant &a, const QVariant &b)
 
 void TListModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= m_columns.size()) {
+    if (column < 0 || column >= m_cols.size()) {
         unsort();
         return;
     }
-    const int rc = m_resultColumn[column];
+    const int rc = m_cols.resultColumn(column);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     QVector<int> recordsBefore;

@@ -16,6 +16,30 @@ struct TListColumn
     bool CheckBox = false; // a check box, ticked when the value reads "1"
 };
 
+// The columns of a grid or tree over a query result: which result column each shows, which column
+// marks stopped records, and what a cell and a header show. Shared by the list and tree models.
+class TColumnMap
+{
+public:
+    void setColumns(const QList<TListColumn> &columns) { m_columns = columns; }
+    const QList<TListColumn> &columns() const { return m_columns; }
+    int size() const { return m_columns.size(); }
+    int columnIndex(const QString &name) const; // by component name, case-blind; -1 if absent
+    void setStopColumnName(const QString &name) { m_stopColumnName = name; }
+    void map(const DbResult &result);           // after the columns or the result changed
+    int resultColumn(int column) const { return column >= 0 && column < m_resultColumn.size() ? m_resultColumn[column] : -1; }
+
+    bool isStopped(const DbResult &result, int record) const;
+    QVariant cell(const DbResult &result, int record, int column, int role) const;
+    QVariant header(int section, int role) const; // invalid when the section or role is not a column's
+
+private:
+    QList<TListColumn> m_columns;
+    QVector<int> m_resultColumn; // result column of each grid column, -1 when the query lacks it
+    QString m_stopColumnName;
+    int m_stopResultColumn = -1;
+};
+
 // The rows of a list window (its qry_List): all rows of the last query, held whole, shown in a
 // QTableView. Rows are addressed in two ways: the view row (after sorting) and the record, the row's
 // index in the query result. A column named like the view + "stop" draws rows whose value reads "1"
@@ -27,9 +51,9 @@ public:
     explicit TListModel(QObject *parent = nullptr);
 
     void setColumns(const QList<TListColumn> &columns);
-    const QList<TListColumn> &columns() const { return m_columns; }
-    int columnIndex(const QString &name) const; // by component name, case-blind; -1 if absent
-    void setStopColumnName(const QString &name) { m_stopColumnName = name; mapColumns(); }
+    const QList<TListColumn> &columns() const { return m_cols.columns(); }
+    int columnIndex(const QString &name) const { return m_cols.columnIndex(name); }
+    void setStopColumnName(const QString &name);
 
     void setResult(DbResult &&result); // opens
     void close();                      // empties and closes
@@ -50,19 +74,10 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     void unsort(); // back to the query's own order
 
-    // What a cell of a record shows; shared by the tree model.
-    static QVariant cellData(const DbResult &result, int record, int resultColumn, const TListColumn &column,
-                             bool stopped, int role);
     static bool lessThan(const QVariant &a, const QVariant &b);
 
 private:
-    void mapColumns();
-    bool isStopped(int record) const;
-
-    QList<TListColumn> m_columns;
-    QVector<int> m_resultColumn; // result column of each grid column, -1 when the query lacks it
-    QString m_stopColumnName;
-    int m_stopResultColumn = -1;
+    TColumnMap m_cols;
     DbResult m_result;
     QVector<int> m_order; // view row -> record
     QVector<int> m_rowOf; // record -> view row

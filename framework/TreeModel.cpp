@@ -14,23 +14,15 @@ TTreeModel::TTreeModel(QObject *parent)
 void TTreeModel::setColumns(const QList<TListColumn> &columns)
 {
     beginResetModel();
-    m_columns = columns;
-    mapColumns();
+    m_cols.setColumns(columns);
+    m_cols.map(m_result);
     endResetModel();
-}
-
-int TTreeModel::columnIndex(const QString &name) const
-{
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].Name.compare(name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
 }
 
 void TTreeModel::setStopColumnName(const QString &name)
 {
-    m_stopColumnName = name;
-    mapColumns();
+    m_cols.setStopColumnName(name);
+    m_cols.map(m_result);
 }
 
 void TTreeModel::setTreeFields(const QString &keyField, const QString &parentField)
@@ -39,21 +31,12 @@ void TTreeModel::setTreeFields(const QString &keyField, const QString &parentFie
     m_parentField = parentField;
 }
 
-void TTreeModel::mapColumns()
-{
-    m_resultColumn.resize(m_columns.size());
-    for (int i = 0; i < m_columns.size(); ++i)
-        m_resultColumn[i] = m_result.column(m_columns[i].FieldName);
-    const int stopCol = columnIndex(m_stopColumnName);
-    m_stopResultColumn = stopCol >= 0 ? m_resultColumn[stopCol] : -1;
-}
-
 void TTreeModel::setResult(DbResult &&result)
 {
     beginResetModel();
     m_result = std::move(result);
     m_open = true;
-    mapColumns();
+    m_cols.map(m_result);
     build();
     endResetModel();
 }
@@ -63,7 +46,7 @@ void TTreeModel::close()
     beginResetModel();
     m_result = DbResult();
     m_open = false;
-    mapColumns();
+    m_cols.map(m_result);
     build();
     endResetModel();
 }
@@ -114,7 +97,7 @@ void TTreeModel::build()
 
 void TTreeModel::orderChildren(int column, Qt::SortOrder order, bool natural)
 {
-    const int rc = column >= 0 && column < m_resultColumn.size() ? m_resultColumn[column] : -1;
+    const int rc = m_cols.resultColumn(column);
     auto arrange = [&](QVector<int> &list) {
         if (natural || rc < 0)
             std::sort(list.begin(), list.end());
@@ -161,7 +144,7 @@ int TTreeModel::findRecord(const QString &field, const QVariant &value) const
 
 QModelIndex TTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (column < 0 || column >= m_columns.size())
+    if (column < 0 || column >= m_cols.size())
         return QModelIndex();
     const QVector<int> &list = childrenOf(recordOf(parent));
     if (row < 0 || row >= list.size())
@@ -184,7 +167,7 @@ int TTreeModel::rowCount(const QModelIndex &parent) const
 
 int TTreeModel::columnCount(const QModelIndex &) const
 {
-    return m_columns.size();
+    return m_cols.size();
 }
 
 bool TTreeModel::hasChildren(const QModelIndex &parent) const
@@ -195,23 +178,17 @@ bool TTreeModel::hasChildren(const QModelIndex &parent) const
 QVariant TTreeModel::data(const QModelIndex &index, int role) const
 {
     const int record = recordOf(index);
-    if (record < 0 || index.column() >= m_columns.size())
+    if (record < 0 || index.column() >= m_cols.size())
         return QVariant();
-    const bool stopped = role == Qt::ForegroundRole && m_stopResultColumn >= 0
-                         && m_result.rows[record][m_stopResultColumn].toString().trimmed() == QLatin1String("1");
-    return TListModel::cellData(m_result, record, m_resultColumn[index.column()], m_columns[index.column()], stopped,
-                                role);
+    return m_cols.cell(m_result, record, index.column(), role);
 }
 
 QVariant TTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size()) {
-        if (role == Qt::DisplayRole)
-            return m_columns[section].Caption;
-        if (role == TGirdStorage::NameRole)
-            return m_columns[section].Name;
-        if (role == TGirdStorage::HiddenWidthRole)
-            return m_columns[section].Width;
+    if (orientation == Qt::Horizontal) {
+        const QVariant h = m_cols.header(section, role);
+        if (h.isValid())
+            return h;
     }
     return QAbstractItemModel::headerData(section, orientation, role);
 }

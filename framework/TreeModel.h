@@ -13,8 +13,8 @@ public:
     explicit TTreeModel(QObject *parent = nullptr);
 
     void setColumns(const QList<TListColumn> &columns);
-    const QList<TListColumn> &columns() const { return m_columns; }
-    int columnIndex(const QString &name) const;
+    const QList<TListColumn> &columns() const { return m_cols.columns(); }
+    int columnIndex(const QString &name) const { return m_cols.columnIndex(name); }
     void setStopColumnName(const QString &name);
     void setTreeFields(const QString &keyField, const QString &parentField);
 
@@ -43,14 +43,10 @@ public:
 
 private:
     void build();
-    void mapColumns();
     void orderChildren(int column, Qt::SortOrder order, bool natural);
     const QVector<int> &childrenOf(int record) const { return record < 0 ? m_roots : m_children[record]; }
 
-    QList<TListColumn> m_columns;
-    QVector<int> m_resultColumn;
-    QString m_stopColumnName;
-    int m_stopResultColumn = -1;
+    TColumnMap m_cols;
     QString m_keyField = QStringLiteral("autoid");
     QString m_parentField = QStringLiteral("pid");
     DbResult m_result;
