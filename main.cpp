@@ -1,7 +1,7 @@
+#include "AppStart.h"
 #include "AppTerminate.h"
 #include "AppWindowsRegistration.h"
 #include "DM.h"
-#include "Icons.h"
 #include "Login.h"
 #include "Main.h"
 
@@ -10,23 +10,11 @@
 #endif
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("nvkd"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Norvale . 销售送货开单软件"));
-    QApplication::setFont(Tfm_BaseForm::BaseFont());
-    QApplication::setWindowIcon(AppIcon());
-
-    // Qt's own buttons and boxes in Chinese (是/否, 确定/取消).
-    QTranslator qtZh;
-    if (qtZh.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtZh);
+    InitApplication();
 
     registerAppWindows();
 #ifdef NVKD_HAVE_MASTERDATA

@@ -155,13 +155,17 @@ bool Tfm_Login::connectWithFallbacks()
     QString masterError;
     if (!Tfm_DM::databaseExists(main, &exists, &masterError)) {
         if (main.driver == DbDriver::PostgreSQL) {
-            ConnectParams empty = main;
-            empty.password.clear();
-            bool dummy = false;
-            if (Tfm_DM::databaseExists(empty, &dummy, nullptr)) {
+            // Only the last attempt of the chain is reported.
+            if (masterOpensWithEmptyPassword(main, &masterError)) {
                 IniFile ini(AppPaths::configFile());
                 ini.writeString(ConnectConfig::Section, QStringLiteral("PWD"), EncryptStr(QString()));
-                ini.save();
+                QString saveError;
+                if (!ini.save(&saveError)) {
+                    // Claiming a changed configuration that was not written would send the operator
+                    // round the same restart for ever.
+                    Msg::info(QStringLiteral("对不起,保存配置失败!\r\r") + saveError, this);
+                    return false;
+                }
                 Msg::info(QStringLiteral("系统配置更改过,请重新运行!"), this);
                 endProgram();
                 return false;
@@ -294,6 +298,14 @@ void Tfm_Login::showConnectSettings()
 {
     Tfm_Connet dlg(this);
     dlg.exec();
+}
+
+bool Tfm_Login::masterOpensWithEmptyPassword(const ConnectParams &main, QString *error)
+{
+    ConnectParams empty = main;
+    empty.password.clear();
+    bool exists = false;
+    return Tfm_DM::databaseExists(empty, &exists, error);
 }
 
 void Tfm_Login::endProgram()

@@ -37,6 +37,8 @@ protected:
     virtual bool askAdminPassword(QString *password);
     // The settings dialog, modal; tests replace it.
     virtual void showConnectSettings();
+    // Whether the server's master database opens with an empty password (PostgreSQL only).
+    virtual bool masterOpensWithEmptyPassword(const ConnectParams &main, QString *error);
 
 private:
     bool connectWithFallbacks();

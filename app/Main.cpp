@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "AppPaths.h"
+#include "AppStart.h"
 #include "AppWindows.h"
 #include "DM.h"
 #include "Global.h"
@@ -25,6 +26,7 @@ Tfm_Main *fm_Main = nullptr;
 
 namespace {
 const QString NavigateChild = QStringLiteral("fm_Navigatechild");
+const char *const MdiChildProperty = "nvkdMdiChild";
 
 // Shows the cover panel while a child window is created or brought forward, and always hides it again.
 class CoverGuard
@@ -44,7 +46,7 @@ Tfm_Main::Tfm_Main(QWidget *parent)
     fm_Main = this;
     AppWindows::setMainWindow(this);
     setObjectName(QStringLiteral("fm_Main"));
-    setWindowTitle(QStringLiteral("Norvale . 销售送货开单软件"));
+    setWindowTitle(AppTitle);
     setWindowIcon(AppIcon());
 
     mdiArea = new QMdiArea(this);
@@ -187,7 +189,7 @@ QWidget *Tfm_Main::ShowMDIChild(const QString &FormName)
     const QString childName = FormName.trimmed() + QStringLiteral("child");
     CoverGuard cover(pnl_Main);
     QMdiSubWindow *found = nullptr;
-    const QList<QMdiSubWindow *> subs = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    const QList<QMdiSubWindow *> subs = mdiChildren();
     for (QMdiSubWindow *s : subs)
         if (s->widget() && s->widget()->objectName().trimmed() == childName) {
             found = s;
@@ -199,6 +201,7 @@ QWidget *Tfm_Main::ShowMDIChild(const QString &FormName)
             return nullptr; // the window is not part of this build
         w->setObjectName(childName);
         found = mdiArea->addSubWindow(w);
+        found->setProperty(MdiChildProperty, true);
         found->setAttribute(Qt::WA_DeleteOnClose);
         found->setWindowIcon(AppIcon());
     }
@@ -277,16 +280,40 @@ void Tfm_Main::act_RestoreExecute()
     showModal(QStringLiteral("fm_Restore"));
 }
 
+QList<QMdiSubWindow *> Tfm_Main::mdiChildren() const
+{
+    QList<QMdiSubWindow *> out;
+    const QList<QMdiSubWindow *> subs = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *s : subs)
+        if (s->property(MdiChildProperty).toBool())
+            out << s;
+    return out;
+}
+
+QMdiSubWindow *Tfm_Main::activeMdiChild() const
+{
+    // An edit dialog or bill window in front does not change which MDI child is the active one:
+    // that stays the child used last.
+    QMdiSubWindow *current = mdiArea->currentSubWindow();
+    if (current && current->property(MdiChildProperty).toBool())
+        return current;
+    const QList<QMdiSubWindow *> history = mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (int i = history.size() - 1; i >= 0; --i)
+        if (history[i]->property(MdiChildProperty).toBool())
+            return history[i];
+    return nullptr;
+}
+
 void Tfm_Main::act_CurWindowExecute()
 {
-    QMdiSubWindow *s = mdiArea->activeSubWindow();
+    QMdiSubWindow *s = activeMdiChild();
     if (s && !isNavigate(s->widget()))
         s->close();
 }
 
 void Tfm_Main::act_CloseAllExecute()
 {
-    const QList<QMdiSubWindow *> subs = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    const QList<QMdiSubWindow *> subs = mdiChildren();
     for (int i = subs.size() - 1; i >= 0; --i)
         if (!isNavigate(subs[i]->widget()))
             subs[i]->close();
@@ -294,7 +321,7 @@ void Tfm_Main::act_CloseAllExecute()
 
 void Tfm_Main::act_MinimizeAllExecute()
 {
-    const QList<QMdiSubWindow *> subs = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    const QList<QMdiSubWindow *> subs = mdiChildren();
     for (int i = subs.size() - 1; i >= 0; --i)
         if (!isNavigate(subs[i]->widget()))
             subs[i]->showMinimized(); // the area lines the icons up along its bottom
@@ -311,7 +338,7 @@ void Tfm_Main::barlst_WindowGetData()
     barlst_Window->addActions({act_CurWindow, act_CloseAll, act_MinimizeAll});
     barlst_Window->addSeparator();
     barlst_Window->addAction(act_ShowMain);
-    QMdiSubWindow *active = mdiArea->activeSubWindow();
+    QMdiSubWindow *active = activeMdiChild();
     const QList<QWidget *> list = AppWindows::windowList();
     for (QWidget *w : list) {
         QAction *a = barlst_Window->addAction(w->windowTitle());

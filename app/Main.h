@@ -74,6 +74,10 @@ private:
     void loadRights();
     void barlst_WindowGetData();
     static bool isNavigate(const QWidget *w);
+    // The MDI children proper: the windows ShowMDIChild opened, not the dialogs and bill windows
+    // placed inside the main window.
+    QList<QMdiSubWindow *> mdiChildren() const;
+    QMdiSubWindow *activeMdiChild() const;
 
     bool m_shown = false;
     bool m_exitConfirmed = false;

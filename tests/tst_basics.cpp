@@ -1,6 +1,7 @@
 // Pieces without a database: the INI file, script splitting, name checks and the message hook.
 #include "TestDb.h"
 
+#include "AppStart.h"
 #include "ConnectConfig.h"
 #include "GetDNSIP.h"
 #include "Global.h"
@@ -35,6 +36,7 @@ private slots:
     void resolveWithoutLookup();
     void runAndCapture();
     void chineseQtButtons();
+    void applicationSetUp();
 };
 
 void tst_basics::iniRoundTrip_data()
@@ -275,6 +277,16 @@ void tst_basics::chineseQtButtons()
     QVERIFY(zh.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
     QCOMPARE(zh.translate("QPlatformTheme", "&Yes"), QStringLiteral("是(&Y)"));
+}
+
+void tst_basics::applicationSetUp()
+{
+    InitApplication();
+    // Qt's own buttons in Chinese.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("是(&Y)"));
+    // No display name: the desktop would append it to every caption ("提示 — Norvale ...").
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    QCOMPARE(AppTitle, QStringLiteral("Norvale . 销售送货开单软件"));
 }
 
 QTEST_MAIN(tst_basics)

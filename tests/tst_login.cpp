@@ -27,6 +27,9 @@ public:
     bool answer = true;
     QString password = QStringLiteral("Start#1");
     int asked = 0;
+    int emptyAnswer = -1;       // -1 asks the server; 0 refused, 1 accepted
+    bool blockConfig = false;   // Config.ini cannot be written after the chain read it
+    int emptyAsked = 0;
 
 protected:
     bool askAdminPassword(QString *pw) override
@@ -34,6 +37,21 @@ protected:
         ++asked;
         *pw = password;
         return answer;
+    }
+    bool masterOpensWithEmptyPassword(const ConnectParams &main, QString *error) override
+    {
+        if (emptyAnswer < 0)
+            return Tfm_Login::masterOpensWithEmptyPassword(main, error);
+        ++emptyAsked;
+        if (blockConfig) {
+            QFile::remove(AppPaths::configFile());
+            QDir().mkpath(AppPaths::configFile());
+        }
+        if (emptyAnswer == 0) {
+            *error = QStringLiteral("empty password refused");
+            return false;
+        }
+        return true;
     }
 };
 
@@ -60,6 +78,8 @@ private slots:
     void cleanup();
     void connectionChain_data();
     void connectionChain();
+    void emptyPasswordFallback_data();
+    void emptyPasswordFallback();
     void loginChecks_data();
     void loginChecks();
     void loginFillsState();
@@ -175,6 +195,62 @@ void tst_login::connectionChain()
             fm_DM->close();
             TestDb::dropDatabase(created);
         }
+    }
+}
+
+void tst_login::emptyPasswordFallback_data()
+{
+    QTest::addColumn<int>("emptyAnswer");
+    QTest::addColumn<bool>("blockConfig");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<QString>("storedPassword"); // what Config.ini holds afterwards; "-" unreadable
+    QTest::newRow("refused: the last attempt is reported")
+        << 0 << false << "对不起,连接数据库失败!\rempty password refused" << false << "secret";
+    QTest::newRow("accepted: password emptied, program ends")
+        << 1 << false << "系统配置更改过,请重新运行!" << true << "";
+    QTest::newRow("accepted but Config.ini not writable: reported, program goes on")
+        << 1 << true << "对不起,保存配置失败!\r\r" << false << "-";
+}
+
+void tst_login::emptyPasswordFallback()
+{
+    QFETCH(int, emptyAnswer);
+    QFETCH(bool, blockConfig);
+    QFETCH(QString, message);
+    QFETCH(bool, ends);
+    QFETCH(QString, storedPassword);
+
+    // A PostgreSQL server that refuses the configured password (nothing listens on port 1).
+    ConnectParams p;
+    p.driver = DbDriver::PostgreSQL;
+    p.host = QStringLiteral("127.0.0.1");
+    p.port = 1;
+    p.user = QStringLiteral("postgres");
+    p.database = QStringLiteral("nvkd_absent");
+    writeConnect(p, p.database, QStringLiteral("secret"));
+    fm_DM->close();
+
+    TestLogin login;
+    login.emptyAnswer = emptyAnswer;
+    login.blockConfig = blockConfig;
+    login.show(); // the chain runs in the show handler
+    QTest::qWait(20);
+    QCOMPARE(login.emptyAsked, 1);
+    QCOMPARE(login.asked, 0);
+    QCOMPARE(msgs->texts.size(), 1);
+    if (message.endsWith(QLatin1Char('\r')))
+        QVERIFY2(msgs->last().startsWith(message), qPrintable(msgs->last()));
+    else
+        QCOMPARE(msgs->last(), message);
+    QCOMPARE(TerminateRequested(), ends);
+    QCOMPARE(login.isVisible(), !ends);
+    QCOMPARE(login.cmb_User->count(), 0);
+    if (storedPassword == QLatin1String("-")) {
+        QVERIFY(QDir().rmdir(AppPaths::configFile()));
+    } else {
+        QCOMPARE(ConnectConfig::load(IniFile(AppPaths::configFile())).Password, storedPassword);
+        QVERIFY(IniFile(AppPaths::configFile()).hasKey(ConnectConfig::Section, QStringLiteral("PWD")));
     }
 }
 

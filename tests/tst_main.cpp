@@ -52,6 +52,8 @@ private slots:
     void gatedHandlersCheckRights();
     void childWindows();
     void closingADialogReturnsToItsList();
+    void windowCommandsLeavePlacedWindows_data();
+    void windowCommandsLeavePlacedWindows();
     void navigation();
     void exitQuestion_data();
     void exitQuestion();
@@ -224,6 +226,64 @@ void tst_main::closingADialogReturnsToItsList()
     QCOMPARE(w.mdiArea->activeSubWindow(), frame);
     dlg->close();
     QTRY_VERIFY(w.mdiArea->activeSubWindow() && w.mdiArea->activeSubWindow()->widget() == list);
+    msgs->answers = {true};
+}
+
+void tst_main::windowCommandsLeavePlacedWindows_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("deptOpen");      // the list under the dialog, used last
+    QTest::addColumn<bool>("dicOpen");       // the list opened before it
+    QTest::addColumn<bool>("deptMinimised");
+    QTest::newRow("close current closes the list used last") << "act_CurWindow" << false << true << false;
+    QTest::newRow("close all closes the lists") << "act_CloseAll" << false << false << false;
+    QTest::newRow("minimise all minimises the lists") << "act_MinimizeAll" << true << true << true;
+}
+
+void tst_main::windowCommandsLeavePlacedWindows()
+{
+    // An edit dialog placed inside the main window is no MDI child: the window commands leave it
+    // alone, and it does not take the active child's place in the window list.
+    QFETCH(QString, command);
+    QFETCH(bool, deptOpen);
+    QFETCH(bool, dicOpen);
+    QFETCH(bool, deptMinimised);
+    gIsAdmin = true;
+    Tfm_Main w;
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QPointer<QWidget> dic = w.ShowMDIChild(QStringLiteral("fm_Dictionary"));
+    QPointer<QWidget> dept = w.ShowMDIChild(QStringLiteral("fm_Dept"));
+    QVERIFY(dic && dept);
+    auto *dlg = new Tfm_BaseForm;
+    QPointer<QWidget> pdlg(dlg);
+    w.mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    QMdiSubWindow *frame = w.mdiArea->addSubWindow(dlg);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->show();
+    w.mdiArea->setActiveSubWindow(frame);
+    w.mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+    QCOMPARE(w.mdiArea->activeSubWindow(), frame);
+
+    emit w.barlst_Window->aboutToShow();
+    QStringList ticked;
+    for (QAction *a : w.barlst_Window->actions())
+        if (a->isChecked())
+            ticked << a->text();
+    QCOMPARE(ticked, QStringList{QStringLiteral("部门信息")});
+
+    w.findChild<QAction *>(command)->trigger();
+    QTest::qWait(50);
+    QCOMPARE(!dept.isNull(), deptOpen);
+    QCOMPARE(!dic.isNull(), dicOpen);
+    if (dept)
+        QCOMPARE(qobject_cast<QMdiSubWindow *>(dept->parentWidget())->isMinimized(), deptMinimised);
+    QVERIFY(pdlg);
+    QVERIFY(frame->isVisible());
+    QVERIFY(!frame->isMinimized());
+    QVERIFY(w.findChild<Tfm_Navigate *>(QStringLiteral("fm_Navigatechild")));
+    delete frame;
     msgs->answers = {true};
 }
 
