@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the frame's own windows (the navigation window) with the window registry.
+// Registers the frame's own windows (navigation, settings, about) with the window registry.
 void registerAppWindows();

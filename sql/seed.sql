@@ -4,8 +4,8 @@
 INSERT INTO tUser (OptCode, OptName, OptPY, OptPWD, bAdmin, Stop) VALUES ('ADMIN', '系统管理员', 'XTGLY', NULL, 1, 0);
 
 -- System parameters; row 15 is the number of months the bill queries look back.
-INSERT INTO tSysSet (AutoID, Code, Name, SetValue) VALUES (15, 'QueryMonths', '单据查询默认起始月数', '1');
-INSERT INTO tSysSet (AutoID, Code, Name, SetValue) VALUES (16, 'DefaultUserPWD', '新建用户的初始密码', '530917');
+INSERT INTO tSysSet (AutoID, Code, Name, SetValue) VALUES (15, '0015', '单据查询默认起始月数', '1');
+INSERT INTO tSysSet (AutoID, Code, Name, SetValue) VALUES (16, '0016', '新建用户的初始密码', '530917');
 
 -- The catalogue of rights, arranged as a tree under the root node "00".
 INSERT INTO TAUTHLIST (CODE, PCODE, NAME, PATH) VALUES ('01', '00', '系统管理', '权限列表');
