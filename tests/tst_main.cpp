@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -65,9 +66,23 @@ private:
     std::unique_ptr<MsgRecorder> msgs;
 };
 
+namespace {
+int modalOpened = 0;
+// A modal dialog stand-in that records it was opened and closes itself as soon as it runs.
+QWidget *selfClosingDialog(QWidget *parent)
+{
+    auto *d = new QDialog(parent);
+    ++modalOpened;
+    QTimer::singleShot(0, d, &QDialog::reject);
+    return d;
+}
+}
+
 void tst_main::initTestCase()
 {
     registerAppWindows();
+    WindowRegistry::add(QStringLiteral("fm_SysSet"), selfClosingDialog);
+    WindowRegistry::add(QStringLiteral("fm_ChangePWD"), selfClosingDialog);
     WindowRegistry::add(QStringLiteral("fm_Dept"), [](QWidget *p) { return new FakeList(p); });
     WindowRegistry::add(QStringLiteral("fm_Dictionary"), [](QWidget *p) { return new FakeList(p); });
 }
@@ -304,8 +319,11 @@ void tst_main::navigation()
     nav->SpeedButton29->click(); // products: right 0206 missing
     QCOMPARE(msgs->texts.size(), 2);
     msgs->clear();
+    modalOpened = 0;
     nav->btn_Sysset->click(); // no right needed
+    nav->btn_ChangePWD->click();
     QVERIFY(msgs->texts.isEmpty());
+    QCOMPARE(modalOpened, 2);
     msgs->answers = {true};
 }
 
