@@ -1,5 +1,7 @@
 #include "MasterDataWindows.h"
 
+#include "ChangePWD.h"
+#include "Company.h"
 #include "Dept.h"
 #include "Dictionary.h"
 #include "ProductClass.h"
@@ -12,4 +14,6 @@ void registerMasterDataWindows()
     WindowRegistry::add(QStringLiteral("fm_Dept"), [](QWidget *parent) { return new Tfm_Dept(parent); });
     WindowRegistry::add(QStringLiteral("fm_ProductClass"), [](QWidget *parent) { return new Tfm_ProductClass(parent); });
     WindowRegistry::add(QStringLiteral("fm_UnitClass"), [](QWidget *parent) { return new Tfm_UnitClass(parent); });
+    WindowRegistry::add(QStringLiteral("fm_Company"), [](QWidget *parent) { return new Tfm_Company(parent); });
+    WindowRegistry::add(QStringLiteral("fm_ChangePWD"), [](QWidget *parent) { return new Tfm_ChangePWD(parent); });
 }
