@@ -18,6 +18,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 Tfm_DM *fm_DM = nullptr;
 
 namespace {
@@ -524,6 +526,97 @@ bool Tfm_DM::createDatabase(const ConnectParams &params, const QString &adminPas
     if (!ok) // an empty database would pass for a real one at the next start
         run(master.db(), DbDriver::PostgreSQL, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(pgQuotedName(params.database)), {});
     return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+// One raw SQLite connection, closed when it goes out of scope.
+struct SqliteHandle
+{
+    sqlite3 *db = nullptr;
+    ~SqliteHandle() { sqlite3_close_v2(db); }
+    QString error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
+};
+}
+
+bool Tfm_DM::sqliteRestore(const QString &Source, const QString &Target, const QStringList &RequiredTables,
+                           QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!QFileInfo(Source).isFile())
+        return fail(QStringLiteral("文件不存在: %1").arg(Source));
+    if (!QFileInfo(Target).isFile())
+        return fail(QStringLiteral("数据库文件不存在: %1").arg(Target));
+
+    SqliteHandle src;
+    if (sqlite3_open_v2(QFile::encodeName(Source).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return fail(src.error());
+    sqlite3_busy_timeout(src.db, 5000);
+
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(src.db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)
+        return fail(src.error());
+    QStringList answers;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        answers << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return fail(src.error());
+    if (answers != QStringList{QStringLiteral("ok")})
+        return fail(QStringLiteral("文件已损坏:\r") + answers.mid(0, 5).join(QLatin1Char('\r')));
+
+    // A file cut short still passes the check: its missing tail reads as zeros.
+    auto pragma = [&src](const char *sql) {
+        sqlite3_stmt *q = nullptr;
+        qint64 n = -1;
+        if (sqlite3_prepare_v2(src.db, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+            n = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+        return n;
+    };
+    const qint64 pageSize = pragma("PRAGMA page_size");
+    const qint64 pages = pragma("PRAGMA page_count");
+    const qint64 fileSize = QFileInfo(Source).size();
+    if (pageSize <= 0 || pages < 0 || fileSize % pageSize != 0
+        || (fileSize < pages * pageSize && !QFileInfo::exists(Source + QStringLiteral("-wal"))))
+        return fail(QStringLiteral("文件不完整"));
+
+    // A sound SQLite file of some other program must not replace ours.
+    if (sqlite3_prepare_v2(src.db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1, &st,
+                           nullptr) != SQLITE_OK)
+        return fail(src.error());
+    for (const QString &table : RequiredTables) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW) {
+            sqlite3_finalize(st);
+            return fail(rc == SQLITE_DONE ? QStringLiteral("文件不是本软件的数据库备份(缺少数据表 %1)").arg(table) : src.error());
+        }
+    }
+    sqlite3_finalize(st);
+
+    SqliteHandle dst;
+    if (sqlite3_open_v2(QFile::encodeName(Target).constData(), &dst.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return fail(dst.error());
+    sqlite3_busy_timeout(dst.db, 5000);
+    sqlite3_backup *copy = sqlite3_backup_init(dst.db, "main", src.db, "main");
+    if (!copy)
+        return fail(dst.error());
+    rc = sqlite3_backup_step(copy, -1); // all pages in one step, under one write lock
+    const int finished = sqlite3_backup_finish(copy);
+    if (rc != SQLITE_DONE)
+        return fail(QString::fromUtf8(sqlite3_errstr(rc)));
+    if (finished != SQLITE_OK)
+        return fail(dst.error());
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

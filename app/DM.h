@@ -78,6 +78,13 @@ public:
     static bool databaseExists(const ConnectParams &params, bool *exists, QString *error);
     static bool createDatabase(const ConnectParams &params, const QString &adminPassword, QString *error);
 
+    // SQLite restore: copies the database in Source over the database file Target with the online
+    // backup API, which holds Target's write lock for the whole copy. Source is opened read-only and
+    // must pass the integrity check and hold every table of RequiredTables; a refused or failed copy
+    // leaves Target as it was.
+    static bool sqliteRestore(const QString &Source, const QString &Target, const QStringList &RequiredTables,
+                              QString *error);
+
     QTimer *Timer1 = nullptr; // keep-alive, 10 s, disabled until a restore is cancelled
 
 public slots:

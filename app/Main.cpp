@@ -2,7 +2,9 @@
 
 #include "AppPaths.h"
 #include "AppStart.h"
+#include "AppTerminate.h"
 #include "AppWindows.h"
+#include "Backup.h"
 #include "DM.h"
 #include "Global.h"
 #include "Icons.h"
@@ -14,6 +16,8 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -48,6 +52,8 @@ Tfm_Main::Tfm_Main(QWidget *parent)
     setObjectName(QStringLiteral("fm_Main"));
     setWindowTitle(AppTitle);
     setWindowIcon(AppIcon());
+    chooseBackupFile = [this](const QString &folder, const QString &name) { return chooseBackupFileByDialog(folder, name); };
+    chooseRestoreFile = [this](const QString &folder) { return chooseRestoreFileByDialog(folder); };
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
@@ -268,7 +274,17 @@ void Tfm_Main::act_BackExecute()
         Msg::info(NoRightText, this);
         return;
     }
-    showModal(QStringLiteral("fm_Back"));
+    const QString file =
+        chooseBackupFile(Backup::defaultFolder(), Backup::defaultFileName(gDBName, QDateTime::currentDateTime())).trimmed();
+    if (file.isEmpty())
+        return;
+    if (QFileInfo::exists(file) && !Msg::ask(Backup::OverwriteQuestion, this))
+        return;
+    QString error;
+    if (Backup::backupDatabase(file, &error))
+        Msg::info(Backup::BackupDoneText, this);
+    else
+        Msg::info(Backup::BackupFailedText + QStringLiteral("\r\r") + error, this);
 }
 
 void Tfm_Main::act_RestoreExecute()
@@ -277,7 +293,54 @@ void Tfm_Main::act_RestoreExecute()
         Msg::info(NoRightText, this);
         return;
     }
-    showModal(QStringLiteral("fm_Restore"));
+    gKeepAlive = false;
+    fm_DM->Timer1->stop();
+    const QString file = chooseRestoreFile(Backup::defaultFolder()).trimmed();
+    if (file.isEmpty() || !Msg::ask(Backup::RestoreQuestion, this)) {
+        // Nothing changed: the connection stays and is kept alive from now on.
+        gKeepAlive = true;
+        fm_DM->Timer1->start();
+        return;
+    }
+    QString message;
+    Backup::restoreDatabase(file, &message);
+    Msg::info(message, this);
+    // Our connection has left the database, restored or not: the program ends, without the exit
+    // question and without touching the Record folder.
+    RequestTerminate();
+    m_exitConfirmed = true;
+    close();
+}
+
+QString Tfm_Main::chooseBackupFileByDialog(const QString &folder, const QString &fileName)
+{
+    QFileDialog dlg_Save(this);
+    dlg_Save.setObjectName(QStringLiteral("dlg_Save"));
+    dlg_Save.setAcceptMode(QFileDialog::AcceptSave);
+    dlg_Save.setFileMode(QFileDialog::AnyFile);
+    // The command asks its own overwrite question.
+    dlg_Save.setOption(QFileDialog::DontConfirmOverwrite);
+    dlg_Save.setDefaultSuffix(QStringLiteral("BAK"));
+    dlg_Save.setNameFilter(QStringLiteral("*.BAK"));
+    dlg_Save.setDirectory(folder);
+    dlg_Save.selectFile(fileName);
+    if (dlg_Save.exec() != QDialog::Accepted || dlg_Save.selectedFiles().isEmpty())
+        return QString();
+    return dlg_Save.selectedFiles().constFirst();
+}
+
+QString Tfm_Main::chooseRestoreFileByDialog(const QString &folder)
+{
+    QFileDialog dlg_Open(this);
+    dlg_Open.setObjectName(QStringLiteral("dlg_Open"));
+    dlg_Open.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg_Open.setFileMode(QFileDialog::ExistingFile);
+    dlg_Open.setDefaultSuffix(QStringLiteral("BAK"));
+    dlg_Open.setNameFilter(QStringLiteral("*.BAK"));
+    dlg_Open.setDirectory(folder);
+    if (dlg_Open.exec() != QDialog::Accepted || dlg_Open.selectedFiles().isEmpty())
+        return QString();
+    return dlg_Open.selectedFiles().constFirst();
 }
 
 QList<QMdiSubWindow *> Tfm_Main::mdiChildren() const

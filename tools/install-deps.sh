@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
-  libgl1-mesa-dev libsodium-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
+  libgl1-mesa-dev libsodium-dev libsqlite3-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
   unicode-data fonts-wqy-microhei bind9-dnsutils
   postgresql postgresql-contrib
 )
