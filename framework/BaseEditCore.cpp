@@ -58,6 +58,12 @@ QString TBaseEditCore::PyOf(const QString &name) const
     return THzSpell::PyHeadOfText(THzSpell::PyHeadOfText(name.trimmed())).toUpper();
 }
 
+void TBaseEditCore::SetPyFromName(const QString &name, const QString &pyField)
+{
+    if (dst_List->state() == TRecordSet::Edit || dst_List->state() == TRecordSet::Insert)
+        dst_List->setValue(pyField, PyOf(name));
+}
+
 TBaseListCore *TBaseEditCore::callerList() const
 {
     if (CallerName.trimmed().isEmpty())

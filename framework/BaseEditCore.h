@@ -52,6 +52,8 @@ protected:
     TBaseListCore *callerList() const;
     // The upper-case pinyin initials of a name, as the py columns hold them.
     QString PyOf(const QString &name) const;
+    // While the record is being edited or added, its mnemonic column follows the name as typed.
+    void SetPyFromName(const QString &name, const QString &pyField = QStringLiteral("py"));
 
     // The dialog's page of editors: a tab control holding one sheet with a form, placed in the body.
     struct RecordPage

@@ -87,8 +87,7 @@ void TCodeTreeEdit::dst_ListNewRecord()
 
 void TCodeTreeEdit::edt_NamePropertiesChange()
 {
-    if (dst_List->state() == TRecordSet::Edit || dst_List->state() == TRecordSet::Insert)
-        dst_List->setValue(QStringLiteral("py"), PyOf(edt_Name->text()));
+    SetPyFromName(edt_Name->text());
 }
 
 void TCodeTreeEdit::btn_ContinueClick(QObject *Sender)

@@ -69,8 +69,7 @@ void Tfm_DictionaryEdit::dst_ListNewRecord()
 
 void Tfm_DictionaryEdit::edt_NamePropertiesChange()
 {
-    if (dst_List->state() == TRecordSet::Edit || dst_List->state() == TRecordSet::Insert)
-        dst_List->setValue(QStringLiteral("py"), PyOf(edt_Name->text()));
+    SetPyFromName(edt_Name->text());
 }
 
 void Tfm_DictionaryEdit::btn_ContinueClick(QObject *Sender)
