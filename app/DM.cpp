@@ -130,7 +130,11 @@ int DbResult::findRow(const QString &name, const QVariant &value) const
 
 QDateTime DbResult::dateTime(int row, const QString &name) const
 {
-    const QVariant v = value(row, name);
+    return dateTimeOf(value(row, name));
+}
+
+QDateTime DbResult::dateTimeOf(const QVariant &v)
+{
     if (v.isNull())
         return QDateTime();
     if (v.typeId() == QMetaType::QDateTime)

@@ -44,6 +44,7 @@ public:
     double number(int row, const QString &name, int digits) const; // rounded; 0 for NULL
     qint64 integer(int row, const QString &name) const;         // 0 for NULL or not a number
     QDateTime dateTime(int row, const QString &name) const;     // invalid for NULL
+    static QDateTime dateTimeOf(const QVariant &v);              // a read value as dateTime() reads it
     int findRow(const QString &name, const QVariant &value) const; // first row whose trimmed text matches; -1
 };
 

@@ -214,7 +214,7 @@ void TBaseListCore::BuildFilter(const QString &extra, const QVariantList &extraA
     FilterArgs.clear();
     FilterText = ListFilter::build(extra, extraArgs, allColumns ? ListFilter::ByAll : searchItem(), searchText(),
                                    SelectMode, showStopped(), stopClause, fm_DM ? fm_DM->driver() : DbDriver::SQLite,
-                                   &FilterArgs);
+                                   &FilterArgs, SearchColumns);
 }
 
 bool TBaseListCore::OpenList(const QString &selectHead, const QString &orderBy)

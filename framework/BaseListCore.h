@@ -39,6 +39,8 @@ public:
     QString FilterText;   // WHERE tail built by the last LoadList, '?' placeholders...
     QVariantList FilterArgs; // ...bound to these values
     int SelectMode = 0;   // 0 manage, 1 pick among active records, 2 pick among all
+    // The code, name and initials columns that the search box looks in (the user list has its own).
+    QStringList SearchColumns = {QStringLiteral("A.CODE"), QStringLiteral("A.NAME"), QStringLiteral("A.PY")};
 
     // Virtual operations, in slot order.
     virtual void LoadList();

@@ -4,8 +4,10 @@
 #include "Company.h"
 #include "Dept.h"
 #include "Dictionary.h"
+#include "Employee.h"
 #include "ProductClass.h"
 #include "UnitClass.h"
+#include "User.h"
 #include "WindowRegistry.h"
 
 void registerMasterDataWindows()
@@ -14,6 +16,8 @@ void registerMasterDataWindows()
     WindowRegistry::add(QStringLiteral("fm_Dept"), [](QWidget *parent) { return new Tfm_Dept(parent); });
     WindowRegistry::add(QStringLiteral("fm_ProductClass"), [](QWidget *parent) { return new Tfm_ProductClass(parent); });
     WindowRegistry::add(QStringLiteral("fm_UnitClass"), [](QWidget *parent) { return new Tfm_UnitClass(parent); });
+    WindowRegistry::add(QStringLiteral("fm_Employee"), [](QWidget *parent) { return new Tfm_Employee(parent); });
+    WindowRegistry::add(QStringLiteral("fm_User"), [](QWidget *parent) { return new Tfm_User(parent); });
     WindowRegistry::add(QStringLiteral("fm_Company"), [](QWidget *parent) { return new Tfm_Company(parent); });
     WindowRegistry::add(QStringLiteral("fm_ChangePWD"), [](QWidget *parent) { return new Tfm_ChangePWD(parent); });
 }

@@ -1,0 +1,47 @@
+#pragma once
+#include "BaseSingle.h"
+
+class QLabel;
+class QSplitter;
+class QSplitterHandle;
+class QTreeView;
+class TTreeModel;
+
+// The employees, with the department tree beside the grid: choosing a department lists its
+// employees and those of every department below it.
+class Tfm_Employee : public Tfm_BaseSingle
+{
+    Q_OBJECT
+public:
+    explicit Tfm_Employee(QWidget *parent = nullptr);
+
+    QWidget *RzPanel1;          // the tree panel
+    QLabel *lbl_Dept;           // its caption
+    QSplitterHandle *Splitter1; // between the tree panel and the grid
+    QTreeView *trv_Dept;
+    TTreeModel *qry_Dept;
+
+    void LoadList() override;
+    void ShowEditForm(int Mode, const QString &ID, const QString &CallerName) override;
+    bool CheckBeforeDelete() override;
+
+    // The chosen department's record in qry_Dept; -1 when none or the root "部门信息" is chosen.
+    int chosenDept() const;
+    bool chooseDept(const QString &autoid); // "0" chooses the root; false when not in the tree
+
+    static const QString DeptTreeSql;
+
+public slots:
+    void trv_DeptChange();
+    void trv_DeptExpanding(const QModelIndex &index);
+    void trv_DeptCollapsing(const QModelIndex &index);
+
+protected:
+    void FormShow() override;
+    void setListResult(DbResult &&result) override;
+
+private:
+    void FormCreate();
+    QSplitter *m_body;
+    bool m_deptChangeAttached = false; // the tree's change reloads only after the show set it up
+};

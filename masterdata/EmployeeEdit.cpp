@@ -1,0 +1,270 @@
+#include "EmployeeEdit.h"
+
+#include "Global.h"
+#include "Msg.h"
+#include "Refer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTabWidget>
+
+namespace {
+const QDate NoDate(1900, 1, 1);
+
+// A date box that can be blank: Delete or Backspace over the whole text clears it.
+class TDateBox : public QDateEdit
+{
+public:
+    explicit TDateBox(QWidget *parent)
+        : QDateEdit(parent)
+    {
+        setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        setCalendarPopup(true);
+        setMinimumDate(NoDate);
+        setSpecialValueText(QStringLiteral(" "));
+        setDate(NoDate);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !isReadOnly()
+            && (lineEdit()->selectedText() == lineEdit()->text() || date() == NoDate)) {
+            setDate(NoDate);
+            return;
+        }
+        QDateEdit::keyPressEvent(event);
+    }
+};
+
+QLineEdit *sized(QLineEdit *e, int maxLength)
+{
+    e->setMaxLength(maxLength);
+    return e;
+}
+} // namespace
+
+Tfm_EmployeeEdit::Tfm_EmployeeEdit(QWidget *parent)
+    : Tfm_BaseSingleEdit(parent)
+{
+    setObjectName(QStringLiteral("fm_EmployeeEdit"));
+    setWindowTitle(QStringLiteral("员工信息"));
+    const RecordPage page = addRecordPage(QStringLiteral("员工信息"));
+    PageControl1 = page.pages;
+    TabSheet1 = page.sheet;
+    edt_Code = sized(newLineEdit(TabSheet1, "edt_Code"), 30);
+    edt_Name = sized(newLineEdit(TabSheet1, "edt_Name"), 100);
+    edt_PY = sized(newLineEdit(TabSheet1, "edt_PY"), 100);
+    edt_PY->setFocusPolicy(Qt::ClickFocus);
+    cmb_Sex = new QComboBox(TabSheet1);
+    cmb_Sex->setObjectName(QStringLiteral("cmb_Sex"));
+    cmb_Sex->addItems({QString(), QStringLiteral("男"), QStringLiteral("女")});
+    dt_Birthday = new TDateBox(TabSheet1);
+    dt_Birthday->setObjectName(QStringLiteral("dt_Birthday"));
+    edt_Deptname = newLineEdit(TabSheet1, "edt_Deptname");
+    edt_DeptnameButton = edt_Deptname->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                                 QLineEdit::TrailingPosition);
+    edt_DeptnameButton->setObjectName(QStringLiteral("edt_DeptnameButton"));
+    edt_duty = sized(newLineEdit(TabSheet1, "edt_duty"), 50);
+    edt_cardno = sized(newLineEdit(TabSheet1, "edt_cardno"), 50);
+    edt_Address = sized(newLineEdit(TabSheet1, "edt_Address"), 100);
+    edt_Phone = sized(newLineEdit(TabSheet1, "edt_Phone"), 50);
+    edt_Mobile = sized(newLineEdit(TabSheet1, "edt_Mobile"), 50);
+    chk_Stop = new QCheckBox(TabSheet1);
+    chk_Stop->setObjectName(QStringLiteral("chk_Stop"));
+    edt_Memo = sized(newLineEdit(TabSheet1, "edt_Memo"), 300);
+
+    QFormLayout *form = page.form;
+    form->addRow(QStringLiteral("员工编号："), edt_Code);
+    form->addRow(QStringLiteral("员工姓名："), edt_Name);
+    form->addRow(QStringLiteral("助记码："), edt_PY);
+    form->addRow(QStringLiteral("性  别："), cmb_Sex);
+    form->addRow(QStringLiteral("出生日期："), dt_Birthday);
+    form->addRow(QStringLiteral("所在部门："), edt_Deptname);
+    form->addRow(QStringLiteral("职    务："), edt_duty);
+    form->addRow(QStringLiteral("身份证："), edt_cardno);
+    form->addRow(QStringLiteral("家庭住址："), edt_Address);
+    form->addRow(QStringLiteral("电  话："), edt_Phone);
+    form->addRow(QStringLiteral("手  机："), edt_Mobile);
+    form->addRow(QStringLiteral("是否停用："), chk_Stop);
+    form->addRow(QStringLiteral("备注信息："), edt_Memo);
+
+    dst_List->CommandText = QStringLiteral("select A.*,B.Name as DeptName from tEmployee A"
+                                           " left join TDepartment B on A.DeptID=B.autoid where A.autoid=?");
+    dst_List->TableName = QStringLiteral("tEmployee");
+    dst_List->bind(edt_Code, QStringLiteral("code"));
+    dst_List->bind(edt_Name, QStringLiteral("name"));
+    dst_List->bind(edt_PY, QStringLiteral("py"));
+    dst_List->bind(edt_duty, QStringLiteral("duty"));
+    dst_List->bind(edt_cardno, QStringLiteral("cardno"));
+    dst_List->bind(edt_Address, QStringLiteral("address"));
+    dst_List->bind(edt_Phone, QStringLiteral("phone"));
+    dst_List->bind(edt_Mobile, QStringLiteral("mobile"));
+    dst_List->bind(chk_Stop, QStringLiteral("stop"), 1, 0);
+    dst_List->bind(edt_Memo, QStringLiteral("memo"));
+    connect(dst_List, &TRecordSet::NewRecord, this, &Tfm_EmployeeEdit::dst_ListNewRecord);
+    connect(dst_List, &TRecordSet::fieldChanged, this, [this](const QString &field) {
+        if (field.compare(QLatin1String("sex"), Qt::CaseInsensitive) == 0)
+            showSex();
+    });
+    connect(dst_List, &TRecordSet::stateChanged, this, &Tfm_EmployeeEdit::showSex);
+    connect(cmb_Sex, &QComboBox::activated, this, [this] {
+        if (editing())
+            dst_List->setValue(QStringLiteral("sex"), cmb_Sex->currentText());
+        showSex();
+    });
+    connect(edt_Name, &QLineEdit::textEdited, this, &Tfm_EmployeeEdit::cxDBButtonEdit2PropertiesChange);
+    connect(edt_DeptnameButton, &QAction::triggered, this, &Tfm_EmployeeEdit::edt_DeptnamePropertiesButtonClick);
+    connect(edt_Deptname, &QLineEdit::textEdited, this, [this] { m_deptTyped = true; });
+    connect(edt_Deptname, &QLineEdit::editingFinished, this, [this] {
+        if (m_deptTyped)
+            edt_DeptnamePropertiesValidate();
+    });
+}
+
+bool Tfm_EmployeeEdit::editing() const
+{
+    return dst_List->state() == TRecordSet::Edit || dst_List->state() == TRecordSet::Insert;
+}
+
+QDate Tfm_EmployeeEdit::birthday() const
+{
+    return dt_Birthday->text().trimmed().isEmpty() || dt_Birthday->date() == NoDate ? QDate() : dt_Birthday->date();
+}
+
+void Tfm_EmployeeEdit::setBirthday(const QDate &date)
+{
+    dt_Birthday->setDate(date.isValid() && date > NoDate ? date : NoDate);
+}
+
+void Tfm_EmployeeEdit::showSex()
+{
+    const QSignalBlocker block(cmb_Sex);
+    cmb_Sex->setCurrentIndex(cmb_Sex->findText(dst_List->text(QStringLiteral("sex"))));
+    cmb_Sex->setEnabled(editing() && !dst_List->isReadOnly());
+}
+
+void Tfm_EmployeeEdit::showDept(const QString &name)
+{
+    edt_Deptname->setText(name);
+    m_deptShown = name;
+    m_deptTyped = false;
+}
+
+void Tfm_EmployeeEdit::FormShow()
+{
+    Tfm_BaseSingleEdit::FormShow();
+    if (m_shown)
+        return; // shown again: keep what was typed
+    m_shown = true;
+    dst_ListAfterScroll();
+    if (EditMode == 1)
+        setBirthday(QDate());
+    else
+        setBirthday(DbResult::dateTimeOf(dst_List->value(QStringLiteral("BIRTHDAY"))).date());
+    if (EditMode == 0) {
+        edt_Deptname->setReadOnly(true);
+        edt_DeptnameButton->setEnabled(false);
+        dt_Birthday->setReadOnly(true);
+    }
+    if (EditMode == 2)
+        dst_List->setFieldReadOnly(QStringLiteral("CODE"), true);
+    showSex();
+    if (!edt_Code->text().trimmed().isEmpty())
+        edt_Name->setFocus();
+}
+
+void Tfm_EmployeeEdit::dst_ListAfterScroll()
+{
+    showDept(dst_List->text(QStringLiteral("DeptName")));
+    showSex();
+}
+
+void Tfm_EmployeeEdit::dst_ListNewRecord()
+{
+    dst_List->setValue(QStringLiteral("code"),
+                       NextCode(QStringLiteral("TEMPLOYEE"), QStringLiteral("CODE"), QStringLiteral("autoid")));
+    dst_List->setValue(QStringLiteral("stop"), 0);
+    setBirthday(QDate());
+    dst_ListAfterScroll();
+}
+
+void Tfm_EmployeeEdit::cxDBButtonEdit2PropertiesChange()
+{
+    if (editing())
+        dst_List->setValue(QStringLiteral("py"), PyOf(edt_Name->text()));
+}
+
+void Tfm_EmployeeEdit::edt_DeptnamePropertiesButtonClick()
+{
+    if (EditMode != 1 && EditMode != 2)
+        return;
+    TRefer refer;
+    if (refer.SelectFromList(QStringLiteral("fm_Dept"), QString(), QString(), QStringLiteral("1"), QString()) == 1) {
+        bool numeric = false;
+        const qint64 id = refer.ID.toLongLong(&numeric);
+        dst_List->setValue(QStringLiteral("deptid"), numeric ? id : 0);
+        showDept(refer.Name);
+    }
+    refer.FreeListForm();
+}
+
+void Tfm_EmployeeEdit::edt_DeptnamePropertiesValidate()
+{
+    m_deptTyped = false;
+    TRefer refer;
+    if (refer.LookupByText(QStringLiteral("fm_Dept"), edt_Deptname->text().trimmed(), QString(), 1, QString()) == 1) {
+        bool numeric = false;
+        const qint64 id = refer.ID.toLongLong(&numeric);
+        dst_List->setValue(QStringLiteral("deptid"), numeric ? id : 0);
+        showDept(refer.Name);
+    } else {
+        showDept(m_deptShown);
+        edt_Deptname->setFocus();
+    }
+    refer.FreeListForm();
+}
+
+void Tfm_EmployeeEdit::btn_ContinueClick(QObject *Sender)
+{
+    const QString code = edt_Code->text().trimmed();
+    if (code.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,员工编码不能为空!"), this);
+        return;
+    }
+    if (edt_Name->text().trimmed().isEmpty()) {
+        Msg::info(QStringLiteral("对不起,员工姓名不能为空!"), this);
+        return;
+    }
+    const DbResult r = fm_DM->query(QStringLiteral("SELECT autoid FROM TEMPLOYEE WHERE CODE=?"), {code});
+    if (!r.ok) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r") + r.error, this);
+        return;
+    }
+    if (EditMode == 1 && !r.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,该员工编码已存在!"), this);
+        return;
+    }
+    if (EditMode == 2) {
+        if (r.isEmpty()) {
+            Msg::info(QStringLiteral("对不起,该员工不存在!"), this);
+            return;
+        }
+        if (r.text(0, QStringLiteral("autoid")) != dst_List->text(QStringLiteral("autoid"))) {
+            Msg::info(QStringLiteral("对不起,该员工编码和已有编码重复!"), this);
+            return;
+        }
+    }
+    // Written only when it changed, so an unchanged date never counts as an edit.
+    const QDate date = birthday();
+    if (DbResult::dateTimeOf(dst_List->value(QStringLiteral("BIRTHDAY"))).date() != date)
+        dst_List->setValue(QStringLiteral("BIRTHDAY"), date.isValid() ? QVariant(date.startOfDay()) : QVariant());
+    Tfm_BaseSingleEdit::btn_ContinueClick(Sender);
+    edt_Name->setFocus();
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "BaseSingleEdit.h"
+
+#include <QDate>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QTabWidget;
+
+// One employee. The department and birth date boxes are not bound to the record: the department
+// changes only through the picker or a typed lookup, the birth date is written when saving.
+class Tfm_EmployeeEdit : public Tfm_BaseSingleEdit
+{
+    Q_OBJECT
+public:
+    explicit Tfm_EmployeeEdit(QWidget *parent = nullptr);
+
+    QTabWidget *PageControl1;
+    QWidget *TabSheet1;
+    QLineEdit *edt_Code;
+    QLineEdit *edt_Name;
+    QLineEdit *edt_PY;
+    QComboBox *cmb_Sex;
+    QDateEdit *dt_Birthday; // blank (its minimum date) for no date
+    QLineEdit *edt_Deptname;
+    QAction *edt_DeptnameButton;
+    QLineEdit *edt_duty;
+    QLineEdit *edt_cardno;
+    QLineEdit *edt_Address;
+    QLineEdit *edt_Phone;
+    QLineEdit *edt_Mobile;
+    QCheckBox *chk_Stop;
+    QLineEdit *edt_Memo;
+
+    QDate birthday() const;              // null when the box is blank
+    void setBirthday(const QDate &date); // a null date blanks the box
+
+public slots:
+    void btn_ContinueClick(QObject *Sender) override;
+    void dst_ListNewRecord();
+    void dst_ListAfterScroll();
+    void cxDBButtonEdit2PropertiesChange();
+    void edt_DeptnamePropertiesButtonClick();
+    void edt_DeptnamePropertiesValidate();
+
+protected:
+    void FormShow() override;
+
+private:
+    void showDept(const QString &name);
+    void showSex();
+    bool editing() const;
+    QString m_deptShown;    // what the department box held before the user typed
+    bool m_deptTyped = false;
+    bool m_shown = false;
+};

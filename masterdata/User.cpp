@@ -1,0 +1,120 @@
+#include "User.h"
+
+#include "Msg.h"
+#include "UserEdit.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+const QString Tfm_User::StopClause = QStringLiteral(" AND COALESCE(A.STOP,0)<>1");
+
+namespace {
+const QString NoEditAdminText = QStringLiteral("对不起,Admin用户是系统内置用户,不能编辑!");
+const QString NoDeleteAdminText = QStringLiteral("对不起,Admin用户是系统内置用户,不能删除!");
+}
+
+Tfm_User::Tfm_User(QWidget *parent)
+    : Tfm_BaseSingle(parent)
+{
+    act_Auth = new QAction(QStringLiteral(" 权 限 "), this);
+    act_Auth->setObjectName(QStringLiteral("act_Auth"));
+    connect(act_Auth, &QAction::triggered, this, &Tfm_User::act_AuthExecute);
+    btn_Auth = new QToolButton(ToolBar1);
+    btn_Auth->setObjectName(QStringLiteral("btn_Auth"));
+    btn_Auth->setText(QStringLiteral(" 权 限 "));
+    btn_Auth->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btn_Auth->setMinimumSize(btn_Delete->minimumSize());
+    btn_Auth->setAutoRaise(true);
+    connect(btn_Auth, &QToolButton::clicked, this, [this] { act_Auth->trigger(); });
+    toolBarLayout()->insertWidget(toolBarLayout()->indexOf(btn_Delete) + 1, btn_Auth);
+
+    SearchColumns = {QStringLiteral("A.OptCode"), QStringLiteral("A.OptName"), QStringLiteral("A.OptPY")};
+    setColumns({
+        {QStringLiteral("OptCode"), QStringLiteral("用户编码"), QStringLiteral("gd_ListOptCode"), 110},
+        {QStringLiteral("OptName"), QStringLiteral("用户姓名"), QStringLiteral("gd_ListOptName"), 150},
+        {QStringLiteral("OptPY"), QStringLiteral("助记码"), QStringLiteral("gd_ListOptPY"), 100},
+        {QStringLiteral("bAdmin"), QStringLiteral("是否管理员"), QStringLiteral("gd_ListbAdmin"), 80, true},
+        {QStringLiteral("Stop"), QStringLiteral("是否停用"), QStringLiteral("gd_Liststop"), 70, true},
+    });
+    FormCreate();
+}
+
+void Tfm_User::FormCreate()
+{
+    RightCode = QStringLiteral("0101");
+    ReportCode.clear();
+    ModuleName = QStringLiteral("用户信息");
+    FormCode = QStringLiteral("fm_User");
+    TableName = QStringLiteral("tUser");
+    KeyFieldName = QStringLiteral("Autoid");
+    setObjectName(FormCode);
+    setWindowTitle(ModuleName);
+}
+
+bool Tfm_User::IsBuiltInUser(const QString &code)
+{
+    return code.trimmed().toUpper() == QLatin1String("ADMIN");
+}
+
+void Tfm_User::LoadList()
+{
+    BuildFilter(QString(), {}, StopClause);
+    ReopenList(QStringLiteral("select A.* from tUser A"), QStringLiteral(" order by A.optcode"));
+}
+
+void Tfm_User::ShowEditForm(int Mode, const QString &ID, const QString &CallerName)
+{
+    auto *dlg = new Tfm_UserEdit(this);
+    dlg->CallerName = CallerName;
+    dlg->EditMode = Mode;
+    dlg->RecordID = ID;
+    ShowEditDialog(dlg);
+}
+
+bool Tfm_User::CheckBeforeDelete()
+{
+    // Every selected row, not only the focused one: ADMIN never goes with a multi-row delete.
+    for (int record : selectedRecords()) {
+        if (IsBuiltInUser(qry_List->text(record, QStringLiteral("OptCode")))) {
+            focusRecord(record);
+            Msg::info(NoDeleteAdminText, this);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Tfm_User::act_EditExecute()
+{
+    if (!checkDataForCommand(RightCode + QStringLiteral("02")))
+        return;
+    if (IsBuiltInUser(currentText(QStringLiteral("OptCode")))) {
+        Msg::info(NoEditAdminText, this);
+        return;
+    }
+    Tfm_BaseSingle::act_EditExecute();
+}
+
+void Tfm_User::act_DelExecute()
+{
+    if (!checkDataForCommand(RightCode + QStringLiteral("03")))
+        return;
+    if (IsBuiltInUser(currentText(QStringLiteral("OptCode")))) {
+        Msg::info(NoDeleteAdminText, this);
+        return;
+    }
+    Tfm_BaseSingle::act_DelExecute();
+}
+
+void Tfm_User::act_AuthExecute()
+{
+    if (!checkDataForCommand(RightCode + QStringLiteral("09")))
+        return;
+    auto *dlg = new Tfm_UserEdit(this);
+    dlg->CallerName = objectName();
+    dlg->EditMode = 2;
+    dlg->RecordID = currentText(QStringLiteral("Autoid"));
+    dlg->ShowRightsPageOnly();
+    ShowEditDialog(dlg);
+}

@@ -1,0 +1,519 @@
+// The employee list with its department tree, the employee dialog (code proposal, checks, the
+// department box through the picker, the birth date) and the delete check against the users.
+#include "Employee.h"
+#include "EmployeeEdit.h"
+#include "Global.h"
+#include "MasterDataWindows.h"
+#include "Refer.h"
+#include "TestDb.h"
+#include "TreeModel.h"
+#include "WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitterHandle>
+#include <QTableView>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+qint64 insert(const QString &sql, const QVariantList &args)
+{
+    const DbResult r = fm_DM->query(sql + QStringLiteral(" RETURNING autoid"), args);
+    if (!r.ok)
+        qWarning("%s", qPrintable(r.error));
+    return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
+}
+
+qint64 addDept(const QString &id, const QString &name, qint64 pid, int stop = 0)
+{
+    return insert(QStringLiteral("INSERT INTO tDepartment (id,code,name,py,pid,stop) VALUES (?,?,?,?,?,?)"),
+                  {id, id, name, QString(), pid, stop});
+}
+
+qint64 addEmployee(const QString &code, const QString &name, const QVariant &deptid, int stop = 0)
+{
+    return insert(QStringLiteral("INSERT INTO tEmployee (code,name,py,deptid,stop) VALUES (?,?,?,?,?)"),
+                  {code, name, QString(), deptid, stop});
+}
+
+QStringList listedCodes(const Tfm_BaseSingle *list)
+{
+    QStringList out;
+    for (int row = 0; row < list->qry_List->rowCount(); ++row)
+        out << list->qry_List->text(list->qry_List->recordOfRow(row), QStringLiteral("code"));
+    return out;
+}
+
+DbResult employee(const QString &code)
+{
+    return fm_DM->query(QStringLiteral("SELECT * FROM tEmployee WHERE code=?"), {code});
+}
+
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+// Leaves the department box after typing into it.
+void typeDept(Tfm_EmployeeEdit *dlg, const QString &text)
+{
+    dlg->edt_Deptname->selectAll();
+    QTest::keyClick(dlg->edt_Deptname, Qt::Key_Backspace);
+    type(dlg->edt_Deptname, text);
+    emit dlg->edt_Deptname->editingFinished();
+}
+}
+
+class tst_employee : public QObject
+{
+    Q_OBJECT
+private:
+    TestDb *db = nullptr;
+    QString shots;
+    QHash<QString, qint64> dept;
+    QString pickChoice; // the department picker's answer: a tree id, or empty to cancel
+    int pickCalls = 0;
+
+    void reset()
+    {
+        for (const char *t : {"tDepartment", "tEmployee", "tUser"})
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
+        gIsAdmin = true;
+        gUserCode = QStringLiteral("U1");
+        dept.clear();
+        pickChoice.clear();
+        pickCalls = 0;
+    }
+    void seed()
+    {
+        reset();
+        dept[QStringLiteral("001")] = addDept(QStringLiteral("001"), QStringLiteral("销售部"), 0);
+        dept[QStringLiteral("001001")] = addDept(QStringLiteral("001001"), QStringLiteral("销售一组"), dept[QStringLiteral("001")]);
+        dept[QStringLiteral("002")] = addDept(QStringLiteral("002"), QStringLiteral("财务部"), 0);
+        dept[QStringLiteral("003")] = addDept(QStringLiteral("003"), QStringLiteral("停用部"), 0, 1);
+        addEmployee(QStringLiteral("E01"), QStringLiteral("张三"), dept[QStringLiteral("001")]);
+        addEmployee(QStringLiteral("E02"), QStringLiteral("李四"), dept[QStringLiteral("001001")]);
+        addEmployee(QStringLiteral("E03"), QStringLiteral("王五"), dept[QStringLiteral("002")]);
+        addEmployee(QStringLiteral("E04"), QStringLiteral("赵六"), QVariant());
+        addEmployee(QStringLiteral("E05"), QStringLiteral("离职"), dept[QStringLiteral("001")], 1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = new TestDb;
+        QString error;
+        QVERIFY2(db->setUp(&error), qPrintable(error));
+        registerMasterDataWindows();
+        shots = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
+        QDir().mkpath(shots);
+        TRefer::setPickHook([this](QWidget *w) {
+            auto *list = qobject_cast<TBaseListCore *>(w);
+            ++pickCalls;
+            if (pickChoice.isEmpty() || !list->locate(QStringLiteral("id"), pickChoice)) {
+                list->reject();
+                return list->result();
+            }
+            list->act_SelectExecute();
+            return list->result();
+        });
+    }
+    void cleanupTestCase()
+    {
+        TRefer::setPickHook({});
+        delete db;
+    }
+
+    // ---- the list ------------------------------------------------------------------------------
+
+    void columns()
+    {
+        reset();
+        Tfm_Employee list;
+        QStringList captions;
+        for (int i = 0; i < list.qry_List->columnCount(); ++i)
+            captions << list.qry_List->headerData(i, Qt::Horizontal).toString();
+        QCOMPARE(captions, (QStringList{"员工编号", "员工姓名", "助记码", "所属部门", "职务", "身份证号", "性别", "生日",
+                                        "电话", "手机", "住址", "是否停用", "备注"}));
+        QCOMPARE(list.objectName(), QStringLiteral("fm_Employee"));
+        QCOMPARE(list.RightCode, QStringLiteral("0203"));
+        QCOMPARE(list.ModuleName, QStringLiteral("员工信息"));
+        QCOMPARE(list.TableName, QStringLiteral("tEmployee"));
+        std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("fm_Employee")));
+        QVERIFY(qobject_cast<Tfm_Employee *>(w.get()));
+    }
+
+    void departments_data()
+    {
+        QTest::addColumn<QString>("choose"); // tree id of the chosen department; "" none, "root" the root
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("none chosen") << "" << QStringList{"E01", "E02", "E03", "E04"};
+        QTest::newRow("root: all, also without department") << "root" << QStringList{"E01", "E02", "E03", "E04"};
+        QTest::newRow("department and the ones below") << "001" << QStringList{"E01", "E02"};
+        QTest::newRow("lowest department") << "001001" << QStringList{"E02"};
+        QTest::newRow("other department") << "002" << QStringList{"E03"};
+    }
+    void departments()
+    {
+        QFETCH(QString, choose);
+        QFETCH(QStringList, codes);
+        seed();
+        Tfm_Employee list;
+        list.show();
+        QVERIFY(list.RzPanel1->isVisible());
+        QVERIFY(list.Splitter1->isVisible());
+        // The root and the active departments; the first node open, nothing chosen.
+        const QAbstractItemModel *m = list.trv_Dept->model();
+        QCOMPARE(m->rowCount(), 1);
+        const QModelIndex root = m->index(0, 0);
+        QCOMPARE(root.data().toString(), QStringLiteral("部门信息"));
+        QVERIFY(list.trv_Dept->isExpanded(root));
+        QCOMPARE(m->rowCount(root), 2); // 销售部 and 财务部; the stopped one is not there
+        QVERIFY(!list.trv_Dept->selectionModel()->currentIndex().isValid());
+        QCOMPARE(list.chosenDept(), -1);
+
+        if (choose == QLatin1String("root"))
+            QVERIFY(list.chooseDept(QStringLiteral("0")));
+        else if (!choose.isEmpty())
+            QVERIFY(list.chooseDept(QString::number(dept.value(choose))));
+        QCOMPARE(listedCodes(&list), codes);
+        QCOMPARE(list.currentText(QStringLiteral("DeptName")).isEmpty(), codes.first() == QLatin1String("E04"));
+
+        // The search and the stopped switch work inside the chosen department.
+        list.chk_ShowStop->setChecked(true);
+        list.chk_ShowStopClick();
+        QCOMPARE(listedCodes(&list).contains(QStringLiteral("E05")), choose.isEmpty() || choose == QLatin1String("root")
+                                                                         || choose == QLatin1String("001"));
+        list.cmb_Query->setCurrentIndex(2);
+        list.edt_Value->setText(QStringLiteral("李"));
+        list.edt_ValueKeyPress();
+        QCOMPARE(listedCodes(&list), codes.contains(QStringLiteral("E02")) ? QStringList{"E02"} : QStringList());
+        list.chk_ShowStop->setChecked(false);
+        list.close();
+    }
+
+    void noDepartments()
+    {
+        reset();
+        addEmployee(QStringLiteral("E01"), QStringLiteral("张三"), QVariant());
+        Tfm_Employee list;
+        list.show();
+        QVERIFY(list.RzPanel1->isHidden());
+        QVERIFY(list.Splitter1->isHidden());
+        QCOMPARE(listedCodes(&list), QStringList{"E01"});
+        list.close();
+    }
+
+    void birthdayShownAsDate()
+    {
+        reset();
+        const qint64 id = addEmployee(QStringLiteral("E01"), QStringLiteral("张三"), QVariant());
+        QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tEmployee SET birthday=? WHERE autoid=?"),
+                            {QDateTime(QDate(1990, 5, 1), QTime(0, 0)), id}));
+        Tfm_Employee list;
+        list.show();
+        const int col = list.qry_List->columnIndex(QStringLiteral("gd_Listbirthday"));
+        QCOMPARE(list.qry_List->index(0, col).data().toString(), QStringLiteral("1990-05-01"));
+        list.close();
+    }
+
+    void deleteCheck_data()
+    {
+        QTest::addColumn<QStringList>("select");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("one is a user: none deleted")
+            << QStringList{"E01", "E03", "E02"} << "员工编码:E03在〖用户〗表中已被使用,不能删除!"
+            << QStringList{"E01", "E02", "E03", "E04", "E05"};
+        QTest::newRow("no user among them") << QStringList{"E01", "E02"} << "删除记录成功!"
+                                            << QStringList{"E03", "E04", "E05"};
+    }
+    void deleteCheck()
+    {
+        QFETCH(QStringList, select);
+        QFETCH(QString, message);
+        QFETCH(QStringList, left);
+        seed();
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tUser (OptCode,OptName) VALUES (?,?)"),
+                            {QStringLiteral("e03"), QStringLiteral("王五")}));
+        Tfm_Employee list;
+        list.show();
+        QList<int> records;
+        for (const QString &code : select)
+            records << list.qry_List->findRecord(QStringLiteral("code"), code);
+        list.selectRecords(records);
+        MsgRecorder rec;
+        list.act_DelExecute();
+        QCOMPARE(rec.last(), message);
+        const DbResult r = fm_DM->query(QStringLiteral("SELECT code FROM tEmployee ORDER BY code"));
+        QStringList codes;
+        for (int i = 0; i < r.size(); ++i)
+            codes << r.text(i, QStringLiteral("code"));
+        QCOMPARE(codes, left);
+        list.close();
+    }
+
+    // ---- the dialog ----------------------------------------------------------------------------
+
+    void proposedCode_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("first employee") << QStringList() << "";
+        QTest::newRow("after the newest") << QStringList{"E09", "A01"} << "A02";
+        QTest::newRow("digits roll over") << QStringList{"E09"} << "E10";
+    }
+    void proposedCode()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, code);
+        reset();
+        for (const QString &c : existing)
+            addEmployee(c, QStringLiteral("某人"), QVariant());
+        MsgRecorder rec;
+        QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
+        dlg->EditMode = 1;
+        dlg->RecordID = QStringLiteral("-1");
+        dlg->show();
+        QCOMPARE(dlg->edt_Code->text(), code);
+        QVERIFY(!dlg->chk_Stop->isChecked());
+        QVERIFY(dlg->birthday().isNull());
+        QVERIFY(dlg->edt_Deptname->text().isEmpty());
+        if (code.isEmpty()) {
+            type(dlg->edt_Name, QStringLiteral("张三"));
+            dlg->btn_Save->click();
+            QCOMPARE(rec.texts, QStringList{"对不起,员工编码不能为空!"});
+        }
+        dlg->close();
+        QTRY_VERIFY(!dlg);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("deleteElsewhere");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << 1 << "N01" << "" << false << "对不起,员工姓名不能为空!";
+        QTest::newRow("code of a stopped employee") << 1 << "e05" << "新人" << false << "对不起,该员工编码已存在!";
+        QTest::newRow("deleted elsewhere") << 2 << "" << "" << true << "对不起,该员工不存在!";
+    }
+    void refusals()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(bool, deleteElsewhere);
+        QFETCH(QString, message);
+        seed();
+        const qint64 id = employee(QStringLiteral("E01")).integer(0, QStringLiteral("autoid"));
+        MsgRecorder rec;
+        QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
+        dlg->EditMode = mode;
+        dlg->RecordID = mode == 1 ? QStringLiteral("-1") : QString::number(id);
+        dlg->show();
+        if (mode == 2)
+            QVERIFY(dlg->edt_Code->isReadOnly());
+        if (!code.isEmpty()) {
+            dlg->edt_Code->selectAll();
+            type(dlg->edt_Code, code);
+        }
+        if (!name.isEmpty())
+            type(dlg->edt_Name, name);
+        if (deleteElsewhere)
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tEmployee WHERE autoid=?"), {id}));
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{message});
+        QVERIFY(dlg && dlg->isVisible());
+        QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tEmployee")).integer(0, QStringLiteral("n")),
+                 deleteElsewhere ? 4 : 5);
+        dlg->close();
+        QTRY_VERIFY(!dlg);
+    }
+
+    // A new employee with initials, sex, a typed department and a birth date, from the list.
+    void addFromList()
+    {
+        seed();
+        Tfm_Employee list;
+        list.show();
+        MsgRecorder rec;
+        QPointer<Tfm_EmployeeEdit> dlg;
+        QTimer::singleShot(0, this, [&] {
+            dlg = list.findChild<Tfm_EmployeeEdit *>();
+            if (!dlg)
+                return;
+            QCOMPARE(dlg->edt_Code->text(), QStringLiteral("E06"));
+            type(dlg->edt_Name, QStringLiteral("钱七"));
+            QCOMPARE(dlg->edt_PY->text(), QStringLiteral("QQ"));
+            dlg->cmb_Sex->setCurrentIndex(2);
+            emit dlg->cmb_Sex->activated(2);
+            typeDept(dlg, QStringLiteral("财务"));
+            QCOMPARE(dlg->edt_Deptname->text(), QStringLiteral("财务部"));
+            dlg->setBirthday(QDate(1988, 2, 29));
+            type(dlg->edt_Phone, QStringLiteral("0571-1"));
+            dlg->btn_Save->click();
+            if (dlg && dlg->isVisible())
+                dlg->reject();
+        });
+        list.act_AddExecute();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        QCOMPARE(pickCalls, 0);
+        const DbResult r = employee(QStringLiteral("E06"));
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.text(0, QStringLiteral("name")), QStringLiteral("钱七"));
+        QCOMPARE(r.text(0, QStringLiteral("py")), QStringLiteral("QQ"));
+        QCOMPARE(r.text(0, QStringLiteral("sex")), QStringLiteral("女"));
+        QCOMPARE(r.integer(0, QStringLiteral("deptid")), dept.value(QStringLiteral("002")));
+        QCOMPARE(r.dateTime(0, QStringLiteral("birthday")).date(), QDate(1988, 2, 29));
+        QCOMPARE(r.text(0, QStringLiteral("phone")), QStringLiteral("0571-1"));
+        QCOMPARE(r.integer(0, QStringLiteral("stop")), 0);
+        QCOMPARE(list.currentText(QStringLiteral("code")), QStringLiteral("E06"));
+        QCOMPARE(list.currentText(QStringLiteral("DeptName")), QStringLiteral("财务部"));
+        list.close();
+    }
+
+    // The department box: typed text with one match, several (picker), a cancel, a clear, the button.
+    void departmentBox_data()
+    {
+        QTest::addColumn<QString>("typed"); // "<button>" presses the box's button
+        QTest::addColumn<QString>("pick");  // the picker's answer
+        QTest::addColumn<int>("pickerCalls");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("deptOf"); // tree id of the stored department; "" for 0
+        QTest::newRow("one match") << "一组" << "" << 0 << "销售一组" << "001001";
+        QTest::newRow("several: picked") << "销售" << "001001" << 1 << "销售一组" << "001001";
+        QTest::newRow("several: cancelled, unchanged") << "销售" << "" << 1 << "财务部" << "002";
+        QTest::newRow("cleared") << "" << "" << 0 << "" << "";
+        QTest::newRow("button: picked") << "<button>" << "001" << 1 << "销售部" << "001";
+        QTest::newRow("button: cancelled") << "<button>" << "" << 1 << "财务部" << "002";
+    }
+    void departmentBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pick);
+        QFETCH(int, pickerCalls);
+        QFETCH(QString, shown);
+        QFETCH(QString, deptOf);
+        seed();
+        const qint64 id = employee(QStringLiteral("E03")).integer(0, QStringLiteral("autoid"));
+        pickChoice = pick;
+        MsgRecorder rec;
+        QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
+        dlg->EditMode = 2;
+        dlg->RecordID = QString::number(id);
+        dlg->show();
+        QCOMPARE(dlg->edt_Deptname->text(), QStringLiteral("财务部"));
+        if (typed == QLatin1String("<button>"))
+            dlg->edt_DeptnameButton->trigger();
+        else
+            typeDept(dlg, typed);
+        QCOMPARE(pickCalls, pickerCalls);
+        QCOMPARE(dlg->edt_Deptname->text(), shown);
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        QCOMPARE(employee(QStringLiteral("E03")).integer(0, QStringLiteral("deptid")),
+                 deptOf.isEmpty() ? 0 : dept.value(deptOf));
+        QTRY_VERIFY(!dlg);
+    }
+
+    void birthday_data()
+    {
+        QTest::addColumn<QDate>("stored");
+        QTest::addColumn<QDate>("entered");
+        QTest::newRow("set") << QDate() << QDate(2001, 12, 31);
+        QTest::newRow("changed") << QDate(1990, 5, 1) << QDate(1991, 6, 2);
+        QTest::newRow("removed") << QDate(1990, 5, 1) << QDate();
+        QTest::newRow("kept") << QDate(1990, 5, 1) << QDate(1990, 5, 1);
+    }
+    void birthday()
+    {
+        QFETCH(QDate, stored);
+        QFETCH(QDate, entered);
+        seed();
+        const qint64 id = employee(QStringLiteral("E01")).integer(0, QStringLiteral("autoid"));
+        QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tEmployee SET birthday=? WHERE autoid=?"),
+                            {stored.isValid() ? QVariant(stored.startOfDay()) : QVariant(), id}));
+        MsgRecorder rec;
+        QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
+        dlg->EditMode = 2;
+        dlg->RecordID = QString::number(id);
+        dlg->show();
+        QCOMPARE(dlg->birthday(), stored);
+        if (entered.isValid()) {
+            dlg->setBirthday(entered);
+        } else {
+            dlg->dt_Birthday->setFocus();
+            QTest::keyClick(dlg->dt_Birthday, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(dlg->dt_Birthday, Qt::Key_Delete);
+            QVERIFY(dlg->dt_Birthday->text().trimmed().isEmpty());
+        }
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        const DbResult r = employee(QStringLiteral("E01"));
+        QCOMPARE(r.value(0, QStringLiteral("birthday")).isNull(), !entered.isValid());
+        QCOMPARE(r.dateTime(0, QStringLiteral("birthday")).date(), entered);
+        QTRY_VERIFY(!dlg);
+    }
+
+    void viewMode()
+    {
+        seed();
+        const qint64 id = employee(QStringLiteral("E02")).integer(0, QStringLiteral("autoid"));
+        QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tEmployee SET sex=? WHERE autoid=?"), {QStringLiteral("男"), id}));
+        QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
+        dlg->EditMode = 0;
+        dlg->RecordID = QString::number(id);
+        dlg->show();
+        QCOMPARE(dlg->edt_Deptname->text(), QStringLiteral("销售一组"));
+        QCOMPARE(dlg->cmb_Sex->currentText(), QStringLiteral("男"));
+        QVERIFY(dlg->edt_Deptname->isReadOnly());
+        QVERIFY(dlg->dt_Birthday->isReadOnly());
+        QVERIFY(!dlg->cmb_Sex->isEnabled());
+        QVERIFY(dlg->edt_Name->isReadOnly());
+        QVERIFY(!dlg->btn_Save->isEnabled());
+        dlg->edt_DeptnameButton->trigger();
+        QCOMPARE(pickCalls, 0);
+        dlg->close();
+        QTRY_VERIFY(!dlg);
+    }
+
+    // ---- pictures ------------------------------------------------------------------------------
+
+    void pictures()
+    {
+        seed();
+        QMdiArea area;
+        auto *list = new Tfm_Employee;
+        list->setObjectName(QStringLiteral("fm_Employeechild"));
+        area.addSubWindow(list)->showMaximized();
+        area.resize(1100, 560);
+        area.show();
+        QTest::qWait(20);
+        QVERIFY(area.grab().save(shots + QStringLiteral("/employee_list.png")));
+        MsgRecorder rec;
+        list->locate(QStringLiteral("code"), QStringLiteral("E02"));
+        list->act_EditExecute();
+        auto *dlg = area.findChild<Tfm_EmployeeEdit *>();
+        QVERIFY(dlg);
+        QTest::qWait(20);
+        QVERIFY(dlg->grab().save(shots + QStringLiteral("/employee_edit.png")));
+        dlg->close();
+    }
+};
+
+QTEST_MAIN(tst_employee)
+#include "tst_employee.moc"
