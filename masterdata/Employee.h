@@ -2,9 +2,9 @@
 #include "BaseSingle.h"
 
 class QLabel;
-class QSplitter;
 class QSplitterHandle;
 class QTreeView;
+class TClassTree;
 class TTreeModel;
 
 // The employees, with the department tree beside the grid: choosing a department lists its
@@ -30,6 +30,7 @@ public:
     bool chooseDept(const QString &autoid); // "0" chooses the root; false when not in the tree
 
     static const QString DeptTreeSql;
+    TClassTree *deptTree() const { return m_tree; }
 
 public slots:
     void trv_DeptChange();
@@ -42,6 +43,5 @@ protected:
 
 private:
     void FormCreate();
-    QSplitter *m_body;
-    bool m_deptChangeAttached = false; // the tree's change reloads only after the show set it up
+    TClassTree *m_tree;
 };

@@ -256,8 +256,6 @@ private slots:
     {
         QTest::addColumn<QString>("form");
         QTest::newRow("unknown") << "fm_Nothing";
-        QTest::newRow("products, not built yet") << "fm_Product";
-        QTest::newRow("partners, not built yet") << "fm_Units";
     }
     void unknownKinds()
     {

@@ -1,0 +1,60 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+class QLabel;
+class QModelIndex;
+class QSplitter;
+class QSplitterHandle;
+class QTreeView;
+class QVBoxLayout;
+class QWidget;
+class TTreeModel;
+
+// The class tree at the left of a flat list (departments beside the employees, partner classes
+// beside the partners): the active classes under one artificial root, read once when the list is
+// created. Choosing a node other than the root narrows the list to that class and every class
+// below it.
+class TClassTree : public QObject
+{
+    Q_OBJECT
+public:
+    // Moves the list's grid from listLayout into a splitter beside the tree panel. An empty caption
+    // gives the panel no caption label.
+    TClassTree(QWidget *list, QVBoxLayout *listLayout, QWidget *grid, const QString &treeName,
+               const QString &caption);
+
+    QWidget *panel;            // RzPanel1
+    QLabel *label;             // nullptr without a caption
+    QSplitterHandle *splitter; // Splitter1
+    QTreeView *tree;
+    TTreeModel *model;         // the class query
+
+    // Reads the classes; on failure shows the read failure with the database's text.
+    bool open(const QString &sql);
+    // Before the list's first load: root open, nothing chosen, the panel hidden when there is no
+    // class at all. Changes of the chosen node are reported from here on.
+    void prepareShow();
+
+    int chosen() const;                   // record of the chosen class; -1 for none or the root
+    bool choose(const QString &autoid);   // "0" chooses the root; false when not in the tree
+    // " AND A.<column> in (SELECT autoid FROM <classTable> where id like ?)" for the chosen class,
+    // empty when none is chosen.
+    QString filter(const QString &column, const QString &classTable, QVariantList *args) const;
+    static QString subtreeFilter(const QString &column, const QString &classTable, const QString &id,
+                                 QVariantList *args);
+
+    // The statement of the classes: the active rows and, while the table holds any row, the root.
+    static QString treeSql(const QString &classTable, const QString &rootName);
+
+signals:
+    void chosenChanged();
+
+public slots:
+    void nodeImageChanged(const QModelIndex &index); // expanded: open folder; collapsed: closed one
+
+private:
+    QSplitter *m_body;
+    bool m_attached = false;
+};

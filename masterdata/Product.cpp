@@ -1,0 +1,142 @@
+#include "Product.h"
+
+#include "ClassTree.h"
+#include "GridFooter.h"
+#include "ProductEdit.h"
+#include "TreeModel.h"
+
+#include <QLabel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QString Tfm_Product::ClassTreeSql = TClassTree::treeSql(QStringLiteral("tProductClass"), QStringLiteral("物品分类"));
+
+const QString Tfm_Product::ListSql = QStringLiteral(
+    "select A.autoid,A.code,A.name,A.py,A.prop,A.spdl,A.sppp,A.spxh,A.spdw,A.spcd,A.spcj,A.bxq,A.spdj,A.typeid,"
+    "A.sptm,A.stop,A.kcxx,A.kcsx,A.zxjj,A.pfj,A.lsj,A.pfxx,A.pfsx,A.lsxx,A.lssx,A.memo,A.jjbl,A.syjx,"
+    "B.Name as TypeName from tProduct A left join tProductClass B on A.TypeID=B.autoid");
+
+namespace {
+const QString StopClause = QStringLiteral(" AND A.STOP=0");
+}
+
+Tfm_Product::Tfm_Product(QWidget *parent)
+    : Tfm_BaseSingle(parent)
+{
+    btn_Add->setText(QStringLiteral("添 加"));
+
+    lbl_TS = new QLabel(QStringLiteral("提示：可按住Ctrl或Shift单击鼠标多选"), this);
+    lbl_TS->setObjectName(QStringLiteral("lbl_TS"));
+    lbl_TS->setStyleSheet(QStringLiteral("color: blue;"));
+    lbl_TS->setContentsMargins(8, 2, 8, 2);
+    lbl_TS->hide();
+    m_mainLayout->insertWidget(m_mainLayout->indexOf(Label1) + 1, lbl_TS);
+
+    // The grid and its count row travel together into the splitter beside the tree.
+    m_mainLayout->removeWidget(gd_List);
+    auto *gridPanel = new QWidget(this);
+    gridPanel->setObjectName(QStringLiteral("pnl_Grid"));
+    auto *grid = new QVBoxLayout(gridPanel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(gd_List, 1);
+    gd_ListFooter = new TGridFooter(gd_List, qry_List, gridPanel);
+    gd_ListFooter->setObjectName(QStringLiteral("gd_ListFooter"));
+    grid->addWidget(gd_ListFooter);
+    m_mainLayout->addWidget(gridPanel, 1);
+
+    m_tree = new TClassTree(this, m_mainLayout, gridPanel, QStringLiteral("trv_Class"), QString());
+    RzPanel1 = m_tree->panel;
+    Splitter1 = m_tree->splitter;
+    trv_Class = m_tree->tree;
+    qry_Dept = m_tree->model;
+    qry_Dept->setObjectName(QStringLiteral("qry_Dept"));
+
+    setColumns({
+        {QStringLiteral("code"), QStringLiteral("物品编码"), QStringLiteral("gd_Listcode"), 90},
+        {QStringLiteral("name"), QStringLiteral("物品名称"), QStringLiteral("gd_Listname"), 140},
+        {QStringLiteral("py"), QStringLiteral("助记码"), QStringLiteral("gd_Listpy"), 70},
+        {QStringLiteral("TypeName"), QStringLiteral("物品分类"), QStringLiteral("gd_ListTypeName"), 90},
+        {QStringLiteral("sppp"), QStringLiteral("物品品牌"), QStringLiteral("gd_Listsppp"), 80},
+        {QStringLiteral("spxh"), QStringLiteral("规格型号"), QStringLiteral("gd_Listspxh"), 90},
+        {QStringLiteral("spdw"), QStringLiteral("单位"), QStringLiteral("gd_Listspdw"), 50},
+        {QStringLiteral("spcj"), QStringLiteral("生产厂家"), QStringLiteral("gd_Listspcj"), 120},
+        {QStringLiteral("spcd"), QStringLiteral("产地"), QStringLiteral("gd_Listspcd"), 80},
+        {QStringLiteral("lsj"), QStringLiteral("默认售价"), QStringLiteral("gd_Listlsj"), 80},
+        {QStringLiteral("stop"), QStringLiteral("是否停用"), QStringLiteral("gd_Liststop"), 60, true},
+        {QStringLiteral("memo"), QStringLiteral("备注"), QStringLiteral("gd_Listmemo"), 160},
+    });
+    gd_ListFooter->setCountSummary(QStringLiteral("gd_Listcode"), QStringLiteral("合计：0"));
+    FormCreate();
+}
+
+void Tfm_Product::FormCreate()
+{
+    RightCode = QStringLiteral("0206");
+    ReportCode.clear();
+    ModuleName = QStringLiteral("物品信息");
+    FormCode = QStringLiteral("fm_Product");
+    TableName = QStringLiteral("tProduct");
+    KeyFieldName = QStringLiteral("autoid");
+    setObjectName(FormCode);
+    setWindowTitle(ModuleName);
+
+    connect(m_tree, &TClassTree::chosenChanged, this, &Tfm_Product::trv_ClassClick);
+    m_tree->open(ClassTreeSql);
+}
+
+void Tfm_Product::FormShow()
+{
+    m_tree->prepareShow();
+    lbl_TS->setVisible(SelectMode == 1 || SelectMode == 2);
+    Tfm_BaseSingle::FormShow();
+}
+
+int Tfm_Product::chosenClass() const
+{
+    return m_tree->chosen();
+}
+
+bool Tfm_Product::chooseClass(const QString &autoid)
+{
+    return m_tree->choose(autoid);
+}
+
+void Tfm_Product::trv_ClassClick()
+{
+    act_RefreshExecute();
+}
+
+void Tfm_Product::LoadList()
+{
+    QVariantList classArgs;
+    const QString cls = m_tree->filter(QStringLiteral("typeid"), QStringLiteral("tProductClass"), &classArgs);
+    BuildFilter(cls, classArgs, StopClause);
+    ReopenList(ListSql, QStringLiteral(" order by A.code"));
+}
+
+void Tfm_Product::setListResult(DbResult &&result)
+{
+    // The price column reads alike on both engines: four decimals at most, no trailing zeros.
+    const int col = result.column(QStringLiteral("lsj"));
+    if (col >= 0)
+        for (auto &row : result.rows)
+            if (!row[col].isNull())
+                row[col] = Tfm_ProductEdit::PriceText(row[col]);
+    Tfm_BaseSingle::setListResult(std::move(result));
+}
+
+void Tfm_Product::ShowEditForm(int Mode, const QString &ID, const QString &CallerName)
+{
+    auto *dlg = new Tfm_ProductEdit(this);
+    dlg->CallerName = CallerName;
+    dlg->EditMode = Mode;
+    dlg->RecordID = ID;
+    ShowEditDialog(dlg);
+}
+
+bool Tfm_Product::CheckBeforeDelete()
+{
+    return false; // bill lines keep their own copy of the code, name, model, brand and unit
+}

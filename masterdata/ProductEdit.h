@@ -1,0 +1,87 @@
+#pragma once
+#include "BaseSingleEdit.h"
+
+#include <QHash>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+
+// One product. The class box is not bound to the record (typeid changes only through the class
+// picker or a typed lookup); the brand, model and unit boxes are bound and resolve typed text
+// against the dictionary; the price box holds lsj with four decimals.
+class Tfm_ProductEdit : public Tfm_BaseSingleEdit
+{
+    Q_OBJECT
+public:
+    explicit Tfm_ProductEdit(QWidget *parent = nullptr);
+
+    QTabWidget *PageControl1;
+    QWidget *TabSheet1;
+    QLineEdit *edt_Code;
+    QLineEdit *edt_Name;
+    QLineEdit *edt_PY;
+    QLineEdit *edt_Typename;
+    QAction *edt_TypenameButton;
+    QLineEdit *edt_sppp;
+    QAction *edt_spppButton;
+    QLineEdit *edt_spxh;
+    QAction *edt_spxhButton;
+    QLineEdit *edt_spdw;
+    QAction *edt_spdwButton;
+    QLineEdit *edt_spcj;
+    QLineEdit *edt_spcd;
+    QLineEdit *edt_lsj;
+    QLineEdit *edt_Memo;
+    QCheckBox *chk_Stop;
+
+    // A price as the box and the list show it ("#.####"): rounded to four decimals, no trailing
+    // zeros, empty for none and for 0.
+    static QString PriceText(const QVariant &value);
+    // The typed price rounded to four decimals; a null value for an empty box, false for a text
+    // that is not a number.
+    static bool ParsePrice(const QString &text, QVariant *value);
+
+public slots:
+    void btn_ContinueClick(QObject *Sender) override;
+    void dst_ListNewRecord();
+    void dst_ListAfterScroll();
+    void cxDBButtonEdit2PropertiesChange();
+    void edt_TypenamePropertiesButtonClick();
+    void edt_TypenamePropertiesValidate();
+    void edt_spppPropertiesButtonClick();
+    void edt_spppPropertiesValidate();
+    void edt_spxhPropertiesButtonClick();
+    void edt_spxhPropertiesValidate();
+    void edt_spdwPropertiesButtonClick();
+    void edt_spdwPropertiesValidate();
+
+protected:
+    void FormShow() override;
+
+private:
+    struct DictBox
+    {
+        QLineEdit *box;
+        QString category; // tBase.ccode of the entries it offers
+        QString field;
+        QString settled;  // what the box held before the user typed
+        bool typed = false;
+    };
+    QAction *addPickerButton(QLineEdit *box, const char *name);
+    void dictButtonClick(DictBox &d);
+    void dictValidate(DictBox &d);
+    void settleDictBoxes();
+    void showClass(const QString &name);
+    void showPrice();
+    void priceEdited();
+    bool editing() const;
+
+    DictBox m_sppp, m_spxh, m_spdw;
+    QString m_classShown; // what the class box held before the user typed
+    bool m_classTyped = false;
+    bool m_priceTyping = false;
+    bool m_shown = false;
+};

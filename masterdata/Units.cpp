@@ -1,0 +1,136 @@
+#include "Units.h"
+
+#include "ClassTree.h"
+#include "GridFooter.h"
+#include "TreeModel.h"
+#include "UnitsEdit.h"
+
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const QString Tfm_Units::ClassTreeSql = TClassTree::treeSql(QStringLiteral("tUnitClass"), QStringLiteral("往来单位分类"));
+const QString Tfm_Units::ListSql =
+    QStringLiteral("select A.*,B.Name as TypeName from tUnit A left join tUnitClass B on A.TypeID=B.autoid");
+
+namespace {
+const QString StopClause = QStringLiteral(" AND A.STOP=0");
+}
+
+Tfm_Units::Tfm_Units(QWidget *parent)
+    : Tfm_BaseSingle(parent)
+{
+    // The footer stays under the grid, so the two move into the splitter together.
+    auto *gridPanel = new QWidget(this);
+    gridPanel->setObjectName(QStringLiteral("pnl_Grid"));
+    auto *gridLayout = new QVBoxLayout(gridPanel);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    m_mainLayout->replaceWidget(gd_List, gridPanel);
+    gridLayout->addWidget(gd_List, 1);
+    gd_ListFooter = new TGridFooter(gd_List, qry_List, gridPanel);
+    gd_ListFooter->setObjectName(QStringLiteral("gd_ListFooter"));
+    gridLayout->addWidget(gd_ListFooter);
+
+    m_tree = new TClassTree(this, m_mainLayout, gridPanel, QStringLiteral("trv_Class"), QString());
+    RzPanel1 = m_tree->panel;
+    Splitter1 = m_tree->splitter;
+    trv_Class = m_tree->tree;
+    qry_Dept = m_tree->model;
+    qry_Dept->setObjectName(QStringLiteral("qry_Dept"));
+
+    setColumns({
+        {QStringLiteral("code"), QStringLiteral("单位编码"), QStringLiteral("gd_Listcode"), 90},
+        {QStringLiteral("name"), QStringLiteral("单位名称"), QStringLiteral("gd_Listname"), 180},
+        {QStringLiteral("py"), QStringLiteral("助记码"), QStringLiteral("gd_Listpy"), 70},
+        {QStringLiteral("TypeName"), QStringLiteral("所属分类"), QStringLiteral("gd_ListTypeName"), 100},
+        {QStringLiteral("address"), QStringLiteral("单位地址"), QStringLiteral("gd_Listaddress"), 180},
+        {QStringLiteral("contact"), QStringLiteral("联系人"), QStringLiteral("gd_Listcontact"), 70},
+        {QStringLiteral("phone"), QStringLiteral("联系电话"), QStringLiteral("gd_Listphone"), 100},
+        {QStringLiteral("mobile"), QStringLiteral("手机号码"), QStringLiteral("gd_Listmobile"), 100},
+        {QStringLiteral("fax"), QStringLiteral("传真"), QStringLiteral("gd_Listfax"), 100},
+        {QStringLiteral("post"), QStringLiteral("邮编"), QStringLiteral("gd_Listpost"), 60},
+        {QStringLiteral("kfh"), QStringLiteral("开户银行"), QStringLiteral("gd_Listkfh"), 120},
+        {QStringLiteral("zh"), QStringLiteral("银行帐号"), QStringLiteral("gd_Listzh"), 140},
+        {QStringLiteral("stop"), QStringLiteral("是否停用"), QStringLiteral("gd_Liststop"), 60, true},
+        {QStringLiteral("memo"), QStringLiteral("备注"), QStringLiteral("gd_Listmemo"), 160},
+    });
+    gd_ListFooter->setCountSummary(QStringLiteral("gd_Listcode"), QStringLiteral("0"));
+    FormCreate();
+}
+
+void Tfm_Units::FormCreate()
+{
+    RightCode = QStringLiteral("0208");
+    ReportCode.clear();
+    ModuleName = QStringLiteral("往来单位信息");
+    FormCode = QStringLiteral("fm_Units");
+    TableName = QStringLiteral("tUnit");
+    KeyFieldName = QStringLiteral("autoid");
+    setObjectName(FormCode);
+    setWindowTitle(ModuleName);
+    btn_Add->setText(QStringLiteral("添 加"));
+
+    connect(m_tree, &TClassTree::chosenChanged, this, &Tfm_Units::trv_ClassClick);
+    m_tree->open(ClassTreeSql);
+}
+
+void Tfm_Units::FormShow()
+{
+    m_tree->prepareShow();
+    Tfm_BaseSingle::FormShow();
+}
+
+int Tfm_Units::chosenClass() const
+{
+    return m_tree->chosen();
+}
+
+bool Tfm_Units::chooseClass(const QString &autoid)
+{
+    return m_tree->choose(autoid);
+}
+
+void Tfm_Units::trv_ClassClick()
+{
+    act_RefreshExecute();
+}
+
+void Tfm_Units::trv_ClassExpanding(const QModelIndex &index)
+{
+    m_tree->nodeImageChanged(index);
+}
+
+void Tfm_Units::trv_ClassCollapsing(const QModelIndex &index)
+{
+    m_tree->nodeImageChanged(index);
+}
+
+void Tfm_Units::BuildFilter()
+{
+    QVariantList classArgs;
+    const QString typeFilter = m_tree->filter(QStringLiteral("typeid"), QStringLiteral("tUnitClass"), &classArgs);
+    Tfm_BaseSingle::BuildFilter(typeFilter, classArgs, StopClause);
+}
+
+void Tfm_Units::LoadList()
+{
+    BuildFilter();
+    ReopenList(ListSql, QStringLiteral(" order by A.code"));
+}
+
+void Tfm_Units::ShowEditForm(int Mode, const QString &ID, const QString &CallerName)
+{
+    auto *dlg = new Tfm_UnitsEdit(this);
+    dlg->CallerName = CallerName;
+    dlg->EditMode = Mode;
+    dlg->RecordID = ID;
+    ShowEditDialog(dlg);
+}
+
+bool Tfm_Units::CheckBeforeDelete()
+{
+    // Partners are referred to on bills by name only, so nothing blocks their delete.
+    return false;
+}

@@ -1,0 +1,681 @@
+// The product list with its class tree and count row, the product dialog (code proposal, checks,
+// the class box through the class picker, the brand, model and unit boxes through the dictionary,
+// the price with four decimals), deletes, and the product picker's multi-selection.
+#include "Dictionary.h"
+#include "Global.h"
+#include "GridFooter.h"
+#include "MasterDataWindows.h"
+#include "Product.h"
+#include "ProductEdit.h"
+#include "Refer.h"
+#include "TestDb.h"
+#include "TreeModel.h"
+#include "WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitterHandle>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+qint64 insert(const QString &sql, const QVariantList &args)
+{
+    const DbResult r = fm_DM->query(sql + QStringLiteral(" RETURNING autoid"), args);
+    if (!r.ok)
+        qWarning("%s", qPrintable(r.error));
+    return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
+}
+
+qint64 addClass(const QString &id, const QString &name, const QString &py, qint64 pid, int stop = 0)
+{
+    return insert(QStringLiteral("INSERT INTO tProductClass (id,code,name,py,pid,stop) VALUES (?,?,?,?,?,?)"),
+                  {id, id, name, py, pid, stop});
+}
+
+qint64 addProduct(const QString &code, const QString &name, const QVariant &typeid_, int stop = 0,
+                  const QVariant &lsj = QVariant())
+{
+    return insert(QStringLiteral("INSERT INTO tProduct (code,name,py,typeid,stop,lsj) VALUES (?,?,?,?,?,?)"),
+                  {code, name, QString(), typeid_, stop, lsj});
+}
+
+qint64 addBase(const QString &code, const QString &name, const QString &py, int ccode, int stop = 0)
+{
+    return insert(QStringLiteral("INSERT INTO tBase (code,name,py,stop,ccode) VALUES (?,?,?,?,?)"),
+                  {code, name, py, stop, ccode});
+}
+
+DbResult product(const QString &code)
+{
+    return fm_DM->query(QStringLiteral("SELECT * FROM tProduct WHERE code=?"), {code});
+}
+
+QStringList listedCodes(const Tfm_BaseSingle *list)
+{
+    QStringList out;
+    for (int row = 0; row < list->qry_List->rowCount(); ++row)
+        out << list->qry_List->text(list->qry_List->recordOfRow(row), QStringLiteral("code"));
+    return out;
+}
+
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+// Replaces what a box holds by typing and leaves it.
+void retype(QLineEdit *box, const QString &text)
+{
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    type(box, text);
+    emit box->editingFinished();
+}
+
+Tfm_ProductEdit *openDialog(int mode, qint64 id)
+{
+    auto *dlg = new Tfm_ProductEdit;
+    dlg->EditMode = mode;
+    dlg->RecordID = mode == 1 ? QStringLiteral("-1") : QString::number(id);
+    dlg->show();
+    return dlg;
+}
+} // namespace
+
+class tst_product : public QObject
+{
+    Q_OBJECT
+private:
+    TestDb *db = nullptr;
+    QString shots;
+    QHash<QString, qint64> cls; // class tree id -> autoid
+    // The picker's answer: codes (dictionary, product) or tree ids (classes) to select; empty cancels.
+    QStringList pickChoice;
+    int pickCalls = 0;
+    QString pickedForm;
+    QString pickedCategory;
+    bool hintShown = false;
+
+    void reset()
+    {
+        for (const char *t : {"tProductClass", "tProduct", "tBase"})
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
+        gIsAdmin = true;
+        gUserCode = QStringLiteral("U1");
+        cls.clear();
+        pickChoice.clear();
+        pickCalls = 0;
+        pickedForm.clear();
+        pickedCategory.clear();
+        hintShown = false;
+    }
+    void seed()
+    {
+        reset();
+        cls[QStringLiteral("001")] = addClass(QStringLiteral("001"), QStringLiteral("饮料"), QStringLiteral("YL"), 0);
+        cls[QStringLiteral("001001")] =
+            addClass(QStringLiteral("001001"), QStringLiteral("果汁"), QStringLiteral("GZ"), cls[QStringLiteral("001")]);
+        cls[QStringLiteral("002")] = addClass(QStringLiteral("002"), QStringLiteral("零食"), QStringLiteral("LS"), 0);
+        cls[QStringLiteral("003")] = addClass(QStringLiteral("003"), QStringLiteral("饮具"), QStringLiteral("YJ"), 0);
+        cls[QStringLiteral("004")] = addClass(QStringLiteral("004"), QStringLiteral("停用类"), QStringLiteral("TYL"), 0, 1);
+        addProduct(QStringLiteral("P01"), QStringLiteral("可乐"), cls[QStringLiteral("001")], 0, 3.5);
+        addProduct(QStringLiteral("P02"), QStringLiteral("橙汁"), cls[QStringLiteral("001001")], 0, 12.3456);
+        addProduct(QStringLiteral("P03"), QStringLiteral("薯片"), cls[QStringLiteral("002")]);
+        addProduct(QStringLiteral("P04"), QStringLiteral("无类"), QVariant());
+        addProduct(QStringLiteral("P05"), QStringLiteral("停售"), cls[QStringLiteral("001")], 1);
+        addBase(QStringLiteral("B1"), QStringLiteral("可口"), QStringLiteral("KK"), 3);
+        addBase(QStringLiteral("B2"), QStringLiteral("百事"), QStringLiteral("BS"), 3);
+        addBase(QStringLiteral("B3"), QStringLiteral("百事可乐"), QStringLiteral("BSKL"), 3);
+        addBase(QStringLiteral("B4"), QStringLiteral("停用牌"), QStringLiteral("TYP"), 3, 1);
+        addBase(QStringLiteral("X1"), QStringLiteral("500ml"), QStringLiteral("500ML"), 22);
+        addBase(QStringLiteral("U1"), QStringLiteral("瓶"), QStringLiteral("P"), 5);
+        addBase(QStringLiteral("U2"), QStringLiteral("箱"), QStringLiteral("X"), 5);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = new TestDb;
+        QString error;
+        QVERIFY2(db->setUp(&error), qPrintable(error));
+        registerMasterDataWindows();
+        shots = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
+        QDir().mkpath(shots);
+        TRefer::setPickHook([this](QWidget *w) {
+            auto *list = qobject_cast<TBaseListCore *>(w);
+            ++pickCalls;
+            pickedForm = w->objectName();
+            if (auto *dict = qobject_cast<Tfm_Dictionary *>(w))
+                pickedCategory = dict->cmb_Type->currentText();
+            if (auto *products = qobject_cast<Tfm_Product *>(w)) {
+                hintShown = products->lbl_TS->isVisible();
+                QList<int> records;
+                for (const QString &code : std::as_const(pickChoice))
+                    records << products->qry_List->findRecord(QStringLiteral("code"), code);
+                products->selectRecords(records);
+                if (records.isEmpty() || records.contains(-1)) {
+                    list->reject();
+                    return list->result();
+                }
+                list->act_SelectExecute();
+                return list->result();
+            }
+            const QString field = pickedForm == QLatin1String("fm_ProductClass") ? QStringLiteral("id")
+                                                                                : QStringLiteral("code");
+            if (pickChoice.isEmpty() || !list->locate(field, pickChoice.first())) {
+                list->reject();
+                return list->result();
+            }
+            list->act_SelectExecute();
+            return list->result();
+        });
+    }
+    void cleanupTestCase()
+    {
+        TRefer::setPickHook({});
+        delete db;
+    }
+
+    // ---- the list ------------------------------------------------------------------------------
+
+    void columns()
+    {
+        seed();
+        Tfm_Product list;
+        QStringList captions;
+        for (int i = 0; i < list.qry_List->columnCount(); ++i)
+            captions << list.qry_List->headerData(i, Qt::Horizontal).toString();
+        QCOMPARE(captions, (QStringList{"物品编码", "物品名称", "助记码", "物品分类", "物品品牌", "规格型号", "单位",
+                                        "生产厂家", "产地", "默认售价", "是否停用", "备注"}));
+        QCOMPARE(list.objectName(), QStringLiteral("fm_Product"));
+        QCOMPARE(list.RightCode, QStringLiteral("0206"));
+        QCOMPARE(list.ModuleName, QStringLiteral("物品信息"));
+        QCOMPARE(list.TableName, QStringLiteral("tProduct"));
+        QCOMPARE(list.btn_Add->text(), QStringLiteral("添 加"));
+        QVERIFY(!list.btn_Add->menu()); // the import command comes with the imports
+        list.show();
+        QVERIFY(list.lbl_TS->isHidden());
+        QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listcode")), QStringLiteral("合计：4"));
+        // The price reads alike on both engines.
+        const int lsj = list.qry_List->columnIndex(QStringLiteral("gd_Listlsj"));
+        const int p02 = list.qry_List->rowOfRecord(list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("P02")));
+        const int p01 = list.qry_List->rowOfRecord(list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("P01")));
+        const int p03 = list.qry_List->rowOfRecord(list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("P03")));
+        QCOMPARE(list.qry_List->index(p02, lsj).data().toString(), QStringLiteral("12.3456"));
+        QCOMPARE(list.qry_List->index(p01, lsj).data().toString(), QStringLiteral("3.5"));
+        QCOMPARE(list.qry_List->index(p03, lsj).data().toString(), QString());
+        list.close();
+        std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("fm_Product")));
+        QVERIFY(qobject_cast<Tfm_Product *>(w.get()));
+    }
+
+    void classes_data()
+    {
+        QTest::addColumn<QString>("choose"); // tree id of the chosen class; "" none, "root" the root
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("none chosen") << "" << QStringList{"P01", "P02", "P03", "P04"};
+        QTest::newRow("root: all, also without class") << "root" << QStringList{"P01", "P02", "P03", "P04"};
+        QTest::newRow("class and the ones below") << "001" << QStringList{"P01", "P02"};
+        QTest::newRow("lowest class") << "001001" << QStringList{"P02"};
+        QTest::newRow("other class") << "002" << QStringList{"P03"};
+        QTest::newRow("class without products") << "003" << QStringList{};
+    }
+    void classes()
+    {
+        QFETCH(QString, choose);
+        QFETCH(QStringList, codes);
+        seed();
+        Tfm_Product list;
+        list.show();
+        QVERIFY(list.RzPanel1->isVisible());
+        QVERIFY(list.Splitter1->isVisible());
+        const QAbstractItemModel *m = list.trv_Class->model();
+        QCOMPARE(m->rowCount(), 1);
+        const QModelIndex root = m->index(0, 0);
+        QCOMPARE(root.data().toString(), QStringLiteral("物品分类"));
+        QVERIFY(list.trv_Class->isExpanded(root));
+        QCOMPARE(m->rowCount(root), 3); // the stopped class is not there
+        QCOMPARE(list.chosenClass(), -1);
+
+        if (choose == QLatin1String("root"))
+            QVERIFY(list.chooseClass(QStringLiteral("0")));
+        else if (!choose.isEmpty())
+            QVERIFY(list.chooseClass(QString::number(cls.value(choose))));
+        QCOMPARE(listedCodes(&list), codes);
+        QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listcode")),
+                 QStringLiteral("合计：%1").arg(codes.size()));
+
+        // The search and the stopped switch work inside the chosen class.
+        list.chk_ShowStop->setChecked(true);
+        list.chk_ShowStopClick();
+        QCOMPARE(listedCodes(&list).contains(QStringLiteral("P05")),
+                 choose.isEmpty() || choose == QLatin1String("root") || choose == QLatin1String("001"));
+        list.cmb_Query->setCurrentIndex(2);
+        list.edt_Value->setText(QStringLiteral("汁"));
+        list.edt_ValueKeyPress();
+        QCOMPARE(listedCodes(&list), codes.contains(QStringLiteral("P02")) ? QStringList{"P02"} : QStringList());
+        list.chk_ShowStop->setChecked(false);
+        list.close();
+    }
+
+    void noClasses()
+    {
+        reset();
+        addProduct(QStringLiteral("P01"), QStringLiteral("可乐"), QVariant());
+        addProduct(QStringLiteral("P02"), QStringLiteral("雪碧"), 7);
+        Tfm_Product list;
+        list.show();
+        QVERIFY(list.RzPanel1->isHidden());
+        QVERIFY(list.Splitter1->isHidden());
+        QCOMPARE(listedCodes(&list), (QStringList{"P01", "P02"}));
+        list.close();
+    }
+
+    void deleteSeveral()
+    {
+        seed();
+        Tfm_Product list;
+        list.show();
+        list.selectRecords({list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("P01")),
+                            list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("P03"))});
+        MsgRecorder rec;
+        list.act_DelExecute();
+        QCOMPARE(rec.texts, (QStringList{"请确认是否删除当前选中的［2］条记录", "删除记录成功!"}));
+        QCOMPARE(listedCodes(&list), (QStringList{"P02", "P04"}));
+        QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tProduct")).integer(0, QStringLiteral("n")), 3);
+        QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listcode")), QStringLiteral("合计：2"));
+        list.close();
+    }
+
+    // The picker: several products at once, active ones only in mode 1.
+    void picker_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("choose");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("several") << "1" << QStringList{"P03", "P01"} << 1 << QStringList{"P03", "P01"};
+        QTest::newRow("one") << "1" << QStringList{"P02"} << 1 << QStringList{"P02"};
+        QTest::newRow("a stopped one is not offered") << "1" << QStringList{"P05"} << 2 << QStringList{};
+        QTest::newRow("all records: stopped too") << "2" << QStringList{"P05", "P04"} << 1 << QStringList{"P05", "P04"};
+        QTest::newRow("cancelled") << "1" << QStringList{} << 2 << QStringList{};
+    }
+    void picker()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, choose);
+        QFETCH(int, result);
+        QFETCH(QStringList, ids);
+        seed();
+        pickChoice = choose;
+        TRefer refer;
+        QCOMPARE(refer.SelectFromList(QStringLiteral("fm_Product"), QString(), QString(), mode, QString()), result);
+        QCOMPARE(pickCalls, 1);
+        QVERIFY(hintShown);
+        auto *list = qobject_cast<Tfm_Product *>(refer.ListForm.data());
+        QVERIFY(list);
+        QVERIFY(list->multiSelect());
+        if (result == 1) {
+            QStringList expected;
+            for (const QString &code : ids)
+                expected << product(code).text(0, QStringLiteral("autoid"));
+            QCOMPARE(refer.ID, expected.join(QLatin1Char(',')));
+        }
+        refer.FreeListForm();
+    }
+
+    // ---- the dialog ----------------------------------------------------------------------------
+
+    void price_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << "12" << true << QVariant(12.0) << "12";
+        QTest::newRow("four decimals") << "0.1234" << true << QVariant(0.1234) << "0.1234";
+        QTest::newRow("trailing zeros go") << "5.5000" << true << QVariant(5.5) << "5.5";
+        QTest::newRow("rounded once") << "2.00005" << true << QVariant(2.0001) << "2.0001";
+        QTest::newRow("negative") << "-3.25" << true << QVariant(-3.25) << "-3.25";
+        QTest::newRow("empty: none") << "" << true << QVariant() << "";
+        QTest::newRow("zero shows empty") << "0" << true << QVariant(0.0) << "";
+        QTest::newRow("not a number") << "abc" << false << QVariant() << "";
+    }
+    void price()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, valid);
+        QFETCH(QVariant, value);
+        QFETCH(QString, shown);
+        QVariant v;
+        QCOMPARE(Tfm_ProductEdit::ParsePrice(typed, &v), valid);
+        if (!valid)
+            return;
+        QCOMPARE(v.isNull(), value.isNull());
+        if (!value.isNull())
+            QCOMPARE(v.toDouble(), value.toDouble());
+        QCOMPARE(Tfm_ProductEdit::PriceText(v), shown);
+        QCOMPARE(Tfm_ProductEdit::PriceText(QStringLiteral("12.3400")), QStringLiteral("12.34")); // as PostgreSQL reads
+    }
+
+    void proposedCode_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("first product") << QStringList() << "";
+        QTest::newRow("after the newest") << QStringList{"P09", "A01"} << "A02";
+        QTest::newRow("digits roll over") << QStringList{"P09"} << "P10";
+    }
+    void proposedCode()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, code);
+        reset();
+        for (const QString &c : existing)
+            addProduct(c, QStringLiteral("某物"), QVariant());
+        MsgRecorder rec;
+        QPointer<Tfm_ProductEdit> dlg = openDialog(1, -1);
+        QCOMPARE(dlg->edt_Code->text(), code);
+        QVERIFY(!dlg->chk_Stop->isChecked());
+        QVERIFY(dlg->edt_Typename->text().isEmpty());
+        QVERIFY(dlg->windowTitle().isEmpty());
+        if (code.isEmpty()) {
+            type(dlg->edt_Name, QStringLiteral("可乐"));
+            dlg->btn_Save->click();
+            QCOMPARE(rec.texts, QStringList{"对不起,物品编码不能为空!"});
+        }
+        dlg->close();
+        QTRY_VERIFY(!dlg);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("elsewhere"); // what another workstation does meanwhile
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << 1 << "N01" << "" << "" << "对不起,物品名称不能为空!";
+        QTest::newRow("blank code") << 1 << "   " << "新品" << "" << "对不起,物品编码不能为空!";
+        QTest::newRow("code of a stopped product") << 1 << "p05" << "新品" << "" << "对不起,该物品编码已存在!";
+        QTest::newRow("code checked trimmed") << 1 << "  P01 " << "新品" << "" << "对不起,该物品编码已存在!";
+        QTest::newRow("deleted elsewhere") << 2 << "" << "" << "delete" << "对不起,该物品编码和已有编码重复!";
+        QTest::newRow("code changed elsewhere") << 2 << "" << "" << "recode" << "对不起,该物品编码和已有编码重复!";
+    }
+    void refusals()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(QString, elsewhere);
+        QFETCH(QString, message);
+        seed();
+        const qint64 id = product(QStringLiteral("P01")).integer(0, QStringLiteral("autoid"));
+        MsgRecorder rec;
+        QPointer<Tfm_ProductEdit> dlg = openDialog(mode, id);
+        if (mode == 2)
+            QVERIFY(dlg->edt_Code->isReadOnly());
+        if (!code.isEmpty()) {
+            dlg->edt_Code->selectAll();
+            type(dlg->edt_Code, code);
+        }
+        if (!name.isEmpty())
+            type(dlg->edt_Name, name);
+        if (elsewhere == QLatin1String("delete"))
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tProduct WHERE autoid=?"), {id}));
+        if (elsewhere == QLatin1String("recode"))
+            QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tProduct SET code=? WHERE autoid=?"), {QStringLiteral("P99"), id}));
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{message});
+        QVERIFY(dlg && dlg->isVisible());
+        QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tProduct")).integer(0, QStringLiteral("n")),
+                 elsewhere == QLatin1String("delete") ? 4 : 5);
+        dlg->close();
+        QTRY_VERIFY(!dlg);
+    }
+
+    // A new product from the list: initials, a typed class, dictionary boxes, price; then the next.
+    void addFromList()
+    {
+        seed();
+        Tfm_Product list;
+        list.show();
+        MsgRecorder rec;
+        QPointer<Tfm_ProductEdit> dlg;
+        QString nextCode;
+        QTimer::singleShot(0, this, [&] {
+            dlg = list.findChild<Tfm_ProductEdit *>();
+            if (!dlg)
+                return;
+            QCOMPARE(dlg->edt_Code->text(), QStringLiteral("P06"));
+            type(dlg->edt_Name, QStringLiteral("雪碧"));
+            QCOMPARE(dlg->edt_PY->text(), QStringLiteral("XB"));
+            retype(dlg->edt_Typename, QStringLiteral("果"));
+            QCOMPARE(dlg->edt_Typename->text(), QStringLiteral("果汁"));
+            retype(dlg->edt_sppp, QStringLiteral("可口"));
+            retype(dlg->edt_spxh, QStringLiteral("330ml"));
+            pickChoice = QStringList{"U2"};
+            dlg->edt_spdwButton->trigger();
+            QCOMPARE(dlg->edt_spdw->text(), QStringLiteral("箱"));
+            type(dlg->edt_spcj, QStringLiteral("某厂"));
+            type(dlg->edt_lsj, QStringLiteral("2.3456"));
+            dlg->btn_Continue->click();
+            nextCode = dlg->edt_Code->text();
+            QVERIFY(dlg->edt_Typename->text().isEmpty());
+            QVERIFY(dlg->edt_lsj->text().isEmpty());
+            dlg->btn_Exit->click();
+        });
+        list.act_AddExecute();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        QCOMPARE(nextCode, QStringLiteral("P07"));
+        const DbResult r = product(QStringLiteral("P06"));
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.text(0, QStringLiteral("name")), QStringLiteral("雪碧"));
+        QCOMPARE(r.text(0, QStringLiteral("py")), QStringLiteral("XB"));
+        QCOMPARE(r.integer(0, QStringLiteral("typeid")), cls.value(QStringLiteral("001001")));
+        QCOMPARE(r.text(0, QStringLiteral("sppp")), QStringLiteral("可口"));
+        QCOMPARE(r.text(0, QStringLiteral("spxh")), QStringLiteral("330ml"));
+        QCOMPARE(r.text(0, QStringLiteral("spdw")), QStringLiteral("箱"));
+        QCOMPARE(r.text(0, QStringLiteral("spcj")), QStringLiteral("某厂"));
+        QCOMPARE(r.number(0, QStringLiteral("lsj"), 4), 2.3456);
+        QCOMPARE(r.integer(0, QStringLiteral("stop")), 0);
+        // Closed after "保存并添加": the list shows the new product.
+        QVERIFY(listedCodes(&list).contains(QStringLiteral("P06")));
+        list.close();
+    }
+
+    // The brand, model and unit boxes: typed text resolved against the dictionary or kept.
+    void dictionaryBoxes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed"); // "<button>" presses the box's button
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("category");
+        QTest::newRow("brand: one match") << "sppp" << "bsk" << "" << "百事可乐" << "";
+        QTest::newRow("brand: no match, kept") << "sppp" << "  自有牌 " << "" << "自有牌" << "";
+        QTest::newRow("brand: two matches, kept as typed") << "sppp" << "百事" << "" << "百事" << "";
+        QTest::newRow("brand: a stopped one is no match") << "sppp" << "停用" << "" << "停用" << "";
+        QTest::newRow("brand: cleared") << "sppp" << "" << "" << "" << "";
+        QTest::newRow("brand: button") << "sppp" << "<button>" << "B2" << "百事" << "商品品牌";
+        QTest::newRow("brand: button cancelled") << "sppp" << "<button>" << "" << "原牌" << "商品品牌";
+        QTest::newRow("model: one match") << "spxh" << "500" << "" << "500ml" << "";
+        QTest::newRow("model: button") << "spxh" << "<button>" << "X1" << "500ml" << "规格型号";
+        QTest::newRow("unit: one match") << "spdw" << "瓶" << "" << "瓶" << "";
+        QTest::newRow("unit: a brand is no unit") << "spdw" << "可口" << "" << "可口" << "";
+    }
+    void dictionaryBoxes()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, pick);
+        QFETCH(QString, stored);
+        QFETCH(QString, category);
+        seed();
+        const qint64 id = product(QStringLiteral("P03")).integer(0, QStringLiteral("autoid"));
+        QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tProduct SET sppp=?,spxh=?,spdw=? WHERE autoid=?"),
+                            {QStringLiteral("原牌"), QStringLiteral("原型"), QStringLiteral("原位"), id}));
+        pickChoice = pick.isEmpty() ? QStringList() : QStringList{pick};
+        MsgRecorder rec;
+        QPointer<Tfm_ProductEdit> dlg = openDialog(2, id);
+        auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("edt_") + box);
+        QVERIFY(edit);
+        if (typed == QLatin1String("<button>"))
+            dlg->findChild<QAction *>(QStringLiteral("edt_") + box + QStringLiteral("Button"))->trigger();
+        else
+            retype(edit, typed);
+        QCOMPARE(edit->text(), stored);
+        QCOMPARE(pickCalls, category.isEmpty() ? 0 : 1);
+        QCOMPARE(pickedCategory, category);
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        QCOMPARE(product(QStringLiteral("P03")).text(0, box), stored);
+        QTRY_VERIFY(!dlg);
+    }
+
+    // The class box: one match, several (picker), cancel, clear, the button.
+    void classBox_data()
+    {
+        QTest::addColumn<QString>("typed"); // "<button>" presses the box's button
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<int>("pickerCalls");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("classOf"); // tree id of the stored class; "" for 0
+        QTest::newRow("one match") << "果" << "" << 0 << "果汁" << "001001";
+        QTest::newRow("by initials") << "ls" << "" << 0 << "零食" << "002";
+        QTest::newRow("several: picked") << "饮" << "003" << 1 << "饮具" << "003";
+        QTest::newRow("several: cancelled, unchanged") << "饮" << "" << 1 << "零食" << "002";
+        QTest::newRow("cleared") << "" << "" << 0 << "" << "";
+        QTest::newRow("button: picked") << "<button>" << "001" << 1 << "饮料" << "001";
+        QTest::newRow("button: cancelled") << "<button>" << "" << 1 << "零食" << "002";
+    }
+    void classBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pick);
+        QFETCH(int, pickerCalls);
+        QFETCH(QString, shown);
+        QFETCH(QString, classOf);
+        seed();
+        const qint64 id = product(QStringLiteral("P03")).integer(0, QStringLiteral("autoid"));
+        pickChoice = pick.isEmpty() ? QStringList() : QStringList{pick};
+        MsgRecorder rec;
+        QPointer<Tfm_ProductEdit> dlg = openDialog(2, id);
+        QCOMPARE(dlg->edt_Typename->text(), QStringLiteral("零食"));
+        if (typed == QLatin1String("<button>"))
+            dlg->edt_TypenameButton->trigger();
+        else
+            retype(dlg->edt_Typename, typed);
+        QCOMPARE(pickCalls, pickerCalls);
+        if (pickerCalls)
+            QCOMPARE(pickedForm, QStringLiteral("fm_ProductClass"));
+        QCOMPARE(dlg->edt_Typename->text(), shown);
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        QCOMPARE(product(QStringLiteral("P03")).integer(0, QStringLiteral("typeid")),
+                 classOf.isEmpty() ? 0 : cls.value(classOf));
+        QTRY_VERIFY(!dlg);
+    }
+
+    // The price is read from numeric(18,4) and written back rounded; a save that changes other
+    // fields leaves the price and the picture as they were.
+    void priceAndPicture_data()
+    {
+        QTest::addColumn<QString>("typed"); // "<keep>" leaves the price box alone
+        QTest::addColumn<QVariant>("stored");
+        QTest::newRow("kept") << "<keep>" << QVariant(12.3456);
+        QTest::newRow("changed") << "7.125" << QVariant(7.125);
+        QTest::newRow("same amount spelt otherwise") << "12.34560" << QVariant(12.3456);
+        QTest::newRow("removed") << "" << QVariant();
+    }
+    void priceAndPicture()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QVariant, stored);
+        seed();
+        const qint64 id = product(QStringLiteral("P02")).integer(0, QStringLiteral("autoid"));
+        const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01\x02", 11);
+        QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tProduct SET pic=?,pfj=? WHERE autoid=?"), {picture, 9.8765, id}));
+        MsgRecorder rec;
+        QPointer<Tfm_ProductEdit> dlg = openDialog(2, id);
+        QCOMPARE(dlg->edt_lsj->text(), QStringLiteral("12.3456"));
+        if (typed != QLatin1String("<keep>")) {
+            dlg->edt_lsj->selectAll();
+            QTest::keyClick(dlg->edt_lsj, Qt::Key_Backspace);
+            type(dlg->edt_lsj, typed);
+        }
+        type(dlg->edt_Memo, QStringLiteral("备"));
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        const DbResult r = product(QStringLiteral("P02"));
+        QCOMPARE(r.value(0, QStringLiteral("lsj")).isNull(), stored.isNull());
+        QCOMPARE(r.number(0, QStringLiteral("lsj"), 4), stored.isNull() ? 0.0 : stored.toDouble());
+        QCOMPARE(r.text(0, QStringLiteral("memo")), QStringLiteral("备"));
+        QCOMPARE(r.value(0, QStringLiteral("pic")).toByteArray(), picture);
+        QCOMPARE(r.number(0, QStringLiteral("pfj"), 4), 9.8765);
+        QTRY_VERIFY(!dlg);
+    }
+
+    void viewMode()
+    {
+        seed();
+        const qint64 id = product(QStringLiteral("P02")).integer(0, QStringLiteral("autoid"));
+        QPointer<Tfm_ProductEdit> dlg = openDialog(0, id);
+        QCOMPARE(dlg->edt_Typename->text(), QStringLiteral("果汁"));
+        QCOMPARE(dlg->edt_lsj->text(), QStringLiteral("12.3456"));
+        for (QLineEdit *e : {dlg->edt_Typename, dlg->edt_Name, dlg->edt_sppp, dlg->edt_spxh, dlg->edt_spdw, dlg->edt_lsj})
+            QVERIFY2(e->isReadOnly(), qPrintable(e->objectName()));
+        QVERIFY(!dlg->btn_Save->isEnabled());
+        QVERIFY(!dlg->btn_Continue->isEnabled());
+        for (QAction *a : {dlg->edt_TypenameButton, dlg->edt_spppButton, dlg->edt_spxhButton, dlg->edt_spdwButton})
+            a->trigger();
+        QCOMPARE(pickCalls, 0);
+        dlg->close();
+        QTRY_VERIFY(!dlg);
+    }
+
+    // The main window's command and the navigation buttons reach the list through the registry.
+    void registered()
+    {
+        QVERIFY(WindowRegistry::has(QStringLiteral("fm_Product")));
+    }
+
+    // ---- pictures ------------------------------------------------------------------------------
+
+    void pictures()
+    {
+        seed();
+        QMdiArea area;
+        auto *list = new Tfm_Product;
+        list->setObjectName(QStringLiteral("fm_Productchild"));
+        area.addSubWindow(list)->showMaximized();
+        area.resize(1200, 560);
+        area.show();
+        list->chooseClass(QStringLiteral("0"));
+        QTest::qWait(20);
+        QVERIFY(area.grab().save(shots + QStringLiteral("/product_list.png")));
+        MsgRecorder rec;
+        list->locate(QStringLiteral("code"), QStringLiteral("P02"));
+        list->act_EditExecute();
+        auto *dlg = area.findChild<Tfm_ProductEdit *>();
+        QVERIFY(dlg);
+        QTest::qWait(20);
+        QVERIFY(dlg->grab().save(shots + QStringLiteral("/product_edit.png")));
+        dlg->close();
+    }
+};
+
+QTEST_MAIN(tst_product)
+#include "tst_product.moc"

@@ -1,0 +1,587 @@
+// The business partner list with its class tree, the partner dialog (code proposal, checks, the
+// class box through the picker, columns it does not show) and the partner picker.
+#include "ClassTree.h"
+#include "GridFooter.h"
+#include "Global.h"
+#include "MasterDataWindows.h"
+#include "Refer.h"
+#include "TestDb.h"
+#include "TreeModel.h"
+#include "Units.h"
+#include "UnitsEdit.h"
+#include "WindowRegistry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitterHandle>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+qint64 insert(const QString &sql, const QVariantList &args)
+{
+    const DbResult r = fm_DM->query(sql + QStringLiteral(" RETURNING autoid"), args);
+    if (!r.ok)
+        qWarning("%s", qPrintable(r.error));
+    return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
+}
+
+qint64 addClass(const QString &id, const QString &name, qint64 pid, int stop = 0)
+{
+    return insert(QStringLiteral("INSERT INTO tUnitClass (id,code,name,py,pid,stop) VALUES (?,?,?,?,?,?)"),
+                  {id, id, name, QString(), pid, stop});
+}
+
+qint64 addUnit(const QString &code, const QString &name, const QVariant &typeid_, int stop = 0,
+               const QVariant &prop = QVariant())
+{
+    return insert(QStringLiteral("INSERT INTO tUnit (code,name,py,typeid,stop,Prop) VALUES (?,?,?,?,?,?)"),
+                  {code, name, QString(), typeid_, stop, prop});
+}
+
+QStringList listedCodes(const Tfm_BaseSingle *list)
+{
+    QStringList out;
+    for (int row = 0; row < list->qry_List->rowCount(); ++row)
+        out << list->qry_List->text(list->qry_List->recordOfRow(row), QStringLiteral("code"));
+    return out;
+}
+
+DbResult unit(const QString &code)
+{
+    return fm_DM->query(QStringLiteral("SELECT * FROM tUnit WHERE code=?"), {code});
+}
+
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+// Leaves the class box after typing into it.
+void typeClass(Tfm_UnitsEdit *dlg, const QString &text)
+{
+    dlg->edt_Typename->selectAll();
+    QTest::keyClick(dlg->edt_Typename, Qt::Key_Backspace);
+    type(dlg->edt_Typename, text);
+    emit dlg->edt_Typename->editingFinished();
+}
+} // namespace
+
+class tst_units : public QObject
+{
+    Q_OBJECT
+private:
+    TestDb *db = nullptr;
+    QString shots;
+    QHash<QString, qint64> cls;
+    QString pickChoice; // the picker's answer: a class tree id (or partner code), or empty to cancel
+    QStringList pickSelect; // partner picker: rows selected besides the current one
+    int pickCalls = 0;
+
+    void reset()
+    {
+        for (const char *t : {"tUnitClass", "tUnit"})
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
+        gIsAdmin = true;
+        gUserCode = QStringLiteral("U1");
+        cls.clear();
+        pickChoice.clear();
+        pickSelect.clear();
+        pickCalls = 0;
+    }
+    void seed()
+    {
+        reset();
+        cls[QStringLiteral("001")] = addClass(QStringLiteral("001"), QStringLiteral("客户"), 0);
+        cls[QStringLiteral("001001")] = addClass(QStringLiteral("001001"), QStringLiteral("零售客户"), cls[QStringLiteral("001")]);
+        cls[QStringLiteral("002")] = addClass(QStringLiteral("002"), QStringLiteral("供应商"), 0);
+        cls[QStringLiteral("003")] = addClass(QStringLiteral("003"), QStringLiteral("停用分类"), 0, 1);
+        addUnit(QStringLiteral("D01"), QStringLiteral("华东商贸"), cls[QStringLiteral("001")]);
+        addUnit(QStringLiteral("D02"), QStringLiteral("街角便利店"), cls[QStringLiteral("001001")]);
+        addUnit(QStringLiteral("D03"), QStringLiteral("远方工厂"), cls[QStringLiteral("002")]);
+        addUnit(QStringLiteral("D04"), QStringLiteral("散客"), QVariant());
+        addUnit(QStringLiteral("D05"), QStringLiteral("旧客户"), cls[QStringLiteral("001")], 1);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = new TestDb;
+        QString error;
+        QVERIFY2(db->setUp(&error), qPrintable(error));
+        registerMasterDataWindows();
+        shots = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
+        QDir().mkpath(shots);
+        TRefer::setPickHook([this](QWidget *w) {
+            auto *list = qobject_cast<TBaseListCore *>(w);
+            ++pickCalls;
+            const QString field = qobject_cast<Tfm_Units *>(w) ? QStringLiteral("code") : QStringLiteral("id");
+            if (auto *units = qobject_cast<Tfm_Units *>(w); units && !pickSelect.isEmpty()) {
+                QList<int> records;
+                for (const QString &code : pickSelect)
+                    records << units->qry_List->findRecord(QStringLiteral("code"), code);
+                units->selectRecords(records);
+            }
+            if (pickChoice.isEmpty() || !list->locate(field, pickChoice)) {
+                list->reject();
+                return list->result();
+            }
+            list->act_SelectExecute();
+            return list->result();
+        });
+    }
+    void cleanupTestCase()
+    {
+        TRefer::setPickHook({});
+        delete db;
+    }
+
+    // ---- the list ------------------------------------------------------------------------------
+
+    void window()
+    {
+        reset();
+        Tfm_Units list;
+        QStringList captions;
+        for (int i = 0; i < list.qry_List->columnCount(); ++i)
+            captions << list.qry_List->headerData(i, Qt::Horizontal).toString();
+        QCOMPARE(captions, (QStringList{"单位编码", "单位名称", "助记码", "所属分类", "单位地址", "联系人", "联系电话",
+                                        "手机号码", "传真", "邮编", "开户银行", "银行帐号", "是否停用", "备注"}));
+        QCOMPARE(list.objectName(), QStringLiteral("fm_Units"));
+        QCOMPARE(list.windowTitle(), QStringLiteral("往来单位信息"));
+        QCOMPARE(list.RightCode, QStringLiteral("0208"));
+        QCOMPARE(list.ModuleName, QStringLiteral("往来单位信息"));
+        QCOMPARE(list.FormCode, QStringLiteral("fm_Units"));
+        QCOMPARE(list.TableName, QStringLiteral("tUnit"));
+        QCOMPARE(list.KeyFieldName, QStringLiteral("autoid"));
+        QVERIFY(list.ReportCode.isEmpty());
+        QCOMPARE(list.btn_Add->text(), QStringLiteral("添 加"));
+        std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("fm_Units")));
+        QVERIFY(qobject_cast<Tfm_Units *>(w.get()));
+    }
+
+    void classFilter()
+    {
+        QVariantList args;
+        QCOMPARE(TClassTree::subtreeFilter(QStringLiteral("typeid"), QStringLiteral("tUnitClass"), QStringLiteral(" 001 "), &args),
+                 QStringLiteral(" AND A.typeid in (SELECT autoid FROM tUnitClass where id like ?)"));
+        QCOMPARE(args, QVariantList{QStringLiteral("001%")});
+    }
+
+    void footerFormat_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "0" << 5 << "5";
+        QTest::newRow("none") << "0" << 0 << "0";
+        QTest::newRow("with words") << "合计：0" << 12 << "合计：12";
+    }
+    void footerFormat()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(TGridFooter::FormatCount(format, count), text);
+    }
+
+    void classes_data()
+    {
+        QTest::addColumn<QString>("choose"); // tree id of the chosen class; "" none, "root" the root
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("none chosen") << "" << QStringList{"D01", "D02", "D03", "D04"};
+        QTest::newRow("root: all, also without class") << "root" << QStringList{"D01", "D02", "D03", "D04"};
+        QTest::newRow("class and the ones below") << "001" << QStringList{"D01", "D02"};
+        QTest::newRow("lowest class") << "001001" << QStringList{"D02"};
+        QTest::newRow("other class") << "002" << QStringList{"D03"};
+    }
+    void classes()
+    {
+        QFETCH(QString, choose);
+        QFETCH(QStringList, codes);
+        seed();
+        Tfm_Units list;
+        list.show();
+        QVERIFY(list.RzPanel1->isVisible());
+        QVERIFY(list.Splitter1->isVisible());
+        const QAbstractItemModel *m = list.trv_Class->model();
+        QCOMPARE(m->rowCount(), 1);
+        const QModelIndex root = m->index(0, 0);
+        QCOMPARE(root.data().toString(), QStringLiteral("往来单位分类"));
+        QVERIFY(list.trv_Class->isExpanded(root));
+        QCOMPARE(m->rowCount(root), 2); // 客户 and 供应商; the stopped class is not there
+        QVERIFY(!list.trv_Class->selectionModel()->currentIndex().isValid());
+        QCOMPARE(list.chosenClass(), -1);
+
+        if (choose == QLatin1String("root"))
+            QVERIFY(list.chooseClass(QStringLiteral("0")));
+        else if (!choose.isEmpty())
+            QVERIFY(list.chooseClass(QString::number(cls.value(choose))));
+        QCOMPARE(listedCodes(&list), codes);
+        QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listcode")), QString::number(codes.size()));
+        QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listname")), QString());
+
+        // The stopped switch and the search work inside the chosen class.
+        list.chk_ShowStop->setChecked(true);
+        list.chk_ShowStopClick();
+        QCOMPARE(listedCodes(&list).contains(QStringLiteral("D05")),
+                 choose.isEmpty() || choose == QLatin1String("root") || choose == QLatin1String("001"));
+        list.cmb_Query->setCurrentIndex(2);
+        list.edt_Value->setText(QStringLiteral("便利"));
+        list.edt_ValueKeyPress();
+        QCOMPARE(listedCodes(&list), codes.contains(QStringLiteral("D02")) ? QStringList{"D02"} : QStringList());
+        list.chk_ShowStop->setChecked(false);
+        list.close();
+    }
+
+    void noClasses()
+    {
+        reset();
+        addUnit(QStringLiteral("D01"), QStringLiteral("华东商贸"), QVariant());
+        addUnit(QStringLiteral("D02"), QStringLiteral("远方工厂"), 0);
+        Tfm_Units list;
+        list.show();
+        QVERIFY(list.RzPanel1->isHidden());
+        QVERIFY(list.Splitter1->isHidden());
+        QCOMPARE(listedCodes(&list), (QStringList{"D01", "D02"}));
+        QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listcode")), QStringLiteral("2"));
+        list.close();
+    }
+
+    // Nothing blocks a delete: the selected partners go, the others stay.
+    void deleteSelected()
+    {
+        seed();
+        Tfm_Units list;
+        list.show();
+        list.selectRecords({list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("D01")),
+                            list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("D03"))});
+        MsgRecorder rec;
+        list.act_DelExecute();
+        QCOMPARE(rec.texts, (QStringList{"请确认是否删除当前选中的［2］条记录", "删除记录成功!"}));
+        QCOMPARE(listedCodes(&list), (QStringList{"D02", "D04"}));
+        QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tUnit")).integer(0, QStringLiteral("n")), 3);
+        list.close();
+    }
+
+    // The picker returns the current partner alone, with its class name, whatever else is selected.
+    void pick_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QStringList>("alsoSelected");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typeName");
+        QTest::newRow("one row") << "D02" << QStringList() << 1 << "街角便利店" << "零售客户";
+        QTest::newRow("others selected") << "D03" << QStringList{"D01", "D02"} << 1 << "远方工厂" << "供应商";
+        QTest::newRow("without class") << "D04" << QStringList() << 1 << "散客" << "";
+        QTest::newRow("stopped: not listed") << "D05" << QStringList() << 2 << "" << "";
+    }
+    void pick()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QStringList, alsoSelected);
+        QFETCH(int, result);
+        QFETCH(QString, name);
+        QFETCH(QString, typeName);
+        seed();
+        pickChoice = choice;
+        pickSelect = alsoSelected;
+        TRefer refer;
+        QCOMPARE(refer.SelectFromList(QStringLiteral("fm_Units"), QString(), QString(), QStringLiteral("1"), QString()),
+                 result);
+        if (result == 1) {
+            QCOMPARE(refer.ID, QString::number(unit(choice).integer(0, QStringLiteral("autoid"))));
+            QCOMPARE(refer.Name, name);
+            QCOMPARE(refer.TypeName, typeName);
+        }
+        refer.FreeListForm();
+    }
+
+    // ---- the dialog ----------------------------------------------------------------------------
+
+    void proposedCode_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("first partner") << QStringList() << "";
+        QTest::newRow("after the newest") << QStringList{"D09", "K01"} << "K02";
+        QTest::newRow("digits roll over") << QStringList{"D09"} << "D10";
+    }
+    void proposedCode()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, code);
+        reset();
+        for (const QString &c : existing)
+            addUnit(c, QStringLiteral("某单位"), QVariant());
+        MsgRecorder rec;
+        QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
+        dlg->EditMode = 1;
+        dlg->RecordID = QStringLiteral("-1");
+        dlg->show();
+        QVERIFY(dlg->windowTitle().isEmpty());
+        QCOMPARE(dlg->edt_Code->text(), code);
+        QVERIFY(!dlg->chk_Stop->isChecked());
+        QVERIFY(dlg->edt_Typename->text().isEmpty());
+        if (code.isEmpty()) {
+            type(dlg->edt_Name, QStringLiteral("华东商贸"));
+            dlg->btn_Save->click();
+            QCOMPARE(rec.texts, QStringList{"对不起,单位编码不能为空!"});
+        }
+        dlg->close();
+        QTRY_VERIFY(!dlg);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("deleteElsewhere");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << 1 << "N01" << "" << false << "对不起,单位名称不能为空!";
+        QTest::newRow("blank name") << 1 << "N01" << "   " << false << "对不起,单位名称不能为空!";
+        QTest::newRow("code of a stopped partner, other case, blanks")
+            << 1 << " d05 " << "新单位" << false << "对不起,该单位编码已存在!";
+        QTest::newRow("deleted elsewhere") << 2 << "" << "" << true << "对不起,该单位编码和已有编码重复!";
+    }
+    void refusals()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, code);
+        QFETCH(QString, name);
+        QFETCH(bool, deleteElsewhere);
+        QFETCH(QString, message);
+        seed();
+        const qint64 id = unit(QStringLiteral("D01")).integer(0, QStringLiteral("autoid"));
+        MsgRecorder rec;
+        QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
+        dlg->EditMode = mode;
+        dlg->RecordID = mode == 1 ? QStringLiteral("-1") : QString::number(id);
+        dlg->show();
+        if (mode == 2)
+            QVERIFY(dlg->edt_Code->isReadOnly());
+        if (!code.isEmpty()) {
+            dlg->edt_Code->selectAll();
+            type(dlg->edt_Code, code);
+        }
+        if (!name.isEmpty())
+            type(dlg->edt_Name, name);
+        if (deleteElsewhere)
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tUnit WHERE autoid=?"), {id}));
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{message});
+        QVERIFY(dlg && dlg->isVisible());
+        QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tUnit")).integer(0, QStringLiteral("n")),
+                 deleteElsewhere ? 4 : 5);
+        dlg->close();
+        QTRY_VERIFY(!dlg);
+    }
+
+    // A new partner with every field and a typed class, from the list; it has no kind of its own.
+    void addFromList()
+    {
+        seed();
+        Tfm_Units list;
+        list.show();
+        MsgRecorder rec;
+        QPointer<Tfm_UnitsEdit> dlg;
+        QTimer::singleShot(0, this, [&] {
+            dlg = list.findChild<Tfm_UnitsEdit *>();
+            if (!dlg)
+                return;
+            QCOMPARE(dlg->edt_Code->text(), QStringLiteral("D06"));
+            type(dlg->edt_Name, QStringLiteral("新华书店"));
+            QCOMPARE(dlg->edt_PY->text(), QStringLiteral("XHSD"));
+            typeClass(dlg, QStringLiteral("零售"));
+            QCOMPARE(dlg->edt_Typename->text(), QStringLiteral("零售客户"));
+            type(dlg->edt_address, QStringLiteral("解放路1号"));
+            type(dlg->edt_contact, QStringLiteral("王经理"));
+            type(dlg->edt_phone, QStringLiteral("0571-1"));
+            type(dlg->edt_mobile, QStringLiteral("139"));
+            type(dlg->edt_fax, QStringLiteral("0571-2"));
+            type(dlg->edt_post, QStringLiteral("310000"));
+            type(dlg->edt_kfh, QStringLiteral("工商银行"));
+            type(dlg->edt_zh, QStringLiteral("6222"));
+            type(dlg->edt_Memo, QStringLiteral("老客户"));
+            dlg->btn_Save->click();
+            if (dlg && dlg->isVisible())
+                dlg->reject();
+        });
+        list.act_AddExecute();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        QCOMPARE(pickCalls, 0);
+        const DbResult r = unit(QStringLiteral("D06"));
+        QCOMPARE(r.size(), 1);
+        const QList<QPair<QString, QString>> expected = {
+            {"name", "新华书店"}, {"py", "XHSD"},     {"address", "解放路1号"}, {"contact", "王经理"},
+            {"phone", "0571-1"}, {"mobile", "139"},   {"fax", "0571-2"},       {"post", "310000"},
+            {"kfh", "工商银行"}, {"zh", "6222"},       {"memo", "老客户"},       {"Prop", ""}};
+        for (const auto &e : expected)
+            QCOMPARE(r.text(0, e.first), e.second);
+        QCOMPARE(r.integer(0, QStringLiteral("typeid")), cls.value(QStringLiteral("001001")));
+        QCOMPARE(r.integer(0, QStringLiteral("stop")), 0);
+        QCOMPARE(list.currentText(QStringLiteral("code")), QStringLiteral("D06"));
+        QCOMPARE(list.currentText(QStringLiteral("TypeName")), QStringLiteral("零售客户"));
+        QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listcode")), QStringLiteral("5"));
+        list.close();
+    }
+
+    // "保存并添加" starts the next partner with the next code; leaving reloads the list once.
+    void saveAndAdd()
+    {
+        seed();
+        Tfm_Units list;
+        list.show();
+        MsgRecorder rec;
+        QTimer::singleShot(0, this, [&] {
+            auto *dlg = list.findChild<Tfm_UnitsEdit *>();
+            if (!dlg)
+                return;
+            type(dlg->edt_Name, QStringLiteral("甲"));
+            dlg->btn_Continue->click();
+            QCOMPARE(dlg->edt_Code->text(), QStringLiteral("D07"));
+            QVERIFY(dlg->edt_Name->text().isEmpty());
+            type(dlg->edt_Name, QStringLiteral("乙"));
+            dlg->btn_Continue->click();
+            dlg->btn_Exit->click();
+        });
+        list.act_AddExecute();
+        QCOMPARE(rec.texts, (QStringList{"操作成功!", "操作成功!"}));
+        QCOMPARE(listedCodes(&list), (QStringList{"D01", "D02", "D03", "D04", "D06", "D07"}));
+        list.close();
+    }
+
+    // An imported partner keeps its kind and the columns the dialog does not show.
+    void unshownColumnsKept()
+    {
+        seed();
+        const qint64 id = addUnit(QStringLiteral("I01"), QStringLiteral("导入客户"), QVariant(), 0, QStringLiteral("客户"));
+        QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tUnit SET jcje=?, SMS=? WHERE autoid=?"), {12.5, 1, id}));
+        MsgRecorder rec;
+        QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
+        dlg->EditMode = 2;
+        dlg->RecordID = QStringLiteral(" %1 ").arg(id);
+        dlg->show();
+        QCOMPARE(dlg->edt_Name->text(), QStringLiteral("导入客户"));
+        dlg->edt_Name->selectAll();
+        type(dlg->edt_Name, QStringLiteral("导入大客户"));
+        dlg->chk_Stop->click();
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        const DbResult r = unit(QStringLiteral("I01"));
+        QCOMPARE(r.text(0, QStringLiteral("name")), QStringLiteral("导入大客户"));
+        QCOMPARE(r.text(0, QStringLiteral("py")), QStringLiteral("DRDKH"));
+        QCOMPARE(r.text(0, QStringLiteral("Prop")), QStringLiteral("客户"));
+        QCOMPARE(r.number(0, QStringLiteral("jcje"), 2), 12.5);
+        QCOMPARE(r.integer(0, QStringLiteral("SMS")), 1);
+        QCOMPARE(r.integer(0, QStringLiteral("stop")), 1);
+        QTRY_VERIFY(!dlg);
+    }
+
+    // The class box: typed text with one match, several (picker), a cancel, a clear, the button.
+    void classBox_data()
+    {
+        QTest::addColumn<QString>("typed"); // "<button>" presses the box's button
+        QTest::addColumn<QString>("pick");  // the picker's answer
+        QTest::addColumn<int>("pickerCalls");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("classOf"); // tree id of the stored class; "" for 0
+        QTest::newRow("one match") << "零售" << "" << 0 << "零售客户" << "001001";
+        QTest::newRow("several: picked") << "客户" << "001001" << 1 << "零售客户" << "001001";
+        QTest::newRow("several: cancelled, unchanged") << "客户" << "" << 1 << "供应商" << "002";
+        QTest::newRow("none: picker, cancelled") << "不存在" << "" << 1 << "供应商" << "002";
+        QTest::newRow("stopped class not found") << "停用" << "" << 1 << "供应商" << "002";
+        QTest::newRow("cleared") << "" << "" << 0 << "" << "";
+        QTest::newRow("button: picked") << "<button>" << "001" << 1 << "客户" << "001";
+        QTest::newRow("button: cancelled") << "<button>" << "" << 1 << "供应商" << "002";
+    }
+    void classBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pick);
+        QFETCH(int, pickerCalls);
+        QFETCH(QString, shown);
+        QFETCH(QString, classOf);
+        seed();
+        const qint64 id = unit(QStringLiteral("D03")).integer(0, QStringLiteral("autoid"));
+        pickChoice = pick;
+        MsgRecorder rec;
+        QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
+        dlg->EditMode = 2;
+        dlg->RecordID = QString::number(id);
+        dlg->show();
+        QCOMPARE(dlg->edt_Typename->text(), QStringLiteral("供应商"));
+        if (typed == QLatin1String("<button>"))
+            dlg->edt_TypenameButton->trigger();
+        else
+            typeClass(dlg, typed);
+        QCOMPARE(pickCalls, pickerCalls);
+        QCOMPARE(dlg->edt_Typename->text(), shown);
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        QCOMPARE(unit(QStringLiteral("D03")).integer(0, QStringLiteral("typeid")),
+                 classOf.isEmpty() ? 0 : cls.value(classOf));
+        QTRY_VERIFY(!dlg);
+    }
+
+    void viewMode()
+    {
+        seed();
+        const qint64 id = unit(QStringLiteral("D02")).integer(0, QStringLiteral("autoid"));
+        QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
+        dlg->EditMode = 0;
+        dlg->RecordID = QString::number(id);
+        dlg->show();
+        QCOMPARE(dlg->edt_Code->text(), QStringLiteral("D02"));
+        QCOMPARE(dlg->edt_Typename->text(), QStringLiteral("零售客户"));
+        QVERIFY(dlg->edt_Typename->isReadOnly());
+        QVERIFY(dlg->edt_Name->isReadOnly());
+        QVERIFY(dlg->edt_zh->isReadOnly());
+        QVERIFY(!dlg->btn_Save->isEnabled());
+        QVERIFY(!dlg->btn_Continue->isEnabled());
+        dlg->edt_TypenameButton->trigger();
+        QCOMPARE(pickCalls, 0);
+        dlg->close();
+        QTRY_VERIFY(!dlg);
+    }
+
+    // ---- pictures ------------------------------------------------------------------------------
+
+    void pictures()
+    {
+        seed();
+        QMdiArea area;
+        auto *list = new Tfm_Units;
+        list->setObjectName(QStringLiteral("fm_Unitschild"));
+        area.addSubWindow(list)->showMaximized();
+        area.resize(1100, 560);
+        area.show();
+        QVERIFY(list->chooseClass(QString::number(cls.value(QStringLiteral("001")))));
+        QTest::qWait(20);
+        QVERIFY(area.grab().save(shots + QStringLiteral("/units_list.png")));
+        MsgRecorder rec;
+        list->locate(QStringLiteral("code"), QStringLiteral("D02"));
+        list->act_EditExecute();
+        auto *dlg = area.findChild<Tfm_UnitsEdit *>();
+        QVERIFY(dlg);
+        QTest::qWait(20);
+        QVERIFY(dlg->grab().save(shots + QStringLiteral("/units_edit.png")));
+        dlg->close();
+    }
+};
+
+QTEST_MAIN(tst_units)
+#include "tst_units.moc"
