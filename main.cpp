@@ -8,6 +8,9 @@
 #ifdef NVKD_HAVE_MASTERDATA
 #include "MasterDataWindows.h"
 #endif
+#ifdef NVKD_HAVE_BILLS
+#include "BillWindows.h"
+#endif
 
 #include <QApplication>
 
@@ -19,6 +22,9 @@ int main(int argc, char *argv[])
     registerAppWindows();
 #ifdef NVKD_HAVE_MASTERDATA
     registerMasterDataWindows();
+#endif
+#ifdef NVKD_HAVE_BILLS
+    registerBillWindows();
 #endif
 
     Tfm_DM dm;

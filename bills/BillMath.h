@@ -1,0 +1,38 @@
+#pragma once
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Bill numbers and amounts, apart from any window so that they can be checked on their own.
+namespace BillMath {
+
+// "yyyymmdd": the day part of a bill number.
+QString DayPrefix(const QDate &serverDate);
+
+// The sequence that follows the day's bills: the greatest whole number after "yyyymmdd-" among
+// BillNos (numbers of other days and numbers with anything but digits after the dash are passed
+// over), plus one; 1 for the first bill of the day. It keeps counting past 9999.
+qint64 NextSequence(const QStringList &BillNos, const QString &dayPrefix);
+
+// "yyyymmdd-NNNN": the sequence padded to four digits with zeros, longer ones as they are.
+QString BillNo(const QDate &serverDate, qint64 sequence);
+
+// A number typed into the window: empty or not a number counts as 0.
+double NumberOf(const QVariant &value);
+
+// The amount of a line: quantity times price, rounded once to 2 decimals.
+double LineAmount(const QVariant &quantity, const QVariant &price);
+
+// Money in whole cents, so that sums carry no binary fractions.
+qint64 Cents(double value);
+double FromCents(qint64 cents);
+
+// What is left to be paid: total less the discount, both taken to cents first.
+double Receivable(double total, double discount);
+
+// Display forms of the grid footer and the money boxes.
+QString MoneyText(double value);    // "0.00"
+QString QuantityText(double value); // "0.##"
+
+} // namespace BillMath

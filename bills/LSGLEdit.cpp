@@ -1,0 +1,1266 @@
+#include "LSGLEdit.h"
+
+#include "AppWindows.h"
+#include "BillMath.h"
+#include "DM.h"
+#include "Global.h"
+#include "GridStorage.h"
+#include "Msg.h"
+#include "RecordSet.h"
+#include "Refer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDoubleValidator>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using BillMath::Cents;
+using BillMath::FromCents;
+using BillMath::MoneyText;
+
+const QString Tfm_LSGLEdit::ReadFailText = QStringLiteral("对不起,读取数据表失败");
+const QString Tfm_LSGLEdit::ChangedElsewhereText =
+    QStringLiteral("对不起,本单据已被其他操作员修改过,不能保存!\r\r若要编辑,请单击\"取消\"按钮后重新\"编辑\"");
+
+namespace {
+const QDate NoDate(1900, 1, 1);
+const QString CrCr = QStringLiteral("\r\r");
+const QString NoDataText = QStringLiteral("对不起,当前无数据!");
+const QString NoNameText = QStringLiteral("对不起,物品名称不能为空!");
+
+const char ProductSelect[] = "SELECT B.AutoID,B.Code,B.Name,B.prop,B.spdl,B.sppp,B.spxh,B.spdw,B.lsj,B.sptm"
+                             " FROM tProduct B where autoid in (%1) ORDER BY B.code";
+
+// Cells whose values come from a picker: the editor carries the picker's button.
+class TLineDelegate : public QStyledItemDelegate
+{
+public:
+    TLineDelegate(Tfm_LSGLEdit *form)
+        : QStyledItemDelegate(form)
+        , m_form(form)
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *edit = qobject_cast<QLineEdit *>(w);
+        const TBillLines::Field f = TBillLines::fieldOfColumn(index.column());
+        if (!edit || (f != TBillLines::spcode && f != TBillLines::spxh && f != TBillLines::sppp && f != TBillLines::spdw))
+            return w;
+        QAction *button = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                          QLineEdit::TrailingPosition);
+        button->setObjectName(QStringLiteral("gd_list") + TBillLines::fieldName(f) + QStringLiteral("Button"));
+        auto *self = const_cast<TLineDelegate *>(this);
+        QObject::connect(button, &QAction::triggered, m_form, [self, edit, f, form = m_form] {
+            // The typed text is dropped: the picker decides the cell.
+            emit self->closeEditor(edit, QAbstractItemDelegate::NoHint);
+            switch (f) {
+            case TBillLines::spcode: form->gd_listspcodePropertiesButtonClick(); break;
+            case TBillLines::spxh: form->gd_listspxhPropertiesButtonClick(); break;
+            case TBillLines::sppp: form->gd_listspppPropertiesButtonClick(); break;
+            default: form->gd_listspdwPropertiesButtonClick(); break;
+            }
+        });
+        return w;
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && !edit->isModified())
+            return; // an editor left untouched changes nothing
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    Tfm_LSGLEdit *m_form;
+};
+
+QLineEdit *newEdit(QWidget *parent, const char *name, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QPushButton *newButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QAction *addPickButton(QLineEdit *edit, const char *name)
+{
+    QAction *a = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                 QLineEdit::TrailingPosition);
+    a->setObjectName(QLatin1String(name));
+    return a;
+}
+
+// The ids of a product pick ("12,7,9"); anything that is not a whole number is passed over.
+QVariantList idsOf(const QString &idList)
+{
+    QVariantList ids;
+    const QStringList parts = idList.split(QLatin1Char(','));
+    for (const QString &p : parts) {
+        bool ok = false;
+        const qint64 id = p.trimmed().toLongLong(&ok);
+        if (ok)
+            ids << id;
+    }
+    return ids;
+}
+
+QString placeholders(int n)
+{
+    QStringList q;
+    for (int i = 0; i < n; ++i)
+        q << QStringLiteral("?");
+    return q.join(QLatin1Char(','));
+}
+} // namespace
+
+Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
+    : Tfm_BaseForm(parent)
+{
+    // A second bill window open at the same time keeps its own name, and so its own layout file.
+    QString name = QStringLiteral("fm_LSGLEdit");
+    for (int n = 1; AppWindows::findForm(name); ++n)
+        name = QStringLiteral("fm_LSGLEdit_%1").arg(n);
+    setObjectName(name);
+    setWindowTitle(QStringLiteral("单据录入"));
+    RightCode = QStringLiteral("0501");
+    ReportCode.clear();
+    ModuleName = QStringLiteral("零售出库单");
+    FormCode = QStringLiteral("fm_LSGLEdit");
+
+    dst_Master = new TRecordSet(this);
+    dst_Master->setObjectName(QStringLiteral("dst_Master"));
+    dst_Master->CommandText = QStringLiteral("select A.* from tRKMaster A where A.autoid=?");
+    dst_Master->TableName = QStringLiteral("tRKMaster");
+    dst_Detail = new TBillLines(this);
+    dst_Detail->setObjectName(QStringLiteral("dst_Detail"));
+
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("RzPanel1"));
+    auto *grid = new QGridLayout(header);
+    edt_BillNo = newEdit(header, "edt_BillNo", 30);
+    edt_Date = new QDateEdit(header);
+    edt_Date->setObjectName(QStringLiteral("edt_Date"));
+    edt_Date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edt_Date->setCalendarPopup(true);
+    edt_Date->setMinimumDate(NoDate);
+    edt_Date->setSpecialValueText(QStringLiteral(" "));
+    edt_Date->setDate(NoDate);
+    edt_OptName = newEdit(header, "edt_OptName", 100);
+    edt_Handler = newEdit(header, "edt_Handler", 100);
+    edt_Unit = newEdit(header, "edt_Unit", 100);
+    edt_ConName = newEdit(header, "edt_ConName", 100);
+    edt_Phone = newEdit(header, "edt_Phone", 100);
+    edt_Address = newEdit(header, "edt_Address", 100);
+    edt_fkfs = newEdit(header, "edt_fkfs", 100);
+    edt_InvoiceNo = newEdit(header, "edt_InvoiceNo", 50);
+    edt_zje = newEdit(header, "edt_zje", 0);
+    edt_yhe = newEdit(header, "edt_yhe", 0);
+    edt_fkje = newEdit(header, "edt_fkje", 0);
+    edt_Memo = newEdit(header, "edt_Memo", 300);
+    edt_HandlerButton = addPickButton(edt_Handler, "edt_HandlerButton");
+    edt_UnitButton = addPickButton(edt_Unit, "edt_UnitButton");
+    edt_fkfsButton = addPickButton(edt_fkfs, "edt_fkfsButton");
+    for (QLineEdit *e : {edt_zje, edt_yhe, edt_fkje})
+        e->setAlignment(Qt::AlignRight);
+    edt_yhe->setValidator(new QDoubleValidator(edt_yhe));
+    for (QLineEdit *e : {edt_BillNo, edt_OptName, edt_zje, edt_fkje}) {
+        QPalette pal = e->palette();
+        pal.setColor(QPalette::Base, palette().color(QPalette::Window));
+        e->setPalette(pal);
+    }
+
+    const struct
+    {
+        const char *caption;
+        QWidget *editor;
+    } boxes[] = {
+        {"单据编号：", edt_BillNo}, {"开单日期：", edt_Date},    {"开 单 员：", edt_OptName}, {"经 办 人：", edt_Handler},
+        {"客户名称：", edt_Unit},   {"联 系 人：", edt_ConName}, {"联系电话：", edt_Phone},   {"客户地址：", edt_Address},
+        {"结款方式：", edt_fkfs},   {"发 票 号：", edt_InvoiceNo}, {"总 金 额：", edt_zje},   {"优惠金额：", edt_yhe},
+        {"应收金额：", edt_fkje},   {"备注信息：", edt_Memo},
+    };
+    int i = 0;
+    for (const auto &b : boxes) {
+        const int row = i / 4, col = (i % 4) * 2;
+        auto *label = new QLabel(QString::fromUtf8(b.caption), header);
+        label->setBuddy(b.editor);
+        grid->addWidget(label, row, col);
+        if (b.editor == edt_Memo)
+            grid->addWidget(b.editor, row, col + 1, 1, 5);
+        else
+            grid->addWidget(b.editor, row, col + 1);
+        ++i;
+    }
+
+    cxGrid1 = new QWidget(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    auto *gridLayout = new QVBoxLayout(cxGrid1);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    gd_list = new QTableView(cxGrid1);
+    gd_list->setObjectName(QStringLiteral("gd_list"));
+    gd_list->setModel(dst_Detail);
+    gd_list->setItemDelegate(new TLineDelegate(this));
+    gd_list->setSortingEnabled(false);
+    gd_list->setSelectionBehavior(QAbstractItemView::SelectItems);
+    gd_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    gd_list->setTabKeyNavigation(true);
+    gd_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    gd_list->horizontalHeader()->setSectionsMovable(true);
+    gd_list->verticalHeader()->setDefaultSectionSize(22);
+    gd_list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < dst_Detail->columnCount(); ++c)
+        gd_list->setColumnWidth(c, dst_Detail->headerData(c, Qt::Horizontal, TGirdStorage::HiddenWidthRole).toInt());
+    gridLayout->addWidget(gd_list, 1);
+    auto *footer = new QWidget(cxGrid1);
+    footer->setObjectName(QStringLiteral("gd_listFooter"));
+    auto *footerLayout = new QHBoxLayout(footer);
+    footerLayout->setContentsMargins(6, 2, 6, 2);
+    lbl_Count = new QLabel(footer);
+    lbl_Count->setObjectName(QStringLiteral("lbl_Count"));
+    lbl_SumSl = new QLabel(footer);
+    lbl_SumSl->setObjectName(QStringLiteral("lbl_SumSl"));
+    lbl_SumJe = new QLabel(footer);
+    lbl_SumJe->setObjectName(QStringLiteral("lbl_SumJe"));
+    for (QLabel *l : {lbl_SumSl, lbl_SumJe}) {
+        l->setMinimumWidth(90);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    footerLayout->addWidget(lbl_Count);
+    footerLayout->addStretch(1);
+    footerLayout->addWidget(new QLabel(QStringLiteral("数量合计："), footer));
+    footerLayout->addWidget(lbl_SumSl);
+    footerLayout->addSpacing(24);
+    footerLayout->addWidget(new QLabel(QStringLiteral("金额合计："), footer));
+    footerLayout->addWidget(lbl_SumJe);
+    gridLayout->addWidget(footer);
+
+    PM_PJ = new QMenu(this);
+    PM_PJ->setObjectName(QStringLiteral("PM_PJ"));
+    N3 = PM_PJ->addAction(QStringLiteral("增加行"));
+    N3->setObjectName(QStringLiteral("N3"));
+    N4 = PM_PJ->addAction(QStringLiteral("删除行"));
+    N4->setObjectName(QStringLiteral("N4"));
+    gd_list->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("RzPanel2"));
+    auto *barLayout = new QHBoxLayout(bar);
+    btn_First = newButton(bar, "btn_First", QStringLiteral("首页"));
+    btn_Pre = newButton(bar, "btn_Pre", QStringLiteral("上一页"));
+    btn_Next = newButton(bar, "btn_Next", QStringLiteral("下一页"));
+    btn_End = newButton(bar, "btn_End", QStringLiteral("末页"));
+    btn_Add = newButton(bar, "btn_Add", QStringLiteral("添加"));
+    btn_Edit = newButton(bar, "btn_Edit", QStringLiteral("编辑"));
+    btn_Del = newButton(bar, "btn_Del", QStringLiteral("删除"));
+    btn_Save = newButton(bar, "btn_Save", QStringLiteral("保存"));
+    btn_Cancel = newButton(bar, "btn_Cancel", QStringLiteral("取消"));
+    btn_Exit = newButton(bar, "btn_Exit", QStringLiteral("退出"));
+    barLayout->addStretch(1);
+    for (QPushButton *b : {btn_First, btn_Pre, btn_Next, btn_End, btn_Add, btn_Edit, btn_Del, btn_Save, btn_Cancel, btn_Exit})
+        barLayout->addWidget(b);
+
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(header);
+    main->addWidget(cxGrid1, 1);
+    main->addWidget(bar);
+    resize(900, 560);
+
+    dst_Master->bind(edt_BillNo, QStringLiteral("BillNo"));
+    dst_Master->bind(edt_OptName, QStringLiteral("OptName"));
+    dst_Master->bind(edt_ConName, QStringLiteral("ConName"));
+    dst_Master->bind(edt_Phone, QStringLiteral("Phone"));
+    dst_Master->bind(edt_Address, QStringLiteral("Address"));
+    dst_Master->bind(edt_InvoiceNo, QStringLiteral("InvoiceNo"));
+    dst_Master->bind(edt_Memo, QStringLiteral("memo"));
+    connect(dst_Master, &TRecordSet::NewRecord, this, &Tfm_LSGLEdit::dst_MasterNewRecord);
+    connect(dst_Master, &TRecordSet::fieldChanged, this, [this] { showHeaderBoxes(); });
+    connect(dst_Master, &TRecordSet::stateChanged, this, [this] { showHeaderBoxes(); });
+    connect(dst_Detail, &TBillLines::linesChanged, this, &Tfm_LSGLEdit::showFooter);
+    connect(dst_Detail, &TBillLines::cellTyped, this, [this](int row, TBillLines::Field f, const QString &text) {
+        setCurrentLine(row, f);
+        switch (f) {
+        case TBillLines::spcode: dst_DetailspcodeSetText(text); break;
+        case TBillLines::spxh: dst_DetailspxhSetText(text); break;
+        case TBillLines::sppp: dst_DetailspppSetText(text); break;
+        default: dst_DetailspdwSetText(text); break;
+        }
+    });
+
+    // Typed text in the picker boxes is resolved when the box is left.
+    connect(edt_Handler, &QLineEdit::editingFinished, this, [this] {
+        if (edt_Handler->isModified())
+            dst_MasterHandlerSetText(edt_Handler->text());
+        edt_Handler->setModified(false);
+        showHeaderBoxes();
+    });
+    connect(edt_fkfs, &QLineEdit::editingFinished, this, [this] {
+        if (edt_fkfs->isModified())
+            dst_MasterfkfsSetText(edt_fkfs->text());
+        edt_fkfs->setModified(false);
+        showHeaderBoxes();
+    });
+    connect(edt_Unit, &QLineEdit::editingFinished, this, [this] {
+        if (edt_Unit->isModified())
+            edt_UnitPropertiesValidate();
+        edt_Unit->setModified(false);
+    });
+    connect(edt_yhe, &QLineEdit::editingFinished, this, [this] {
+        if (edt_yhe->isModified() && headerEditing()) {
+            const QString t = edt_yhe->text().trimmed();
+            setMaster(QStringLiteral("yhe"), t.isEmpty() ? QVariant() : QVariant(RoundFloat(2, BillMath::NumberOf(t))));
+            dst_MasterzjeValidate();
+        }
+        edt_yhe->setModified(false);
+        showHeaderBoxes();
+    });
+    connect(edt_HandlerButton, &QAction::triggered, this, &Tfm_LSGLEdit::edt_HandlerPropertiesButtonClick);
+    connect(edt_UnitButton, &QAction::triggered, this, &Tfm_LSGLEdit::edt_UnitPropertiesButtonClick);
+    connect(edt_fkfsButton, &QAction::triggered, this, &Tfm_LSGLEdit::edt_fkfsPropertiesButtonClick);
+
+    connect(btn_First, &QPushButton::clicked, this, &Tfm_LSGLEdit::act_FirstExecute);
+    connect(btn_Pre, &QPushButton::clicked, this, &Tfm_LSGLEdit::act_PreExecute);
+    connect(btn_Next, &QPushButton::clicked, this, &Tfm_LSGLEdit::act_NextExecute);
+    connect(btn_End, &QPushButton::clicked, this, &Tfm_LSGLEdit::act_EndExecute);
+    connect(btn_Add, &QPushButton::clicked, this, &Tfm_LSGLEdit::act_AddExecute);
+    connect(btn_Edit, &QPushButton::clicked, this, &Tfm_LSGLEdit::act_EditExecute);
+    connect(btn_Del, &QPushButton::clicked, this, &Tfm_LSGLEdit::act_DeleteExecute);
+    connect(btn_Save, &QPushButton::clicked, this, &Tfm_LSGLEdit::act_SaveExecute);
+    connect(btn_Cancel, &QPushButton::clicked, this, &Tfm_LSGLEdit::act_CancelExecute);
+    connect(btn_Exit, &QPushButton::clicked, this, &Tfm_LSGLEdit::btn_ExitClick);
+    connect(N3, &QAction::triggered, this, &Tfm_LSGLEdit::N3Click);
+    connect(N4, &QAction::triggered, this, &Tfm_LSGLEdit::N4Click);
+    connect(gd_list, &QWidget::customContextMenuRequested, this, &Tfm_LSGLEdit::PM_PJPopup);
+
+    // Leaving a line posts it (a line without a name stays, with its message).
+    connect(gd_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (m_restoringRow || !previous.isValid() || current.row() == previous.row()
+                    || dst_Detail->openRow() != previous.row())
+                    return;
+                if (postLine())
+                    return;
+                const int back = previous.row(), column = previous.column();
+                QTimer::singleShot(0, this, [this, back, column] {
+                    m_restoringRow = true;
+                    gd_list->setCurrentIndex(dst_Detail->index(back, column));
+                    m_restoringRow = false;
+                });
+            });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        const bool wasIn = old && (old == cxGrid1 || cxGrid1->isAncestorOf(old));
+        const bool isIn = now && (now == cxGrid1 || cxGrid1->isAncestorOf(now));
+        if (!wasIn && isIn)
+            cxGrid1Enter();
+        else if (wasIn && !isIn && now && isAncestorOf(now))
+            cxGrid1Exit(); // focus moved to another control of this window, not to another window
+    });
+
+    connect(gd_list->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { LayoutChanged = true; });
+    connect(gd_list->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { LayoutChanged = true; });
+    gd_list->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(gd_list->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        // Quick column customisation: hide or show columns.
+        QHeaderView *h = gd_list->horizontalHeader();
+        QMenu menu(this);
+        for (int c = 0; c < h->count(); ++c) {
+            QAction *a = menu.addAction(dst_Detail->headerData(c, Qt::Horizontal).toString());
+            a->setCheckable(true);
+            a->setChecked(!h->isSectionHidden(c));
+            a->setEnabled(h->isSectionHidden(c) || visibleColumns() > 1);
+            connect(a, &QAction::toggled, h, [this, h, c](bool on) {
+                h->setSectionHidden(c, !on);
+                if (visibleColumns() != VisibleColumnsAtShow)
+                    LayoutChanged = true;
+            });
+        }
+        menu.exec(h->mapToGlobal(pos));
+    });
+
+    SetReadOnlyState(true);
+    showFooter();
+}
+
+// ---- state -------------------------------------------------------------------------------------
+
+bool Tfm_LSGLEdit::headerEditing() const
+{
+    return dst_Master->state() == TRecordSet::Edit || dst_Master->state() == TRecordSet::Insert;
+}
+
+void Tfm_LSGLEdit::SetReadOnlyState(bool ReadOnly)
+{
+    m_readOnly = ReadOnly;
+    dst_Master->setReadOnly(ReadOnly);
+    dst_Master->setFieldReadOnly(QStringLiteral("BillNo"), true);
+    dst_Master->setFieldReadOnly(QStringLiteral("OptName"), true);
+    dst_Detail->setReadOnly(ReadOnly);
+    edt_Date->setReadOnly(ReadOnly);
+    edt_Unit->setReadOnly(ReadOnly);
+    edt_Handler->setReadOnly(ReadOnly);
+    edt_fkfs->setReadOnly(ReadOnly);
+    edt_yhe->setReadOnly(ReadOnly);
+    edt_zje->setReadOnly(true);
+    edt_fkje->setReadOnly(true);
+    for (QAction *a : {edt_HandlerButton, edt_UnitButton, edt_fkfsButton})
+        a->setEnabled(!ReadOnly);
+    for (QPushButton *b : {btn_First, btn_Pre, btn_Next, btn_End, btn_Add, btn_Edit, btn_Del})
+        b->setEnabled(ReadOnly);
+    btn_Save->setEnabled(!ReadOnly);
+    btn_Cancel->setEnabled(!ReadOnly);
+    btn_Exit->setEnabled(true);
+}
+
+void Tfm_LSGLEdit::OpenBill()
+{
+    bool numeric = false;
+    const qint64 id = BillID.trimmed().toLongLong(&numeric);
+    QString error;
+    if (!dst_Master->open({numeric ? id : qint64(-1)}, &error)) {
+        Msg::info(ReadFailText + CrCr + error, this);
+        dst_Detail->clear();
+        return;
+    }
+    // Closing the record set drops its locks; the window's state puts them back.
+    dst_Master->setReadOnly(m_readOnly);
+    dst_Master->setFieldReadOnly(QStringLiteral("BillNo"), true);
+    dst_Master->setFieldReadOnly(QStringLiteral("OptName"), true);
+    dst_MasterAfterOpen();
+}
+
+void Tfm_LSGLEdit::dst_MasterAfterOpen()
+{
+    if (BillMode == 0 || BillMode == 2)
+        setBillDate(DbResult::dateTimeOf(dst_Master->value(QStringLiteral("dtDate"))).date());
+    m_unitShown = dst_Master->text(QStringLiteral("CusName"));
+    edt_Unit->setText(m_unitShown);
+    edt_Unit->setModified(false);
+    const DbResult lines = fm_DM->query(
+        QStringLiteral("select A.* from tRKDetail A where A.BillNo=? order by A.autoid"),
+        {dst_Master->text(QStringLiteral("BillNo"))});
+    if (!lines.ok)
+        Msg::info(ReadFailText + CrCr + lines.error, this);
+    dst_Detail->load(lines);
+    showHeaderBoxes();
+}
+
+QDate Tfm_LSGLEdit::billDate() const
+{
+    return edt_Date->text().trimmed().isEmpty() || edt_Date->date() <= NoDate ? QDate() : edt_Date->date();
+}
+
+void Tfm_LSGLEdit::setBillDate(const QDate &date)
+{
+    edt_Date->setDate(date.isValid() && date > NoDate ? date : NoDate);
+}
+
+void Tfm_LSGLEdit::setMaster(const QString &field, const QVariant &value)
+{
+    // The window's own writes pass the field locks that keep the operator's hands off.
+    const bool locked = dst_Master->isFieldReadOnly(field) && !dst_Master->isReadOnly();
+    if (locked)
+        dst_Master->setFieldReadOnly(field, false);
+    dst_Master->setValue(field, value);
+    if (locked)
+        dst_Master->setFieldReadOnly(field, true);
+}
+
+void Tfm_LSGLEdit::showHeaderBoxes()
+{
+    const auto show = [](QLineEdit *e, const QString &t) {
+        if (e->text() != t)
+            e->setText(t);
+        e->setModified(false);
+    };
+    if (!edt_Handler->hasFocus() || !edt_Handler->isModified())
+        show(edt_Handler, dst_Master->text(QStringLiteral("Handler")));
+    if (!edt_fkfs->hasFocus() || !edt_fkfs->isModified())
+        show(edt_fkfs, dst_Master->text(QStringLiteral("fkfs")));
+    const auto money = [this](const char *field) {
+        const QVariant v = dst_Master->value(QLatin1String(field));
+        return v.isNull() || v.toString().trimmed().isEmpty() ? QString() : MoneyText(BillMath::NumberOf(v));
+    };
+    show(edt_zje, money("zje"));
+    if (!edt_yhe->hasFocus() || !edt_yhe->isModified())
+        show(edt_yhe, money("yhe"));
+    show(edt_fkje, money("fkje"));
+}
+
+void Tfm_LSGLEdit::showFooter()
+{
+    const qint64 cents = dst_Detail->sumAmountCents();
+    lbl_Count->setText(QStringLiteral("记录数：%1").arg(dst_Detail->count()));
+    lbl_SumSl->setText(BillMath::QuantityText(dst_Detail->sumQuantity()));
+    lbl_SumJe->setText(MoneyText(FromCents(cents)));
+    // The total follows the sum of the line amounts while the bill is entered.
+    if (headerEditing() && !m_readOnly) {
+        setMaster(QStringLiteral("zje"), FromCents(cents));
+        dst_MasterzjeValidate();
+    }
+}
+
+void Tfm_LSGLEdit::dst_MasterzjeValidate()
+{
+    if (!headerEditing())
+        return;
+    const double zje = BillMath::NumberOf(dst_Master->value(QStringLiteral("zje")));
+    const double yhe = BillMath::NumberOf(dst_Master->value(QStringLiteral("yhe")));
+    setMaster(QStringLiteral("fkje"), BillMath::Receivable(zje, yhe));
+}
+
+// ---- show, keys, close -------------------------------------------------------------------------
+
+int Tfm_LSGLEdit::visibleColumns() const
+{
+    int n = 0;
+    for (int c = 0; c < gd_list->horizontalHeader()->count(); ++c)
+        n += gd_list->isColumnHidden(c) ? 0 : 1;
+    return n;
+}
+
+void Tfm_LSGLEdit::FormShow()
+{
+    Tfm_BaseForm::FormShow();
+    if (m_shown)
+        return; // shown again: keep the bill as it stands
+    m_shown = true;
+    // The window browses until add or edit has passed its right check, so that a refused start
+    // leaves no add or edit mode behind a read-only bill.
+    const int requested = BillMode;
+    BillMode = 0;
+    SetReadOnlyState(true);
+    OpenBill();
+    if (requested == 1)
+        act_AddExecute();
+    else if (requested == 2)
+        act_EditExecute();
+    gd_list->setUpdatesEnabled(false);
+    TGirdStorage::RestoreGridViewLayout(gd_list, objectName() + gd_list->objectName());
+    gd_list->setUpdatesEnabled(true);
+    LayoutChanged = false;
+    VisibleColumnsAtShow = visibleColumns();
+}
+
+bool Tfm_LSGLEdit::FormKeyDown(QKeyEvent *event)
+{
+    if (!InLineGrid)
+        return Tfm_BaseForm::FormKeyDown(event);
+    // Inside the line grid the keys are the grid's: Enter moves to the next cell, Down below the
+    // last line starts a new one while the bill is entered.
+    QWidget *focused = QApplication::focusWidget();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focused == gd_list) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(gd_list, &tab);
+        return true;
+    }
+    if (event->key() == Qt::Key_Down && focused == gd_list && editMode() && !m_readOnly
+        && currentLine() == dst_Detail->count() - 1) {
+        N3Click();
+        return true;
+    }
+    return false;
+}
+
+void Tfm_LSGLEdit::FormClose(QCloseEvent *event)
+{
+    Tfm_BaseForm::FormClose(event);
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (visibleColumns() != VisibleColumnsAtShow)
+        LayoutChanged = true;
+    if (!LayoutChanged)
+        return;
+    LayoutChanged = false;
+    TGirdStorage storage;
+    storage.FormName = objectName();
+    storage.GridView = gd_list;
+    storage.FileName = objectName() + gd_list->objectName();
+    storage.SaveGridViewLayout();
+}
+
+void Tfm_LSGLEdit::btn_ExitClick()
+{
+    close();
+}
+
+// ---- navigation --------------------------------------------------------------------------------
+
+bool Tfm_LSGLEdit::navigate(const QString &sql, const QVariantList &args, const QString &emptyText)
+{
+    const DbResult r = fm_DM->query(sql, args);
+    if (!r.ok) {
+        Msg::info(ReadFailText + CrCr + r.error, this);
+        return false;
+    }
+    if (r.isEmpty()) {
+        if (!emptyText.isEmpty()) {
+            Msg::info(emptyText, this);
+            return false;
+        }
+        BillID = QStringLiteral("-1");
+    } else {
+        BillID = r.text(0, QStringLiteral("autoid"));
+    }
+    OpenBill();
+    return true;
+}
+
+void Tfm_LSGLEdit::act_FirstExecute()
+{
+    navigate(QStringLiteral("SELECT autoid FROM tRKMaster WHERE 1=1 ORDER BY AutoID LIMIT 1"), {}, QString());
+}
+
+void Tfm_LSGLEdit::act_EndExecute()
+{
+    navigate(QStringLiteral("SELECT autoid FROM tRKMaster WHERE 1=1 ORDER BY AutoID DESC LIMIT 1"), {}, QString());
+}
+
+void Tfm_LSGLEdit::act_PreExecute()
+{
+    const QString id = dst_Master->text(QStringLiteral("autoid"));
+    if (id.isEmpty())
+        return;
+    navigate(QStringLiteral("SELECT autoid FROM tRKMaster WHERE 1=1 AND Autoid<? ORDER BY AutoID DESC LIMIT 1"),
+             {id.toLongLong()}, QStringLiteral("当前已是第一条记录!"));
+}
+
+void Tfm_LSGLEdit::act_NextExecute()
+{
+    const QString id = dst_Master->text(QStringLiteral("autoid"));
+    if (id.isEmpty())
+        return;
+    navigate(QStringLiteral("SELECT autoid FROM tRKMaster WHERE 1=1 AND Autoid>? ORDER BY AutoID LIMIT 1"),
+             {id.toLongLong()}, QStringLiteral("当前已是最后一条记录!"));
+}
+
+// ---- add, edit, cancel -------------------------------------------------------------------------
+
+void Tfm_LSGLEdit::act_AddExecute()
+{
+    if (!HasRight(RightCode + QStringLiteral("01"))) {
+        Msg::info(NoRightText, this);
+        return;
+    }
+    BillMode = 1;
+    BillID = QStringLiteral("-1");
+    OpenBill();
+    SetReadOnlyState(false);
+    dst_Master->append();
+}
+
+void Tfm_LSGLEdit::dst_MasterNewRecord()
+{
+    // The number is typed only while a new bill is being entered.
+    dst_Master->setFieldReadOnly(QStringLiteral("BillNo"), false);
+    // Number and bill day come from the server's clock, so every workstation counts the same day.
+    const DbResult now =
+        fm_DM->query(QStringLiteral("SELECT %1 AS ServerTime").arg(fm_DM->dialect().now()));
+    if (!now.ok || now.isEmpty()) {
+        Msg::info(ReadFailText + CrCr + now.error, this);
+        return;
+    }
+    const QDate day = now.dateTime(0, QStringLiteral("ServerTime")).date();
+    const QString prefix = BillMath::DayPrefix(day);
+    const DbResult taken =
+        fm_DM->query(QStringLiteral("SELECT BillNo FROM tRKMaster WHERE BillNo LIKE ?"), {prefix + QStringLiteral("-%")});
+    if (!taken.ok) {
+        Msg::info(ReadFailText + CrCr + taken.error, this);
+        return;
+    }
+    QStringList numbers;
+    for (int r = 0; r < taken.size(); ++r)
+        numbers << taken.text(r, QStringLiteral("BillNo"));
+    setMaster(QStringLiteral("BillNo"), BillMath::BillNo(day, BillMath::NextSequence(numbers, prefix)));
+    setBillDate(QDate::currentDate()); // the workstation's day, as the operator sees it
+    setMaster(QStringLiteral("OptName"), gUserName);
+    const int row = dst_Detail->appendLine(dst_Master->text(QStringLiteral("BillNo")));
+    setCurrentLine(row);
+}
+
+void Tfm_LSGLEdit::act_EditExecute()
+{
+    if (!HasRight(RightCode + QStringLiteral("02"))) {
+        Msg::info(NoRightText, this);
+        return;
+    }
+    const QString id = dst_Master->text(QStringLiteral("autoid"));
+    if (id.isEmpty()) {
+        Msg::info(NoDataText, this);
+        return;
+    }
+    const DbResult r =
+        fm_DM->query(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"), {id.toLongLong()});
+    if (!r.ok) {
+        Msg::info(ReadFailText + CrCr + r.error, this);
+        return;
+    }
+    UpdateStamp = r.isEmpty() ? QString() : r.text(0, QStringLiteral("UpdateTime"));
+    BillMode = 2;
+    SetReadOnlyState(false);
+    dst_Master->edit();
+    showHeaderBoxes();
+}
+
+void Tfm_LSGLEdit::act_CancelExecute()
+{
+    dst_Detail->cancel();
+    const int oldMode = BillMode;
+    BillMode = 0;
+    SetReadOnlyState(true);
+    if (oldMode == 1) {
+        act_EndExecute();
+        return;
+    }
+    BillID = dst_Master->text(QStringLiteral("autoid"));
+    if (BillID.isEmpty())
+        BillID = QStringLiteral("-1");
+    OpenBill();
+}
+
+// ---- lines -------------------------------------------------------------------------------------
+
+int Tfm_LSGLEdit::currentLine() const
+{
+    const QModelIndex i = gd_list->currentIndex();
+    return i.isValid() && i.row() < dst_Detail->count() ? i.row() : -1;
+}
+
+void Tfm_LSGLEdit::setCurrentLine(int row, TBillLines::Field field)
+{
+    if (row < 0 || row >= dst_Detail->count())
+        return;
+    m_restoringRow = true;
+    gd_list->setCurrentIndex(dst_Detail->index(row, TBillLines::columnOf(field)));
+    m_restoringRow = false;
+}
+
+bool Tfm_LSGLEdit::postLine()
+{
+    if (dst_Detail->post())
+        return true;
+    Msg::info(NoNameText, this);
+    return false;
+}
+
+void Tfm_LSGLEdit::cxGrid1Enter()
+{
+    InLineGrid = true;
+}
+
+void Tfm_LSGLEdit::cxGrid1Exit()
+{
+    InLineGrid = false;
+    const int open = dst_Detail->openRow();
+    if (open < 0)
+        return;
+    // An unfinished line without a name goes without a word.
+    if (dst_Detail->text(open, TBillLines::spname).isEmpty())
+        dst_Detail->cancel();
+    else
+        dst_Detail->post();
+}
+
+void Tfm_LSGLEdit::PM_PJPopup(const QPoint &pos)
+{
+    N3->setVisible(editMode());
+    N4->setVisible(editMode());
+    if (editMode())
+        PM_PJ->popup(gd_list->viewport()->mapToGlobal(pos));
+}
+
+void Tfm_LSGLEdit::N3Click()
+{
+    if (!editMode() || m_readOnly || !postLine())
+        return;
+    const int row = dst_Detail->appendLine(dst_Master->text(QStringLiteral("BillNo")));
+    setCurrentLine(row);
+    gd_list->setFocus();
+}
+
+void Tfm_LSGLEdit::N4Click()
+{
+    if (!editMode() || dst_Detail->count() == 0)
+        return;
+    const int row = currentLine() >= 0 ? currentLine() : 0;
+    if (!Msg::ask(QStringLiteral("是否删除当前行"), this))
+        return;
+    dst_Detail->removeLine(row);
+}
+
+int Tfm_LSGLEdit::lineForPick()
+{
+    int row = currentLine();
+    if (row < 0 || dst_Detail->count() == 0) {
+        row = dst_Detail->appendLine(dst_Master->text(QStringLiteral("BillNo")));
+        setCurrentLine(row);
+    } else if (dst_Detail->openRow() != row) {
+        dst_Detail->edit(row);
+    }
+    return row;
+}
+
+void Tfm_LSGLEdit::fillLine(int row, const DbResult &products, int index)
+{
+    dst_Detail->setValue(row, TBillLines::spcode, products.text(index, QStringLiteral("code")));
+    dst_Detail->setValue(row, TBillLines::spname, products.text(index, QStringLiteral("name")));
+    dst_Detail->setValue(row, TBillLines::spxh, products.text(index, QStringLiteral("spxh")));
+    dst_Detail->setValue(row, TBillLines::sppp, products.text(index, QStringLiteral("sppp")));
+    dst_Detail->setValue(row, TBillLines::spdw, products.text(index, QStringLiteral("spdw")));
+    const QVariant price = products.value(index, QStringLiteral("lsj"));
+    dst_Detail->setValue(row, TBillLines::dj, price.isNull() ? QVariant() : QVariant(BillMath::NumberOf(price)));
+}
+
+void Tfm_LSGLEdit::AddProductLines(const QString &idList)
+{
+    const QString list = idList.trimmed();
+    if (list.isEmpty() || !headerEditing())
+        return;
+    const QVariantList ids = idsOf(list);
+    if (ids.isEmpty())
+        return;
+    const DbResult products =
+        fm_DM->query(QString::fromLatin1(ProductSelect).arg(placeholders(ids.size())), ids);
+    if (!products.ok) {
+        Msg::info(ReadFailText + CrCr + products.error, this);
+        return;
+    }
+    int focusRow = -1;
+    if (list.contains(QLatin1Char(','))) {
+        const int open = dst_Detail->openRow();
+        if (open >= 0 && dst_Detail->value(open, TBillLines::spname).toString().trimmed().isEmpty())
+            dst_Detail->cancel();
+        else if (open >= 0 && !postLine())
+            return;
+        for (int i = 0; i < products.size(); ++i) {
+            const int row = dst_Detail->appendLine(dst_Master->text(QStringLiteral("BillNo")));
+            fillLine(row, products, i);
+            dst_Detail->post();
+            if (focusRow < 0)
+                focusRow = row;
+        }
+    } else if (!products.isEmpty()) {
+        focusRow = lineForPick();
+        fillLine(focusRow, products, 0);
+        dst_Detail->post();
+    }
+    if (focusRow < 0)
+        focusRow = currentLine();
+    setCurrentLine(focusRow, TBillLines::sl);
+    gd_list->setFocus();
+}
+
+// ---- pickers -----------------------------------------------------------------------------------
+
+void Tfm_LSGLEdit::FillCustomer(const QString &id)
+{
+    bool numeric = false;
+    const qint64 key = id.trimmed().toLongLong(&numeric);
+    const DbResult r = fm_DM->query(QStringLiteral("SELECT name,address,contact,phone,mobile FROM tUnit WHERE AUTOID=?"),
+                                    {numeric ? key : 0});
+    if (!r.ok) {
+        Msg::info(ReadFailText + CrCr + r.error, this);
+        return;
+    }
+    if (r.isEmpty())
+        return;
+    m_unitShown = r.text(0, QStringLiteral("name"));
+    edt_Unit->setText(m_unitShown);
+    edt_Unit->setModified(false);
+    setMaster(QStringLiteral("CusName"), m_unitShown);
+    setMaster(QStringLiteral("ConName"), r.text(0, QStringLiteral("contact")));
+    const QString mobile = r.text(0, QStringLiteral("mobile"));
+    setMaster(QStringLiteral("Phone"), mobile.isEmpty() ? r.text(0, QStringLiteral("phone")) : mobile);
+    setMaster(QStringLiteral("Address"), r.text(0, QStringLiteral("address")));
+}
+
+void Tfm_LSGLEdit::edt_UnitPropertiesButtonClick()
+{
+    if (!editMode())
+        return;
+    TRefer refer;
+    if (refer.SelectFromList(QStringLiteral("fm_Units"), QString(), QString(), QStringLiteral("1"), QString()) == 1)
+        FillCustomer(refer.ID);
+    refer.FreeListForm();
+}
+
+void Tfm_LSGLEdit::edt_HandlerPropertiesButtonClick()
+{
+    if (!editMode())
+        return;
+    TRefer refer;
+    if (refer.SelectFromList(QStringLiteral("fm_Employee"), QString(), QString(), QStringLiteral("1"), QString()) == 1)
+        setMaster(QStringLiteral("Handler"), refer.Name.trimmed());
+    refer.FreeListForm();
+}
+
+void Tfm_LSGLEdit::edt_fkfsPropertiesButtonClick()
+{
+    if (!editMode())
+        return;
+    TRefer refer;
+    if (refer.SelectFromList(QStringLiteral("fm_Dictionary"), QStringLiteral("23"), QString(), QStringLiteral("1"),
+                             QString())
+        == 1)
+        setMaster(QStringLiteral("fkfs"), refer.Name.trimmed());
+    refer.FreeListForm();
+}
+
+void Tfm_LSGLEdit::gd_listspcodePropertiesButtonClick()
+{
+    if (!editMode() || !headerEditing())
+        return;
+    TRefer refer;
+    const int result =
+        refer.SelectFromList(QStringLiteral("fm_Product"), QString(), QString(), QStringLiteral("1"), QString());
+    const QString ids = refer.ID;
+    refer.FreeListForm();
+    if (result == 1)
+        AddProductLines(ids);
+}
+
+void Tfm_LSGLEdit::dictionaryPick(TBillLines::Field field, const QString &category)
+{
+    if (!editMode())
+        return;
+    const int row = lineForPick();
+    TRefer refer;
+    if (refer.SelectFromList(QStringLiteral("fm_Dictionary"), category, QString(), QStringLiteral("1"), QString()) == 1)
+        dst_Detail->setValue(row, field, refer.Name.trimmed());
+    refer.FreeListForm();
+}
+
+void Tfm_LSGLEdit::gd_listspxhPropertiesButtonClick() { dictionaryPick(TBillLines::spxh, QStringLiteral("22")); }
+void Tfm_LSGLEdit::gd_listspppPropertiesButtonClick() { dictionaryPick(TBillLines::sppp, QStringLiteral("3")); }
+void Tfm_LSGLEdit::gd_listspdwPropertiesButtonClick() { dictionaryPick(TBillLines::spdw, QStringLiteral("5")); }
+
+// ---- typed text --------------------------------------------------------------------------------
+
+void Tfm_LSGLEdit::edt_UnitPropertiesValidate()
+{
+    const QString typed = edt_Unit->text().trimmed();
+    TRefer refer;
+    const int result = refer.LookupByText(QStringLiteral("fm_Units"), typed, QString(), 0, QString());
+    refer.FreeListForm();
+    if (result == 1 && refer.ID.trimmed().toLongLong() > 0) {
+        FillCustomer(refer.ID);
+        return;
+    }
+    if (result == 1) {
+        // A customer that is not on file (or not one alone): kept as typed, without contact data.
+        m_unitShown = typed;
+        edt_Unit->setText(typed);
+        edt_Unit->setModified(false);
+        setMaster(QStringLiteral("CusName"), typed);
+        setMaster(QStringLiteral("ConName"), QString());
+        setMaster(QStringLiteral("Phone"), QString());
+        setMaster(QStringLiteral("Address"), QString());
+        return;
+    }
+    edt_Unit->setText(m_unitShown);
+    edt_Unit->setModified(false);
+    setMaster(QStringLiteral("CusName"), m_unitShown);
+    edt_Unit->setFocus();
+}
+
+void Tfm_LSGLEdit::dst_MasterHandlerSetText(const QString &Text)
+{
+    if (!editMode())
+        return;
+    TRefer refer;
+    if (refer.LookupByText(QStringLiteral("fm_Employee"), Text.trimmed(), QString(), 0, QString()) == 1)
+        setMaster(QStringLiteral("Handler"), refer.Name.trimmed());
+    refer.FreeListForm();
+    showHeaderBoxes();
+}
+
+void Tfm_LSGLEdit::dst_MasterfkfsSetText(const QString &Text)
+{
+    if (!editMode())
+        return;
+    TRefer refer;
+    if (refer.LookupByText(QStringLiteral("fm_Dictionary"), Text.trimmed(), QStringLiteral("23"), 0, QString()) == 1)
+        setMaster(QStringLiteral("fkfs"), refer.Name.trimmed());
+    refer.FreeListForm();
+    showHeaderBoxes();
+}
+
+void Tfm_LSGLEdit::dictionaryText(TBillLines::Field field, const QString &category, const QString &text)
+{
+    if (!editMode())
+        return;
+    const int row = lineForPick();
+    TRefer refer;
+    if (refer.LookupByText(QStringLiteral("fm_Dictionary"), text.trimmed(), category, 0, QString()) == 1)
+        dst_Detail->setValue(row, field, refer.Name.trimmed());
+    refer.FreeListForm();
+}
+
+void Tfm_LSGLEdit::dst_DetailspxhSetText(const QString &Text) { dictionaryText(TBillLines::spxh, QStringLiteral("22"), Text); }
+void Tfm_LSGLEdit::dst_DetailspppSetText(const QString &Text) { dictionaryText(TBillLines::sppp, QStringLiteral("3"), Text); }
+void Tfm_LSGLEdit::dst_DetailspdwSetText(const QString &Text) { dictionaryText(TBillLines::spdw, QStringLiteral("5"), Text); }
+
+void Tfm_LSGLEdit::dst_DetailspcodeSetText(const QString &Text)
+{
+    if (!editMode())
+        return;
+    const QString typed = Text.trimmed();
+    TRefer refer;
+    const int result = refer.LookupByText(QStringLiteral("fm_Product"), typed, QString(), 0, QString());
+    refer.FreeListForm();
+    if (result != 1)
+        return;
+    const QString id = refer.ID.trimmed();
+    const int row = lineForPick();
+    if (!id.isEmpty() && id != QLatin1String("0")) {
+        const DbResult products =
+            fm_DM->query(QString::fromLatin1(ProductSelect).arg(QStringLiteral("?")), {id.toLongLong()});
+        if (!products.ok) {
+            Msg::info(ReadFailText + CrCr + products.error, this);
+            return;
+        }
+        if (products.isEmpty())
+            return;
+        fillLine(row, products, 0);
+        dst_Detail->post();
+        setCurrentLine(row, TBillLines::spdw);
+        return;
+    }
+    dst_Detail->setValue(row, TBillLines::spcode, typed);
+    for (TBillLines::Field f : {TBillLines::spname, TBillLines::spxh, TBillLines::sppp, TBillLines::spdw, TBillLines::dj})
+        dst_Detail->setValue(row, f, QVariant());
+}
+
+// ---- save and delete ---------------------------------------------------------------------------
+
+void Tfm_LSGLEdit::act_SaveExecute()
+{
+    if (!editMode() || m_readOnly)
+        return;
+    if (dst_Master->text(QStringLiteral("BillNo")).isEmpty()) {
+        Msg::info(QStringLiteral("对不起,单据编号不能为空!"), this);
+        return;
+    }
+    if (edt_Date->text().trimmed().isEmpty() || !billDate().isValid()) {
+        Msg::info(QStringLiteral("对不起,开单日期不能为空!"), this);
+        return;
+    }
+    if (dst_Master->text(QStringLiteral("OptName")).isEmpty()) {
+        Msg::info(QStringLiteral("对不起,开单员不能为空!"), this);
+        return;
+    }
+    if (dst_Master->text(QStringLiteral("CusName")).isEmpty()) {
+        Msg::info(QStringLiteral("对不起,客户名称不能为空!"), this);
+        return;
+    }
+    if (dst_Detail->count() == 0) {
+        Msg::info(QStringLiteral("对不起,物品明细不能为空!"), this);
+        return;
+    }
+    if (!postLine())
+        return;
+    for (int row = 0; row < dst_Detail->count(); ++row) {
+        if (RoundFloat(2, BillMath::NumberOf(dst_Detail->value(row, TBillLines::sl))) == 0) {
+            Msg::info(QStringLiteral("请录入数量!"), this);
+            setCurrentLine(row, TBillLines::sl);
+            gd_list->setFocus();
+            return;
+        }
+    }
+    const QString billNo = dst_Master->text(QStringLiteral("BillNo"));
+    if (BillMode == 1) {
+        const DbResult r = fm_DM->query(QStringLiteral("select 1 from tRKMaster where BillNo=?"), {billNo});
+        if (!r.ok) {
+            Msg::info(ReadFailText + CrCr + r.error, this);
+            return;
+        }
+        if (!r.isEmpty()) {
+            Msg::info(QStringLiteral("对不起,该单号已存在!"), this);
+            return;
+        }
+    } else {
+        const DbResult r = fm_DM->query(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"),
+                                        {dst_Master->text(QStringLiteral("autoid")).toLongLong()});
+        if (!r.ok) {
+            Msg::info(ReadFailText + CrCr + r.error, this);
+            return;
+        }
+        if (r.isEmpty() || r.text(0, QStringLiteral("UpdateTime")) != UpdateStamp) {
+            Msg::info(ChangedElsewhereText, this);
+            return;
+        }
+    }
+
+    qint64 newId = 0;
+    QString message;
+    bool headerRefused = false;
+    if (!writeBill(&newId, &message, &headerRefused)) {
+        // The transaction is rolled back by now; a number taken meanwhile is named as such.
+        if (headerRefused && BillMode == 1) {
+            const DbResult r = fm_DM->query(QStringLiteral("select 1 from tRKMaster where BillNo=?"), {billNo});
+            if (r.ok && !r.isEmpty())
+                message = QStringLiteral("对不起,该单号已存在!");
+        }
+        Msg::info(message, this);
+        return;
+    }
+    Msg::info(QStringLiteral("保存成功!"), this);
+    SetReadOnlyState(true);
+    BillMode = 0;
+    BillID = QString::number(newId);
+    OpenBill();
+}
+
+bool Tfm_LSGLEdit::writeBill(qint64 *newId, QString *message, bool *headerRefused)
+{
+    const QString writeFail = QStringLiteral("对不起,写数据表失败");
+    DbTransaction tx;
+    if (!tx.ok()) {
+        *message = writeFail + CrCr + tx.error();
+        return false;
+    }
+    const QString billNo = dst_Master->text(QStringLiteral("BillNo"));
+    QString error;
+    if (!fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"), {billNo}, &error)) {
+        *message = QStringLiteral("对不起,删除物品明细表失败!") + CrCr + error;
+        return false;
+    }
+    const auto number = [this](int row, TBillLines::Field f) {
+        return RoundFloat(2, BillMath::NumberOf(dst_Detail->value(row, f)));
+    };
+    qint64 totalCents = 0;
+    for (int row = 0; row < dst_Detail->count(); ++row) {
+        const QVariantList args = {billNo,
+                                   dst_Detail->text(row, TBillLines::spcode),
+                                   dst_Detail->text(row, TBillLines::spname),
+                                   dst_Detail->text(row, TBillLines::spxh),
+                                   dst_Detail->text(row, TBillLines::sppp),
+                                   dst_Detail->text(row, TBillLines::spdw),
+                                   number(row, TBillLines::sl),
+                                   number(row, TBillLines::dj),
+                                   number(row, TBillLines::je),
+                                   dst_Detail->text(row, TBillLines::memo)};
+        if (!fm_DM->exec(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
+                                        " VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                         args, &error)) {
+            *message = QStringLiteral("对不起,写入库明细表失败!") + CrCr + error;
+            return false;
+        }
+        totalCents += Cents(number(row, TBillLines::je));
+    }
+
+    const QDateTime day = billDate().startOfDay();
+    setMaster(QStringLiteral("zje"), FromCents(totalCents));
+    const double yhe = RoundFloat(2, BillMath::NumberOf(dst_Master->value(QStringLiteral("yhe"))));
+    setMaster(QStringLiteral("fkje"), BillMath::Receivable(FromCents(totalCents), yhe));
+    const auto text = [this](const char *field) { return dst_Master->text(QLatin1String(field)); };
+    const QVariant yheValue = dst_Master->value(QStringLiteral("yhe")).isNull() ? QVariant() : QVariant(yhe);
+    if (BillMode == 1) {
+        const DbResult r = fm_DM->query(
+            QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,OptName,Handler,CusName,ConName,Phone,Address,fkfs,"
+                           "InvoiceNo,zje,yhe,fkje,memo,UpdateTime) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)"
+                           " RETURNING autoid"),
+            {billNo, day, text("OptName"), text("Handler"), text("CusName"), text("ConName"), text("Phone"),
+             text("Address"), text("fkfs"), text("InvoiceNo"), FromCents(totalCents), yheValue,
+             BillMath::Receivable(FromCents(totalCents), yhe), text("memo")});
+        if (!r.ok || r.isEmpty()) {
+            *headerRefused = true;
+            *message = writeFail + CrCr + r.error;
+            return false;
+        }
+        *newId = r.value(0, 0).toLongLong();
+    } else {
+        // The version guard: a bill that changed after the check above is refused, never overwritten.
+        const qint64 id = text("autoid").toLongLong();
+        const DbResult r = fm_DM->query(
+            QStringLiteral("UPDATE tRKMaster SET dtDate=?,Handler=?,CusName=?,ConName=?,Phone=?,Address=?,fkfs=?,"
+                           "InvoiceNo=?,zje=?,yhe=?,fkje=?,memo=?,UpdateTime=UpdateTime+1"
+                           " WHERE autoid=? AND UpdateTime=?"),
+            {day, text("Handler"), text("CusName"), text("ConName"), text("Phone"), text("Address"), text("fkfs"),
+             text("InvoiceNo"), FromCents(totalCents), yheValue, BillMath::Receivable(FromCents(totalCents), yhe),
+             text("memo"), id, UpdateStamp.toLongLong()});
+        if (!r.ok) {
+            *message = writeFail + CrCr + r.error;
+            return false;
+        }
+        if (r.rowsAffected != 1) {
+            *message = ChangedElsewhereText;
+            return false;
+        }
+        *newId = id;
+    }
+    if (!tx.commit()) {
+        *message = writeFail + CrCr + tx.error();
+        return false;
+    }
+    return true;
+}
+
+void Tfm_LSGLEdit::act_DeleteExecute()
+{
+    if (!HasRight(RightCode + QStringLiteral("03"))) {
+        Msg::info(NoRightText, this);
+        return;
+    }
+    const QString id = dst_Master->text(QStringLiteral("autoid"));
+    if (id.isEmpty()) {
+        Msg::info(NoDataText, this);
+        return;
+    }
+    if (!Msg::ask(QStringLiteral("请确认是否删除当前单据"), this))
+        return;
+    const QString failed = QStringLiteral("对不起,删除失败!");
+    {
+        DbTransaction tx;
+        if (!tx.ok()) {
+            Msg::info(failed + CrCr + tx.error(), this);
+            return;
+        }
+        QString error;
+        if (!fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"),
+                         {dst_Master->text(QStringLiteral("BillNo"))}, &error)) {
+            Msg::info(failed + CrCr + error, this);
+            return;
+        }
+        const DbResult r = fm_DM->query(QStringLiteral("DELETE FROM tRKMaster WHERE AutoID=?"), {id.toLongLong()});
+        if (!r.ok) {
+            Msg::info(failed + CrCr + r.error, this);
+            return;
+        }
+        if (r.rowsAffected != 1) {
+            // Someone else deleted the bill meanwhile: nothing of ours was removed.
+            Msg::info(failed + CrCr + TRecordSet::ChangedElsewhereText, this);
+            return;
+        }
+        if (!tx.commit()) {
+            Msg::info(QStringLiteral("对不起,删除失败") + CrCr + tx.error(), this);
+            return;
+        }
+    }
+    Msg::info(QStringLiteral("删除成功!"), this);
+    act_EndExecute();
+}

@@ -1,0 +1,155 @@
+#pragma once
+#include "BaseForm.h"
+#include "BillLines.h"
+
+#include <QDate>
+
+class QAction;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class TRecordSet;
+
+// One sales bill: its header in dst_Master, its lines in dst_Detail, the totals below the lines and
+// the commands at the bottom. The creator sets BillMode (0 view, 1 add, 2 edit) and BillID (the
+// bill's autoid, "-1" for none) before showing the window; the window frees itself when closed.
+class Tfm_LSGLEdit : public Tfm_BaseForm
+{
+    Q_OBJECT
+    Q_PROPERTY(int BillMode MEMBER BillMode)
+    Q_PROPERTY(QString BillID MEMBER BillID)
+public:
+    explicit Tfm_LSGLEdit(QWidget *parent = nullptr);
+
+    bool LayoutChanged = false;
+    int VisibleColumnsAtShow = 0;
+    bool InLineGrid = false;
+    QString UpdateStamp; // the bill's UpdateTime when editing began
+    QString RightCode;
+    QString ReportCode;
+    QString ModuleName;
+    QString FormCode;
+    int BillMode = 0;
+    QString BillID = QStringLiteral("-1");
+
+    TRecordSet *dst_Master;
+    TBillLines *dst_Detail;
+
+    QLineEdit *edt_BillNo;
+    QDateEdit *edt_Date; // blank (its minimum date) for no date
+    QLineEdit *edt_OptName;
+    QLineEdit *edt_Handler;
+    QLineEdit *edt_Unit;
+    QLineEdit *edt_ConName;
+    QLineEdit *edt_Phone;
+    QLineEdit *edt_Address;
+    QLineEdit *edt_fkfs;
+    QLineEdit *edt_InvoiceNo;
+    QLineEdit *edt_zje;
+    QLineEdit *edt_yhe;
+    QLineEdit *edt_fkje;
+    QLineEdit *edt_Memo;
+    QAction *edt_HandlerButton;
+    QAction *edt_UnitButton;
+    QAction *edt_fkfsButton;
+
+    QWidget *cxGrid1; // the line grid with its footer
+    QTableView *gd_list;
+    QLabel *lbl_Count;
+    QLabel *lbl_SumSl;
+    QLabel *lbl_SumJe;
+    QMenu *PM_PJ;
+    QAction *N3;
+    QAction *N4;
+
+    QPushButton *btn_First;
+    QPushButton *btn_Pre;
+    QPushButton *btn_Next;
+    QPushButton *btn_End;
+    QPushButton *btn_Add;
+    QPushButton *btn_Edit;
+    QPushButton *btn_Del;
+    QPushButton *btn_Save;
+    QPushButton *btn_Cancel;
+    QPushButton *btn_Exit;
+
+    void SetReadOnlyState(bool ReadOnly);
+    void OpenBill();
+
+    QDate billDate() const; // null when the date box is blank
+    void setBillDate(const QDate &date);
+    int currentLine() const; // -1 when there is none
+    void setCurrentLine(int row, TBillLines::Field field = TBillLines::spcode);
+    bool headerEditing() const; // the header is being edited or inserted
+
+    // What the pickers do with a confirmed pick (the picker windows themselves are modal).
+    void FillCustomer(const QString &id);
+    void AddProductLines(const QString &idList);
+
+    static const QString ReadFailText;
+    static const QString ChangedElsewhereText;
+
+public slots:
+    void act_FirstExecute();
+    void act_PreExecute();
+    void act_NextExecute();
+    void act_EndExecute();
+    void act_AddExecute();
+    void act_EditExecute();
+    void act_DeleteExecute();
+    void act_SaveExecute();
+    void act_CancelExecute();
+    void btn_ExitClick();
+    void N3Click();
+    void N4Click();
+    void PM_PJPopup(const QPoint &pos);
+
+    void edt_UnitPropertiesButtonClick();
+    void edt_HandlerPropertiesButtonClick();
+    void edt_fkfsPropertiesButtonClick();
+    void gd_listspcodePropertiesButtonClick();
+    void gd_listspxhPropertiesButtonClick();
+    void gd_listspppPropertiesButtonClick();
+    void gd_listspdwPropertiesButtonClick();
+
+    void edt_UnitPropertiesValidate();
+    void dst_MasterHandlerSetText(const QString &Text);
+    void dst_MasterfkfsSetText(const QString &Text);
+    void dst_DetailspcodeSetText(const QString &Text);
+    void dst_DetailspxhSetText(const QString &Text);
+    void dst_DetailspppSetText(const QString &Text);
+    void dst_DetailspdwSetText(const QString &Text);
+
+    void dst_MasterNewRecord();
+    void dst_MasterAfterOpen();
+    void dst_MasterzjeValidate();
+    void cxGrid1Enter();
+    void cxGrid1Exit();
+
+protected:
+    void FormShow() override;
+    bool FormKeyDown(QKeyEvent *event) override;
+    void FormClose(QCloseEvent *event) override;
+
+private:
+    bool navigate(const QString &sql, const QVariantList &args, const QString &emptyText);
+    void showHeaderBoxes();
+    void showFooter();
+    void setMaster(const QString &field, const QVariant &value);
+    bool postLine(); // the open line, with the empty-name message
+    int lineForPick(); // the current line put into edit; a new one when there is none
+    void dictionaryPick(TBillLines::Field field, const QString &category);
+    void dictionaryText(TBillLines::Field field, const QString &category, const QString &text);
+    void fillLine(int row, const DbResult &products, int index);
+    bool writeBill(qint64 *newId, QString *message, bool *headerRefused);
+    int visibleColumns() const;
+    bool editMode() const { return BillMode == 1 || BillMode == 2; }
+
+    bool m_readOnly = true;
+    bool m_shown = false;
+    QString m_unitShown; // the customer box before the user typed
+    bool m_restoringRow = false;
+};

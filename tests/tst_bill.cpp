@@ -1,0 +1,844 @@
+// The bill entry window: numbering, line amounts and totals, the save in one transaction with its
+// version check, the delete, the modes and their commands, and the pickers of header and lines.
+#include "BillLines.h"
+#include "BillMath.h"
+#include "BillWindows.h"
+#include "Dictionary.h"
+#include "Global.h"
+#include "GridStorage.h"
+#include "LSGLEdit.h"
+#include "MasterDataWindows.h"
+#include "RecordSet.h"
+#include "Refer.h"
+#include "TestDb.h"
+#include "WindowRegistry.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+qint64 insert(const QString &sql, const QVariantList &args)
+{
+    const DbResult r = fm_DM->query(sql + QStringLiteral(" RETURNING autoid"), args);
+    if (!r.ok)
+        qWarning("%s", qPrintable(r.error));
+    return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
+}
+
+struct Line
+{
+    QString name;
+    double sl, dj, je;
+};
+
+qint64 addBill(const QString &billNo, const QString &customer, const QList<Line> &lines, double zje = 0)
+{
+    const qint64 id = insert(QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,OptName,CusName,zje,yhe,fkje,UpdateTime)"
+                                            " VALUES (?,?,?,?,?,0,?,0)"),
+                             {billNo, QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QStringLiteral("张三"), customer, zje, zje});
+    for (const Line &l : lines)
+        insert(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,sl,dj,je) VALUES (?,?,?,?,?,?)"),
+               {billNo, QStringLiteral("C"), l.name, l.sl, l.dj, l.je});
+    return id;
+}
+
+int countOf(const QString &sql, const QVariantList &args = {})
+{
+    const DbResult r = fm_DM->query(sql, args);
+    return r.ok && !r.isEmpty() ? int(r.value(0, 0).toLongLong()) : -1;
+}
+
+double numberOf(const QString &sql, const QVariantList &args = {})
+{
+    const DbResult r = fm_DM->query(sql, args);
+    return r.ok && !r.isEmpty() ? r.number(0, r.columns.value(0), 2) : -1;
+}
+
+QString serverDay()
+{
+    const DbResult r = fm_DM->query(QStringLiteral("SELECT %1 AS t").arg(fm_DM->dialect().now()));
+    return r.dateTime(0, QStringLiteral("t")).date().toString(QStringLiteral("yyyyMMdd"));
+}
+
+// Types into a cell as the grid's editor would hand it over.
+void setCell(Tfm_LSGLEdit *w, int row, TBillLines::Field f, const QVariant &v)
+{
+    QVERIFY(w->dst_Detail->setData(w->dst_Detail->index(row, TBillLines::columnOf(f)), v));
+}
+} // namespace
+
+class tst_bill : public QObject
+{
+    Q_OBJECT
+private:
+    TestDb *db = nullptr;
+    QString pickCode; // the code the picker confirms; empty cancels
+    QString pickForm;
+    QString pickCategory;
+    QHash<QString, qint64> products;
+    QPointer<Tfm_LSGLEdit> win;
+
+    Tfm_LSGLEdit *open(int mode, const QString &id)
+    {
+        QWidget *w = WindowRegistry::create(QStringLiteral("fm_LSGLEdit"));
+        w->setProperty("BillMode", mode);
+        w->setProperty("BillID", id);
+        w->show();
+        win = qobject_cast<Tfm_LSGLEdit *>(w);
+        return win;
+    }
+
+    void clearBills()
+    {
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail")));
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKMaster")));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = new TestDb;
+        QString error;
+        QVERIFY2(db->setUp(&error), qPrintable(error));
+        registerMasterDataWindows();
+        registerBillWindows();
+        gIsAdmin = true;
+        gUserCode = QStringLiteral("ADMIN");
+        gUserName = QStringLiteral("管理员");
+        for (const char *t : {"tEmployee", "tBase", "tUnit", "tProduct"})
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
+        insert(QStringLiteral("INSERT INTO tEmployee (code,name,py,stop) VALUES ('E01','张三','ZS',0)"), {});
+        insert(QStringLiteral("INSERT INTO tEmployee (code,name,py,stop) VALUES ('E02','张四','ZS4',0)"), {});
+        const struct
+        {
+            const char *code, *name, *py;
+            int ccode;
+        } base[] = {{"F01", "现金", "XJ", 23}, {"X01", "大号", "DH", 22}, {"P01", "南方", "NF", 3}, {"D01", "箱", "X", 5}};
+        for (const auto &b : base)
+            insert(QStringLiteral("INSERT INTO tBase (code,name,py,stop,ccode) VALUES (?,?,?,0,?)"),
+                   {QLatin1String(b.code), QString::fromUtf8(b.name), QLatin1String(b.py), b.ccode});
+        insert(QStringLiteral("INSERT INTO tUnit (code,name,py,address,contact,phone,mobile,stop) VALUES (?,?,?,?,?,?,?,0)"),
+               {QStringLiteral("U01"), QStringLiteral("东方商店"), QStringLiteral("DFSD"), QStringLiteral("东路1号"),
+                QStringLiteral("李四"), QStringLiteral("010-1"), QStringLiteral("139")});
+        insert(QStringLiteral("INSERT INTO tUnit (code,name,py,address,contact,phone,mobile,stop) VALUES (?,?,?,?,?,?,?,0)"),
+               {QStringLiteral("U02"), QStringLiteral("西方商店"), QStringLiteral("XFSD"), QStringLiteral("西路"),
+                QStringLiteral("王五"), QStringLiteral("020-2"), QString()});
+        const struct
+        {
+            const char *code, *name;
+            double lsj;
+        } goods[] = {{"P03", "茶叶", 3.456}, {"P01", "可乐", 2.5}, {"P02", "雪碧", 2}};
+        for (const auto &g : goods)
+            products[QLatin1String(g.code)] =
+                insert(QStringLiteral("INSERT INTO tProduct (code,name,py,spxh,sppp,spdw,lsj,stop) VALUES (?,?,?,?,?,?,?,0)"),
+                       {QLatin1String(g.code), QString::fromUtf8(g.name), QStringLiteral("PY"), QStringLiteral("500ml"),
+                        QStringLiteral("牌"), QStringLiteral("瓶"), g.lsj});
+        TRefer::setPickHook([this](QWidget *w) {
+            auto *list = qobject_cast<TBaseListCore *>(w);
+            pickForm = w->objectName();
+            if (auto *dict = qobject_cast<Tfm_Dictionary *>(w))
+                pickCategory = dict->cmb_Type->currentText();
+            if (pickCode.isEmpty() || !list->locate(QStringLiteral("code"), pickCode)) {
+                list->reject();
+                return list->result();
+            }
+            list->act_SelectExecute();
+            return list->result();
+        });
+    }
+    void cleanupTestCase()
+    {
+        TRefer::setPickHook({});
+        delete db;
+    }
+    void init()
+    {
+        gIsAdmin = true;
+        pickCode.clear();
+        pickForm.clear();
+        pickCategory.clear();
+        clearBills();
+    }
+    void cleanup()
+    {
+        delete win.data();
+    }
+
+    // ---- pure parts ----------------------------------------------------------------------------
+
+    void numbering_data()
+    {
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first of the day") << QStringList() << "20261213-0001";
+        QTest::newRow("next") << QStringList{"20261213-0007"} << "20261213-0008";
+        QTest::newRow("after a gap") << QStringList{"20261213-0001", "20261213-0005"} << "20261213-0006";
+        QTest::newRow("other days do not count") << QStringList{"20261212-0042"} << "20261213-0001";
+        QTest::newRow("past 9999") << QStringList{"20261213-9999"} << "20261213-10000";
+        QTest::newRow("past 10000") << QStringList{"20261213-9999", "20261213-10000"} << "20261213-10001";
+        QTest::newRow("typed numbers passed over") << QStringList{"20261213-0003", "20261213-00A9", "20261213-"}
+                                                   << "20261213-0004";
+    }
+    void numbering()
+    {
+        QFETCH(QStringList, taken);
+        QFETCH(QString, expected);
+        const QDate day(2026, 12, 13);
+        QCOMPARE(BillMath::BillNo(day, BillMath::NextSequence(taken, BillMath::DayPrefix(day))), expected);
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<QVariant>("sl");
+        QTest::addColumn<QVariant>("dj");
+        QTest::addColumn<double>("je");
+        QTest::newRow("2.5 x 3.333") << QVariant(2.5) << QVariant(3.333) << 8.33;
+        QTest::newRow("3 x 3.456") << QVariant(3) << QVariant(3.456) << 10.37;
+        QTest::newRow("half away from zero") << QVariant(1) << QVariant(2.675) << 2.68;
+        QTest::newRow("negative quantity") << QVariant(-1) << QVariant(2.675) << -2.68;
+        QTest::newRow("binary fraction") << QVariant(3) << QVariant(0.1) << 0.3;
+        QTest::newRow("empty quantity") << QVariant() << QVariant(5) << 0.0;
+        QTest::newRow("text not a number") << QVariant(QStringLiteral("x")) << QVariant(5) << 0.0;
+    }
+    void amounts()
+    {
+        QFETCH(QVariant, sl);
+        QFETCH(QVariant, dj);
+        QFETCH(double, je);
+        QCOMPARE(BillMath::LineAmount(sl, dj), je);
+    }
+
+    void totals()
+    {
+        // Ten lines of 0.1 make 1.00, not 0.9999999.
+        qint64 cents = 0;
+        for (int i = 0; i < 10; ++i)
+            cents += BillMath::Cents(0.1);
+        QCOMPARE(cents, qint64(100));
+        QCOMPARE(BillMath::Receivable(10.37, 0.37), 10.0);
+        QCOMPARE(BillMath::Receivable(0.3, 0.1), 0.2);
+        QCOMPARE(BillMath::Receivable(5, 7.5), -2.5);
+        QCOMPARE(BillMath::QuantityText(2.5), QStringLiteral("2.5"));
+        QCOMPARE(BillMath::QuantityText(3), QStringLiteral("3"));
+        QCOMPARE(BillMath::MoneyText(8.3325), QStringLiteral("8.33"));
+    }
+
+    // ---- window --------------------------------------------------------------------------------
+
+    void registeredWithProperties()
+    {
+        QVERIFY(WindowRegistry::has(QStringLiteral("fm_LSGLEdit")));
+        QScopedPointer<QWidget> w(WindowRegistry::create(QStringLiteral("fm_LSGLEdit")));
+        QVERIFY(w->setProperty("BillMode", 2));
+        QVERIFY(w->setProperty("BillID", QStringLiteral("17")));
+        auto *bill = qobject_cast<Tfm_LSGLEdit *>(w.data());
+        QVERIFY(bill);
+        QCOMPARE(bill->BillMode, 2);
+        QCOMPARE(bill->BillID, QStringLiteral("17"));
+        QCOMPARE(bill->RightCode, QStringLiteral("0501"));
+        QCOMPARE(bill->FormCode, QStringLiteral("fm_LSGLEdit"));
+        QCOMPARE(bill->ModuleName, QStringLiteral("零售出库单"));
+    }
+
+    void addMode()
+    {
+        MsgRecorder msgs;
+        const QString day = serverDay();
+        addBill(day + QStringLiteral("-0004"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 1, 1}});
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("单据录入"));
+        QCOMPARE(w->BillMode, 1);
+        QCOMPARE(w->edt_BillNo->text(), day + QStringLiteral("-0005"));
+        QVERIFY(!w->edt_BillNo->isReadOnly());
+        QCOMPARE(w->billDate(), QDate::currentDate());
+        QCOMPARE(w->edt_OptName->text(), QStringLiteral("管理员"));
+        QVERIFY(w->edt_OptName->isReadOnly());
+        QCOMPARE(w->dst_Detail->count(), 1);
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::BillNo), day + QStringLiteral("-0005"));
+        QVERIFY(msgs.texts.isEmpty());
+    }
+
+    void modeMatrix_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<int>("modeAfter");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("view") << 0 << true << 0 << "";
+        QTest::newRow("add") << 1 << true << 1 << "";
+        QTest::newRow("edit") << 2 << true << 2 << "";
+        QTest::newRow("add without right") << 1 << false << 0 << "对不起,您无该项操作权限!";
+        QTest::newRow("edit without right") << 2 << false << 0 << "对不起,您无该项操作权限!";
+    }
+    void modeMatrix()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, admin);
+        QFETCH(int, modeAfter);
+        QFETCH(QString, message);
+        const qint64 id = addBill(QStringLiteral("B-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 1, 1}});
+        gIsAdmin = admin;
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(mode, mode == 1 ? QStringLiteral("-1") : QString::number(id));
+        QCOMPARE(msgs.texts, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(w->BillMode, modeAfter);
+        const bool browse = modeAfter == 0;
+        for (QPushButton *b : {w->btn_First, w->btn_Pre, w->btn_Next, w->btn_End, w->btn_Add, w->btn_Edit, w->btn_Del})
+            QVERIFY2(b->isEnabled() == browse, qPrintable(b->objectName()));
+        QCOMPARE(w->btn_Save->isEnabled(), !browse);
+        QCOMPARE(w->btn_Cancel->isEnabled(), !browse);
+        QVERIFY(w->btn_Exit->isEnabled());
+        QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("btn_Report"))); // printing comes later
+        QCOMPARE(w->edt_Unit->isReadOnly(), browse);
+        QCOMPARE(w->edt_Date->isReadOnly(), browse);
+        QCOMPARE(w->edt_ConName->isReadOnly(), browse);
+        QVERIFY(w->edt_zje->isReadOnly() && w->edt_fkje->isReadOnly());
+        QCOMPARE(w->edt_BillNo->isReadOnly(), modeAfter != 1);
+        const QModelIndex cell = w->dst_Detail->index(0, TBillLines::columnOf(TBillLines::spname));
+        QCOMPARE(bool(w->dst_Detail->flags(cell) & Qt::ItemIsEditable), !browse);
+        QVERIFY(!(w->dst_Detail->flags(w->dst_Detail->index(0, TBillLines::columnOf(TBillLines::je))) & Qt::ItemIsEditable));
+        if (modeAfter == 0 && mode != 1)
+            QCOMPARE(w->edt_Unit->text(), QStringLiteral("甲"));
+    }
+
+    void navigation()
+    {
+        MsgRecorder msgs;
+        const qint64 a = addBill(QStringLiteral("N-3"), QStringLiteral("甲"), {});
+        const qint64 b = addBill(QStringLiteral("N-1"), QStringLiteral("乙"), {});
+        const qint64 c = addBill(QStringLiteral("N-2"), QStringLiteral("丙"), {});
+        Tfm_LSGLEdit *w = open(0, QString::number(b));
+        QCOMPARE(w->edt_BillNo->text(), QStringLiteral("N-1"));
+        w->act_FirstExecute();
+        QCOMPARE(w->BillID, QString::number(a));
+        w->act_PreExecute();
+        QCOMPARE(msgs.last(), QStringLiteral("当前已是第一条记录!"));
+        QCOMPARE(w->BillID, QString::number(a));
+        w->act_NextExecute();
+        QCOMPARE(w->edt_BillNo->text(), QStringLiteral("N-1"));
+        w->act_EndExecute();
+        QCOMPARE(w->edt_BillNo->text(), QStringLiteral("N-2"));
+        QCOMPARE(w->edt_Unit->text(), QStringLiteral("丙"));
+        msgs.clear();
+        w->act_NextExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("当前已是最后一条记录!")});
+        QCOMPARE(w->BillID, QString::number(c));
+
+        clearBills();
+        msgs.clear();
+        w->act_EndExecute();
+        QCOMPARE(w->BillID, QStringLiteral("-1"));
+        QVERIFY(w->edt_BillNo->text().isEmpty());
+        w->act_PreExecute();
+        w->act_NextExecute();
+        QVERIFY(msgs.texts.isEmpty());
+        w->act_EditExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("对不起,当前无数据!")});
+        QCOMPARE(w->BillMode, 0);
+        w->act_DeleteExecute();
+        QCOMPARE(msgs.last(), QStringLiteral("对不起,当前无数据!"));
+    }
+
+    void productLinesAndTotals()
+    {
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        // Three products picked while the empty new line is open: it goes, three lines in code order.
+        w->AddProductLines(QStringLiteral("%1,%2,%3").arg(products["P03"]).arg(products["P01"]).arg(products["P02"]));
+        QCOMPARE(w->dst_Detail->count(), 3);
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spcode), QStringLiteral("P01"));
+        QCOMPARE(w->dst_Detail->text(1, TBillLines::spcode), QStringLiteral("P02"));
+        QCOMPARE(w->dst_Detail->text(2, TBillLines::spcode), QStringLiteral("P03"));
+        QCOMPARE(w->dst_Detail->value(2, TBillLines::dj).toDouble(), 3.456);
+        QVERIFY(w->dst_Detail->value(2, TBillLines::sl).isNull());
+        QCOMPARE(w->dst_Detail->value(2, TBillLines::je).toDouble(), 0.0);
+        QCOMPARE(w->currentLine(), 0);
+        QCOMPARE(w->gd_list->currentIndex().column(), TBillLines::columnOf(TBillLines::sl));
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spdw), QStringLiteral("瓶"));
+
+        setCell(w, 2, TBillLines::sl, QStringLiteral("3"));
+        QCOMPARE(w->dst_Detail->value(2, TBillLines::je).toDouble(), 10.37);
+        setCell(w, 0, TBillLines::sl, QStringLiteral("2.5"));
+        setCell(w, 0, TBillLines::dj, QStringLiteral("3.333"));
+        QCOMPARE(w->dst_Detail->value(0, TBillLines::je).toDouble(), 8.33);
+        setCell(w, 1, TBillLines::sl, QStringLiteral("1"));
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("记录数：3"));
+        QCOMPARE(w->lbl_SumSl->text(), QStringLiteral("6.5"));
+        QCOMPARE(w->lbl_SumJe->text(), QStringLiteral("20.70"));
+        QCOMPARE(w->edt_zje->text(), QStringLiteral("20.70"));
+        w->edt_yhe->setText(QStringLiteral("0.7"));
+        w->edt_yhe->setModified(true);
+        emit w->edt_yhe->editingFinished();
+        QCOMPARE(w->edt_fkje->text(), QStringLiteral("20.00"));
+
+        // One product typed by its code fills the current line and moves on to the unit.
+        w->N3Click();
+        QCOMPARE(w->dst_Detail->count(), 4);
+        w->dst_DetailspcodeSetText(QStringLiteral("p02"));
+        QCOMPARE(w->dst_Detail->text(3, TBillLines::spname), QStringLiteral("雪碧"));
+        QCOMPARE(w->gd_list->currentIndex().column(), TBillLines::columnOf(TBillLines::spdw));
+        QCOMPARE(w->dst_Detail->openRow(), -1);
+        // A code on no product stays as typed, with the product's fields cleared.
+        w->dst_DetailspcodeSetText(QStringLiteral("XYZ"));
+        QCOMPARE(w->dst_Detail->text(3, TBillLines::spcode), QStringLiteral("XYZ"));
+        QVERIFY(w->dst_Detail->text(3, TBillLines::spname).isEmpty());
+        QVERIFY(w->dst_Detail->value(3, TBillLines::dj).isNull());
+        QVERIFY(msgs.texts.isEmpty());
+    }
+
+    void saveRefusals_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no number") << "number" << "对不起,单据编号不能为空!";
+        QTest::newRow("no date") << "date" << "对不起,开单日期不能为空!";
+        QTest::newRow("no customer") << "customer" << "对不起,客户名称不能为空!";
+        QTest::newRow("no lines") << "lines" << "对不起,物品明细不能为空!";
+        QTest::newRow("line without name") << "name" << "对不起,物品名称不能为空!";
+        QTest::newRow("quantity 0.004") << "quantity" << "请录入数量!";
+    }
+    void saveRefusals()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        w->edt_Unit->setText(QStringLiteral("散客"));
+        w->edt_UnitPropertiesValidate();
+        setCell(w, 0, TBillLines::spname, QStringLiteral("货"));
+        setCell(w, 0, TBillLines::sl, QStringLiteral("1"));
+        w->N3Click();
+        setCell(w, 1, TBillLines::spname, QStringLiteral("货2"));
+        setCell(w, 1, TBillLines::sl, QStringLiteral("2"));
+        if (fault == QLatin1String("number")) {
+            w->edt_BillNo->clear();
+            QTest::keyClicks(w->edt_BillNo, QStringLiteral(" "));
+        } else if (fault == QLatin1String("date")) {
+            w->setBillDate(QDate());
+        } else if (fault == QLatin1String("customer")) {
+            w->edt_Unit->clear();
+            w->edt_UnitPropertiesValidate();
+            QVERIFY(w->edt_ConName->text().isEmpty());
+        } else if (fault == QLatin1String("lines")) {
+            w->dst_Detail->removeLine(1);
+            w->dst_Detail->removeLine(0);
+        } else if (fault == QLatin1String("name")) {
+            w->N3Click();
+        } else {
+            setCell(w, 1, TBillLines::sl, QStringLiteral("0.004"));
+        }
+        msgs.clear();
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts, QStringList{message});
+        QCOMPARE(w->BillMode, 1);
+        QVERIFY(w->btn_Save->isEnabled());
+        if (fault == QLatin1String("quantity"))
+            QCOMPARE(w->currentLine(), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
+    }
+
+    void saveNewBill()
+    {
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        const QString billNo = w->edt_BillNo->text();
+        w->edt_Unit->setText(QStringLiteral("u01"));
+        w->edt_UnitPropertiesValidate();
+        QCOMPARE(w->edt_Unit->text(), QStringLiteral("东方商店"));
+        w->AddProductLines(QString::number(products["P03"]));
+        setCell(w, 0, TBillLines::sl, QStringLiteral("3"));
+        setCell(w, 0, TBillLines::memo, QStringLiteral("O'Brien's"));
+        w->N3Click();
+        setCell(w, 1, TBillLines::spname, QStringLiteral("It's"));
+        setCell(w, 1, TBillLines::sl, QStringLiteral("-1"));
+        setCell(w, 1, TBillLines::dj, QStringLiteral("0.375"));
+        w->setBillDate(QDate(2026, 5, 4));
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(w->BillMode, 0);
+        QVERIFY(!w->btn_Save->isEnabled());
+
+        const DbResult h = fm_DM->query(QStringLiteral("SELECT * FROM tRKMaster"));
+        QCOMPARE(h.size(), 1);
+        QCOMPARE(w->BillID, h.text(0, QStringLiteral("autoid")));
+        QCOMPARE(h.text(0, QStringLiteral("BillNo")), billNo);
+        QCOMPARE(h.text(0, QStringLiteral("CusName")), QStringLiteral("东方商店"));
+        QCOMPARE(h.text(0, QStringLiteral("ConName")), QStringLiteral("李四"));
+        QCOMPARE(h.text(0, QStringLiteral("Phone")), QStringLiteral("139"));
+        QCOMPARE(h.text(0, QStringLiteral("OptName")), QStringLiteral("管理员"));
+        QCOMPARE(h.dateTime(0, QStringLiteral("dtDate")).date(), QDate(2026, 5, 4));
+        QCOMPARE(h.number(0, QStringLiteral("zje"), 2), 9.99); // 10.37 - 0.38
+        QCOMPARE(h.number(0, QStringLiteral("fkje"), 2), 9.99);
+        QCOMPARE(h.integer(0, QStringLiteral("UpdateTime")), qint64(0));
+        QVERIFY(h.value(0, QStringLiteral("PrintNum")).isNull());
+        const DbResult d = fm_DM->query(QStringLiteral("SELECT * FROM tRKDetail ORDER BY autoid"));
+        QCOMPARE(d.size(), 2);
+        QCOMPARE(d.number(0, QStringLiteral("dj"), 2), 3.46);
+        QCOMPARE(d.number(0, QStringLiteral("je"), 2), 10.37);
+        QCOMPARE(d.text(0, QStringLiteral("memo")), QStringLiteral("O'Brien's"));
+        QCOMPARE(d.text(1, QStringLiteral("spname")), QStringLiteral("It's"));
+        QCOMPARE(d.number(1, QStringLiteral("je"), 2), -0.38);
+        // The window shows the bill as read back.
+        QCOMPARE(w->edt_zje->text(), QStringLiteral("9.99"));
+        QCOMPARE(w->dst_Detail->count(), 2);
+    }
+
+    void duplicateNumber()
+    {
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        const QString billNo = w->edt_BillNo->text();
+        w->edt_Unit->setText(QStringLiteral("散客"));
+        w->edt_UnitPropertiesValidate();
+        setCell(w, 0, TBillLines::spname, QStringLiteral("货"));
+        setCell(w, 0, TBillLines::sl, QStringLiteral("1"));
+        addBill(billNo, QStringLiteral("另一位"), {{QStringLiteral("x"), 1, 1, 1}}); // another operator was first
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("对不起,该单号已存在!")});
+        QCOMPARE(w->BillMode, 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo=?"), {billNo}), 1);
+        // The number box is open while adding: another number saves.
+        w->edt_BillNo->selectAll();
+        QTest::keyClicks(w->edt_BillNo, billNo + QStringLiteral("A"));
+        msgs.clear();
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo=?"), {billNo + QStringLiteral("A")}), 1);
+    }
+
+    void failingLineLeavesBill_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("adding") << 1;
+        QTest::newRow("editing") << 2;
+    }
+    void failingLineLeavesBill()
+    {
+        QFETCH(int, mode);
+        if (TestDb::engine() == DbDriver::SQLite) {
+            QVERIFY(fm_DM->exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS boom BEFORE INSERT ON tRKDetail"
+                                               " WHEN NEW.spname='BOOM' BEGIN SELECT RAISE(ABORT,'boom'); END")));
+        } else {
+            QVERIFY(fm_DM->exec(QStringLiteral("CREATE OR REPLACE FUNCTION boom() RETURNS trigger AS $$ BEGIN"
+                                               " IF NEW.spname='BOOM' THEN RAISE EXCEPTION 'boom'; END IF;"
+                                               " RETURN NEW; END $$ LANGUAGE plpgsql")));
+            QVERIFY(fm_DM->exec(QStringLiteral("DROP TRIGGER IF EXISTS boom ON tRKDetail")));
+            QVERIFY(fm_DM->exec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON tRKDetail FOR EACH ROW"
+                                               " EXECUTE FUNCTION boom()")));
+        }
+        const qint64 id = addBill(QStringLiteral("K-1"), QStringLiteral("甲"),
+                                  {{QStringLiteral("a"), 1, 2, 2}, {QStringLiteral("b"), 2, 3, 6}}, 8);
+        const DbResult before = fm_DM->query(QStringLiteral("SELECT autoid,spname FROM tRKDetail ORDER BY autoid"));
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(mode, mode == 1 ? QStringLiteral("-1") : QString::number(id));
+        if (mode == 1) {
+            w->edt_Unit->setText(QStringLiteral("散客"));
+            w->edt_UnitPropertiesValidate();
+            setCell(w, 0, TBillLines::spname, QStringLiteral("ok"));
+            setCell(w, 0, TBillLines::sl, QStringLiteral("1"));
+        } else {
+            setCell(w, 0, TBillLines::sl, QStringLiteral("5"));
+        }
+        w->N3Click();
+        setCell(w, w->dst_Detail->count() - 1, TBillLines::spname, QStringLiteral("BOOM"));
+        setCell(w, w->dst_Detail->count() - 1, TBillLines::sl, QStringLiteral("1"));
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts.size(), 1);
+        QVERIFY2(msgs.last().startsWith(QStringLiteral("对不起,写入库明细表失败!\r\r")), qPrintable(msgs.last()));
+        QCOMPARE(w->BillMode, mode);
+        QVERIFY(w->btn_Save->isEnabled());
+        const DbResult after = fm_DM->query(QStringLiteral("SELECT autoid,spname FROM tRKDetail ORDER BY autoid"));
+        QCOMPARE(after.rows, before.rows);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE autoid=?"), {id}), 0);
+        const DbResult h = fm_DM->query(QStringLiteral("SELECT zje FROM tRKMaster WHERE autoid=?"), {id});
+        QCOMPARE(h.number(0, QStringLiteral("zje"), 2), 8.0);
+        QVERIFY(fm_DM->exec(TestDb::engine() == DbDriver::SQLite ? QStringLiteral("DROP TRIGGER boom")
+                                                                 : QStringLiteral("DROP TRIGGER boom ON tRKDetail")));
+    }
+
+    void changedElsewhere_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("changed") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void changedElsewhere()
+    {
+        QFETCH(bool, deleted);
+        const qint64 id = addBill(QStringLiteral("C-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}}, 2);
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(2, QString::number(id));
+        QCOMPARE(w->UpdateStamp, QStringLiteral("0"));
+        setCell(w, 0, TBillLines::sl, QStringLiteral("4"));
+        if (deleted) {
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail")));
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKMaster")));
+        } else {
+            QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tRKMaster SET memo='其他',UpdateTime=UpdateTime+1 WHERE autoid=?"), {id}));
+        }
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("对不起,本单据已被其他操作员修改过,不能保存!\r\r"
+                                                        "若要编辑,请单击\"取消\"按钮后重新\"编辑\"")});
+        QCOMPARE(w->BillMode, 2);
+        if (deleted) {
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
+            return;
+        }
+        QCOMPARE(numberOf(QStringLiteral("SELECT sl FROM tRKDetail")), 1.0);
+        // After cancel and edit the operator's change saves, and the version moves on.
+        w->act_CancelExecute();
+        QCOMPARE(w->BillMode, 0);
+        QCOMPARE(w->edt_Memo->text(), QStringLiteral("其他"));
+        w->act_EditExecute();
+        QCOMPARE(w->UpdateStamp, QStringLiteral("1"));
+        setCell(w, 0, TBillLines::sl, QStringLiteral("4"));
+        msgs.clear();
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(countOf(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE autoid=?"), {id}), 2);
+        QCOMPARE(numberOf(QStringLiteral("SELECT sl FROM tRKDetail")), 4.0);
+        QCOMPARE(fm_DM->query(QStringLiteral("SELECT zje FROM tRKMaster")).number(0, QStringLiteral("zje"), 2), 8.0);
+    }
+
+    void cancel()
+    {
+        MsgRecorder msgs;
+        addBill(QStringLiteral("Z-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}});
+        const qint64 last = addBill(QStringLiteral("Z-2"), QStringLiteral("乙"), {{QStringLiteral("b"), 1, 2, 2}});
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        setCell(w, 0, TBillLines::spname, QStringLiteral("新"));
+        w->act_CancelExecute();
+        QCOMPARE(w->BillMode, 0);
+        QCOMPARE(w->BillID, QString::number(last));
+        QCOMPARE(w->edt_BillNo->text(), QStringLiteral("Z-2"));
+        w->act_EditExecute();
+        setCell(w, 0, TBillLines::spname, QStringLiteral("改"));
+        w->edt_Unit->setText(QStringLiteral("别人"));
+        w->edt_UnitPropertiesValidate();
+        w->act_CancelExecute();
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spname), QStringLiteral("b"));
+        QCOMPARE(w->edt_Unit->text(), QStringLiteral("乙"));
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 2);
+        QVERIFY(msgs.texts.isEmpty());
+    }
+
+    void deleteBill()
+    {
+        const qint64 a = addBill(QStringLiteral("D-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}});
+        const qint64 b = addBill(QStringLiteral("D-2"), QStringLiteral("乙"), {{QStringLiteral("b"), 1, 2, 2}});
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(0, QString::number(a));
+        gIsAdmin = false;
+        w->act_DeleteExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("对不起,您无该项操作权限!")});
+        gIsAdmin = true;
+        msgs.clear();
+        msgs.answers = {false};
+        w->act_DeleteExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("请确认是否删除当前单据")});
+        QCOMPARE(msgs.captions, QStringList{QStringLiteral("确认")});
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 2);
+        msgs.clear();
+        w->act_DeleteExecute();
+        QCOMPARE(msgs.texts, (QStringList{QStringLiteral("请确认是否删除当前单据"), QStringLiteral("删除成功!")}));
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster WHERE autoid=?"), {a}), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-1'")), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-2'")), 1);
+        QCOMPARE(w->BillID, QString::number(b));
+
+        // Deleted by someone else meanwhile: a failure, and nothing of another bill goes.
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKMaster WHERE autoid=?"), {b}));
+        addBill(QStringLiteral("D-3"), QStringLiteral("丙"), {{QStringLiteral("c"), 1, 2, 2}});
+        msgs.clear();
+        w->act_DeleteExecute();
+        QCOMPARE(msgs.texts.size(), 2);
+        QVERIFY2(msgs.last().startsWith(QStringLiteral("对不起,删除失败!\r\r")), qPrintable(msgs.last()));
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-2'")), 1); // rolled back
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 1);
+    }
+
+    void headerPickers()
+    {
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        pickCode = QStringLiteral("E02");
+        w->edt_HandlerPropertiesButtonClick();
+        QCOMPARE(pickForm, QStringLiteral("fm_Employee"));
+        QCOMPARE(w->edt_Handler->text(), QStringLiteral("张四"));
+        pickCode = QStringLiteral("F01");
+        w->edt_fkfsPropertiesButtonClick();
+        QCOMPARE(pickForm, QStringLiteral("fm_Dictionary"));
+        QCOMPARE(w->edt_fkfs->text(), QStringLiteral("现金"));
+        pickCode.clear(); // a cancelled pick changes nothing
+        w->edt_HandlerPropertiesButtonClick();
+        QCOMPARE(w->edt_Handler->text(), QStringLiteral("张四"));
+
+        w->dst_MasterHandlerSetText(QStringLiteral("e01"));
+        QCOMPARE(w->edt_Handler->text(), QStringLiteral("张三"));
+        w->dst_MasterHandlerSetText(QStringLiteral("张")); // two employees: kept as typed
+        QCOMPARE(w->edt_Handler->text(), QStringLiteral("张"));
+        w->dst_MasterfkfsSetText(QStringLiteral("xj"));
+        QCOMPARE(w->edt_fkfs->text(), QStringLiteral("现金"));
+
+        // Customers by typed text: one match brings its contact data, the mobile before the phone.
+        w->edt_Unit->setText(QStringLiteral("DFSD"));
+        w->edt_UnitPropertiesValidate();
+        QCOMPARE(w->edt_Unit->text(), QStringLiteral("东方商店"));
+        QCOMPARE(w->edt_ConName->text(), QStringLiteral("李四"));
+        QCOMPARE(w->edt_Phone->text(), QStringLiteral("139"));
+        QCOMPARE(w->edt_Address->text(), QStringLiteral("东路1号"));
+        w->FillCustomer(QStringLiteral("%1").arg(countOf(QStringLiteral("SELECT autoid FROM tUnit WHERE code='U02'"))));
+        QCOMPARE(w->edt_Phone->text(), QStringLiteral("020-2"));
+        w->edt_Unit->setText(QStringLiteral("商店")); // two customers
+        w->edt_UnitPropertiesValidate();
+        QCOMPARE(w->edt_Unit->text(), QStringLiteral("商店"));
+        QCOMPARE(w->dst_Master->text(QStringLiteral("CusName")), QStringLiteral("商店"));
+        QVERIFY(w->edt_ConName->text().isEmpty() && w->edt_Phone->text().isEmpty() && w->edt_Address->text().isEmpty());
+        w->edt_Unit->clear();
+        w->edt_UnitPropertiesValidate();
+        QVERIFY(w->dst_Master->text(QStringLiteral("CusName")).isEmpty());
+        QVERIFY(msgs.texts.isEmpty());
+
+        // In browse state the pickers do nothing.
+        w->act_CancelExecute();
+        pickCode = QStringLiteral("E01");
+        pickForm.clear();
+        w->edt_HandlerPropertiesButtonClick();
+        QVERIFY(pickForm.isEmpty());
+    }
+
+    void linePickers()
+    {
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        w->dst_Detail->removeLine(0);
+        pickCode = QStringLiteral("X01");
+        w->gd_listspxhPropertiesButtonClick(); // no line yet: one is made
+        QCOMPARE(pickCategory, QStringLiteral("规格型号"));
+        QCOMPARE(w->dst_Detail->count(), 1);
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spxh), QStringLiteral("大号"));
+        pickCode = QStringLiteral("P01");
+        w->gd_listspppPropertiesButtonClick();
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::sppp), QStringLiteral("南方"));
+        pickCode = QStringLiteral("D01");
+        w->gd_listspdwPropertiesButtonClick();
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spdw), QStringLiteral("箱"));
+        w->dst_DetailspdwSetText(QStringLiteral("件")); // not in the dictionary: kept as typed
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spdw), QStringLiteral("件"));
+        w->dst_DetailspxhSetText(QStringLiteral("dh"));
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spxh), QStringLiteral("大号"));
+        QVERIFY(msgs.texts.isEmpty());
+    }
+
+    void lineRules()
+    {
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // Leaving the grid with an unfinished line without a name drops it silently.
+        w->gd_list->setFocus();
+        QTRY_VERIFY(w->InLineGrid);
+        setCell(w, 0, TBillLines::sl, QStringLiteral("2"));
+        w->edt_Memo->setFocus();
+        QTRY_VERIFY(!w->InLineGrid);
+        QCOMPARE(w->dst_Detail->count(), 0);
+        QVERIFY(msgs.texts.isEmpty());
+        // A named line is posted instead.
+        w->N3Click();
+        QTRY_VERIFY(w->InLineGrid);
+        setCell(w, 0, TBillLines::spname, QStringLiteral("货"));
+        w->edt_Memo->setFocus();
+        QTRY_VERIFY(!w->InLineGrid);
+        QCOMPARE(w->dst_Detail->count(), 1);
+        QCOMPARE(w->dst_Detail->openRow(), -1);
+        // A new line without a name cannot be left for another line.
+        w->N3Click();
+        w->N3Click();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("对不起,物品名称不能为空!")});
+        QCOMPARE(w->dst_Detail->count(), 2);
+        // Removing a line asks first.
+        msgs.clear();
+        msgs.answers = {false, true};
+        w->setCurrentLine(0);
+        w->N4Click();
+        QCOMPARE(w->dst_Detail->count(), 2);
+        w->N4Click();
+        QCOMPARE(msgs.texts, (QStringList{QStringLiteral("是否删除当前行"), QStringLiteral("是否删除当前行")}));
+        QCOMPARE(w->dst_Detail->count(), 1);
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spname), QString());
+    }
+
+    void keysInGrid()
+    {
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        setCell(w, 0, TBillLines::spname, QStringLiteral("货"));
+        w->gd_list->setFocus();
+        QTRY_VERIFY(w->InLineGrid);
+        w->setCurrentLine(0, TBillLines::spname);
+        // Enter walks the cells of the grid instead of leaving it.
+        QTest::keyClick(w->gd_list, Qt::Key_Return);
+        QCOMPARE(w->gd_list->currentIndex().column(), TBillLines::columnOf(TBillLines::spxh));
+        QVERIFY(w->InLineGrid);
+        // Down below the last line starts a new one.
+        QTest::keyClick(w->gd_list, Qt::Key_Down);
+        QCOMPARE(w->dst_Detail->count(), 2);
+        QCOMPARE(w->currentLine(), 1);
+        QVERIFY(msgs.texts.isEmpty());
+    }
+
+    void layoutAndNames()
+    {
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(0, QStringLiteral("-1"));
+        QCOMPARE(w->objectName(), QStringLiteral("fm_LSGLEdit"));
+        QScopedPointer<QWidget> second(WindowRegistry::create(QStringLiteral("fm_LSGLEdit")));
+        QCOMPARE(second->objectName(), QStringLiteral("fm_LSGLEdit_1"));
+        second.reset();
+        const QString file = TGirdStorage::filePath(QStringLiteral("fm_LSGLEditgd_list"));
+        QFile::remove(file);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!QFileInfo::exists(file)); // untouched columns write nothing
+        Tfm_LSGLEdit *again = open(0, QStringLiteral("-1"));
+        QVERIFY(again != nullptr);
+        QCOMPARE(again->objectName(), QStringLiteral("fm_LSGLEdit"));
+        again->gd_list->setColumnWidth(1, 222);
+        again->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(QFileInfo::exists(file));
+        Tfm_LSGLEdit *third = open(0, QStringLiteral("-1"));
+        QCOMPARE(third->gd_list->columnWidth(1), 222);
+    }
+
+    void grab()
+    {
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        w->edt_Unit->setText(QStringLiteral("东方商店"));
+        w->edt_UnitPropertiesValidate();
+        w->AddProductLines(QStringLiteral("%1,%2").arg(products["P01"]).arg(products["P03"]));
+        setCell(w, 0, TBillLines::sl, QStringLiteral("2"));
+        setCell(w, 1, TBillLines::sl, QStringLiteral("3"));
+        const QString dir = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
+        QDir().mkpath(dir);
+        QVERIFY(w->grab().save(dir + QStringLiteral("/bill_") + TestDb::engineName() + QStringLiteral(".png")));
+    }
+};
+
+QTEST_MAIN(tst_bill)
+#include "tst_bill.moc"
