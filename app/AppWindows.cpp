@@ -1,6 +1,8 @@
 #include "AppWindows.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 AppWindows *AppWindows::instance()
@@ -29,6 +31,24 @@ QWidget *AppWindows::findForm(const QString &objectName)
         if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return w;
     return nullptr;
+}
+
+QMdiSubWindow *AppWindows::placeInArea(QMdiArea *area, QWidget *window)
+{
+    const bool keep = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    QMdiSubWindow *frame = area->addSubWindow(
+        window, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    frame->show();
+    frame->adjustSize();
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, keep);
+    const QRect r = area->viewport()->rect();
+    frame->move(qMax(0, (r.width() - frame->width()) / 2), qMax(0, (r.height() - frame->height()) / 2));
+    frame->raise();
+    area->setActiveSubWindow(frame);
+    return frame;
 }
 
 void AppWindows::addToWindowList(QWidget *w)

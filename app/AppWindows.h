@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QPointer>
 
+class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 
 // What windows need to know of each other: the main window (the parent of modeless edit dialogs
@@ -17,6 +19,9 @@ public:
     static QWidget *mainWindow();             // nullptr before the main window exists (and in tests)
     static void setMainWindow(QWidget *w);
     static QWidget *findForm(const QString &objectName); // case-blind, among every live widget
+    // Places a modeless window (an edit dialog, a bill window) inside the main window's area: a frame
+    // of its own, centred, not maximised and not in the window list; freed when it closes.
+    static QMdiSubWindow *placeInArea(QMdiArea *area, QWidget *window);
 
     // The window list: an MDI list window adds itself when shown and removes itself when destroyed.
     static void addToWindowList(QWidget *w);

@@ -244,13 +244,13 @@ void Tfm_Main::act_LSGLExecute()
         return;
     }
     // A new bill window each time, placed inside the main window, not in the window list.
-    QWidget *w = WindowRegistry::create(QStringLiteral("fm_LSGLEdit"), this);
+    QWidget *w = WindowRegistry::create(QStringLiteral("fm_LSGLEdit"), nullptr);
     if (!w)
         return;
     w->setProperty("BillMode", 1);
     w->setProperty("BillID", QStringLiteral("-1"));
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
+    AppWindows::placeInArea(mdiArea, w);
 }
 
 void Tfm_Main::act_LSDJCXExecute() { openMdiList(QStringLiteral("fm_LSDJCX"), QStringLiteral("0505")); }

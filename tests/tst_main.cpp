@@ -53,6 +53,7 @@ private slots:
     void gatedHandlersCheckRights();
     void childWindows();
     void closingADialogReturnsToItsList();
+    void billWindowsArePlacedInside();
     void windowCommandsLeavePlacedWindows_data();
     void windowCommandsLeavePlacedWindows();
     void navigation();
@@ -83,6 +84,11 @@ void tst_main::initTestCase()
     registerAppWindows();
     WindowRegistry::add(QStringLiteral("fm_SysSet"), selfClosingDialog);
     WindowRegistry::add(QStringLiteral("fm_ChangePWD"), selfClosingDialog);
+    WindowRegistry::add(QStringLiteral("fm_LSGLEdit"), [](QWidget *p) {
+        auto *w = new Tfm_BaseForm(p);
+        w->setObjectName(QStringLiteral("fm_LSGLEdit"));
+        return w;
+    });
     WindowRegistry::add(QStringLiteral("fm_Dept"), [](QWidget *p) { return new FakeList(p); });
     WindowRegistry::add(QStringLiteral("fm_Dictionary"), [](QWidget *p) { return new FakeList(p); });
 }
@@ -299,6 +305,35 @@ void tst_main::windowCommandsLeavePlacedWindows()
     QVERIFY(!frame->isMinimized());
     QVERIFY(w.findChild<Tfm_Navigate *>(QStringLiteral("fm_Navigatechild")));
     delete frame;
+    msgs->answers = {true};
+}
+
+void tst_main::billWindowsArePlacedInside()
+{
+    // Each bill command opens a new bill window inside the main window, in add mode, outside the
+    // window list and untouched by the window commands.
+    gIsAdmin = true;
+    Tfm_Main w;
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const int before = w.mdiArea->subWindowList().size();
+    w.act_LSGL->trigger();
+    w.act_LSGL->trigger();
+    QList<QWidget *> bills;
+    for (QMdiSubWindow *s : w.mdiArea->subWindowList())
+        if (s->widget()->objectName() == QLatin1String("fm_LSGLEdit"))
+            bills << s->widget();
+    QCOMPARE(bills.size(), 2);
+    QCOMPARE(w.mdiArea->subWindowList().size(), before + 2);
+    for (QWidget *b : bills) {
+        QCOMPARE(b->property("BillMode").toInt(), 1);
+        QCOMPARE(b->property("BillID").toString(), QStringLiteral("-1"));
+        QVERIFY(!AppWindows::windowList().contains(b));
+        QVERIFY(!qobject_cast<QMdiSubWindow *>(b->parentWidget())->isMaximized());
+    }
+    w.act_CloseAllExecute();
+    QCOMPARE(w.mdiArea->subWindowList().size(), before + 2);
     msgs->answers = {true};
 }
 
