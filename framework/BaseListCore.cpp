@@ -408,19 +408,7 @@ void TBaseListCore::ShowEditDialog(Tfm_BaseForm *dialog)
 {
     if (QMdiSubWindow *sub = mdiSubWindow(); sub && sub->mdiArea()) {
         // A dialog placed over the main window, not a maximised document beside the lists.
-        QMdiArea *area = sub->mdiArea();
-        const bool keep = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
-        QMdiSubWindow *frame = area->addSubWindow(
-            dialog, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-        frame->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->show();
-        frame->show();
-        frame->adjustSize();
-        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, keep);
-        const QRect r = area->viewport()->rect();
-        frame->move(qMax(0, (r.width() - frame->width()) / 2), qMax(0, (r.height() - frame->height()) / 2));
-        frame->raise();
+        AppWindows::placeInArea(sub->mdiArea(), dialog);
         return;
     }
     dialog->setWindowModality(Qt::ApplicationModal);
@@ -429,10 +417,15 @@ void TBaseListCore::ShowEditDialog(Tfm_BaseForm *dialog)
 
 void TBaseListCore::addHeaderMenu(QHeaderView *header, const std::function<void()> &changed)
 {
+    installHeaderMenu(this, header, changed);
+}
+
+void TBaseListCore::installHeaderMenu(QWidget *owner, QHeaderView *header, const std::function<void()> &changed)
+{
     // Quick column customisation: hide or show columns from the header's menu.
     header->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(header, &QHeaderView::customContextMenuRequested, this, [this, header, changed](const QPoint &pos) {
-        QMenu menu(this);
+    QObject::connect(header, &QHeaderView::customContextMenuRequested, owner, [owner, header, changed](const QPoint &pos) {
+        QMenu menu(owner);
         int visible = 0;
         for (int i = 0; i < header->count(); ++i)
             visible += header->isSectionHidden(i) ? 0 : 1;
@@ -441,7 +434,7 @@ void TBaseListCore::addHeaderMenu(QHeaderView *header, const std::function<void(
             a->setCheckable(true);
             a->setChecked(!header->isSectionHidden(i));
             a->setEnabled(header->isSectionHidden(i) || visible > 1);
-            connect(a, &QAction::toggled, header, [header, i, changed](bool on) {
+            QObject::connect(a, &QAction::toggled, header, [header, i, changed](bool on) {
                 header->setSectionHidden(i, !on);
                 changed();
             });

@@ -74,6 +74,9 @@ public:
     // The tool bar that descendants extend (the dictionary puts its category panel first).
     QHBoxLayout *toolBarLayout() const { return m_toolBarLayout; }
 
+    // Quick column customisation from the header's menu, for any window's grid.
+    static void installHeaderMenu(QWidget *owner, QHeaderView *header, const std::function<void()> &changed);
+
     QWidget *ToolBar1;
     QToolButton *btn_Add;
     QToolButton *btn_Edit;

@@ -31,8 +31,17 @@ void TGridFooter::setCountSummary(const QString &columnName, const QString &form
     update();
 }
 
+void TGridFooter::setTextSummary(const QString &columnName, std::function<QString()> text)
+{
+    m_texts.insert(columnName.toLower(), std::move(text));
+    update();
+}
+
 QString TGridFooter::summaryText(const QString &columnName) const
 {
+    const auto t = m_texts.constFind(columnName.toLower());
+    if (t != m_texts.cend())
+        return (*t)();
     const auto it = m_formats.constFind(columnName.toLower());
     return it == m_formats.cend() ? QString() : FormatCount(*it, m_model->rowCount());
 }

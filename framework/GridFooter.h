@@ -2,6 +2,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
+
 class QTableView;
 class TListModel;
 
@@ -16,6 +18,8 @@ public:
     // A row count under the column of that component name ("gd_Listcode"), in a display format
     // whose digit placeholders take the count ("0", "合计：0").
     void setCountSummary(const QString &columnName, const QString &format);
+    // Any other summary (a sum) as a text the window computes over the listed rows.
+    void setTextSummary(const QString &columnName, std::function<QString()> text);
     QString summaryText(const QString &columnName) const; // "" for a column without a summary
 
     static QString FormatCount(const QString &format, qint64 count);
@@ -29,4 +33,5 @@ private:
     QTableView *m_view;
     TListModel *m_model;
     QHash<QString, QString> m_formats; // lower-case column name -> format
+    QHash<QString, std::function<QString()>> m_texts; // lower-case column name -> text
 };

@@ -44,7 +44,9 @@ QVariant TColumnMap::cell(const DbResult &result, int record, int column, int ro
     case Qt::DisplayRole:
         if (col.CheckBox)
             return QVariant();
-        return v.isNull() ? QVariant() : QVariant(v.toString());
+        if (v.isNull())
+            return QVariant();
+        return col.Display ? QVariant(col.Display(v)) : QVariant(v.toString());
     case Qt::CheckStateRole:
         if (!col.CheckBox)
             return QVariant();
@@ -56,7 +58,7 @@ QVariant TColumnMap::cell(const DbResult &result, int record, int column, int ro
     case Qt::TextAlignmentRole:
         if (col.CheckBox)
             return int(Qt::AlignCenter);
-        return QVariant();
+        return col.Alignment ? QVariant(col.Alignment) : QVariant();
     default:
         return QVariant();
     }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QVector>
 
+#include <functional>
+
 // One column of a list grid or tree: the field it shows, its caption and its component name
 // ("gd_Listcode"), under which the layout file knows it.
 struct TListColumn
@@ -14,6 +16,10 @@ struct TListColumn
     QString Name;
     int Width = 100;
     bool CheckBox = false; // a check box, ticked when the value reads "1"
+    // How a non-NULL value is shown (money with two places, a date without its time); the raw
+    // text when empty. Sorting still uses the value itself.
+    std::function<QString(const QVariant &)> Display;
+    int Alignment = 0; // Qt::Alignment of the cells; 0 leaves the view's default
 };
 
 // The columns of a grid or tree over a query result: which result column each shows, which column

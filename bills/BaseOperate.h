@@ -1,0 +1,174 @@
+#pragma once
+#include "BaseForm.h"
+#include "DM.h"
+#include "ListModel.h"
+
+#include <QDate>
+#include <QPair>
+
+class QAction;
+class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
+class QLineEdit;
+class QMenu;
+class QTableView;
+class QToolButton;
+class QVBoxLayout;
+class TGridFooter;
+
+// The filter tails and totals of the bill queries, apart from the windows so that they can be
+// checked on their own. Every typed value is bound; only the program's column names reach the SQL.
+namespace BillQuery {
+
+// The first day of the default period: QueryMonths calendar months before End, plus one day.
+QDate DefaultBegin(const QDate &End, int QueryMonths);
+
+// " AND A.DTDATE >=?", " AND A.DTDATE <=?" or " AND A.DTDATE BETWEEN ? AND ?" from the texts of
+// the date boxes ("yyyy-MM-dd", empty for no bound). A text that is no date gives false and *error.
+bool PeriodCondition(const QString &Begin, const QString &End, QString *Condition, QVariantList *Args,
+                     QString *error);
+
+// " AND <column> LIKE ?" for each non-empty trimmed text, in the given order, pattern '%text%'.
+QString TextConditions(const QList<QPair<QString, QString>> &ColumnTexts, DbDriver Driver, QVariantList *Args);
+
+// The sum of a money or quantity field over all rows, added in whole cents.
+qint64 SumCents(const DbResult &Rows, const QString &Field);
+
+// The header filters that both query windows offer, as the boxes show them.
+struct HeaderFilter
+{
+    QString Begin, End; // "yyyy-MM-dd" or ""
+    QString BillNo, Handler, CusName, ConName, Phone, Address, fkfs, Memo;
+};
+// The lines' filters of the line query.
+struct LineFilter
+{
+    QString SPName, SPCode, SPXH, SPPP, MXMemo;
+};
+// The WHERE tail: the period, then the header's text conditions, then the lines' (Lines may be null).
+bool BuildFilter(const HeaderFilter &Header, const LineFilter *Lines, DbDriver Driver, QString *Tail,
+                 QVariantList *Args, QString *error);
+
+// Runs of neighbouring equal keys that are longer than one row: (first row, row count).
+QList<QPair<int, int>> MergeRuns(const QStringList &Keys);
+
+// The ids of the selected rows without repeats (several lines of one bill give one id), as bound
+// values: whole numbers where the text is one.
+QVariantList DistinctKeys(const QStringList &Keys);
+
+// Deletes whole bills, their lines first, in one transaction: all of them or none.
+bool DeleteBills(const QVariantList &AutoIDs, QString *error);
+
+} // namespace BillQuery
+
+// The base of the bill query windows: the result grid with its footer, the tool bar with add, edit,
+// delete, query, view, refresh, unsort and exit, the delete of whole bills, the saved column
+// layout and the window-list entry. A descendant fills Panel1 with its filters, builds its SQL
+// in LoadList and opens a bill in ShowEditForm.
+class Tfm_BaseOperate : public Tfm_BaseForm
+{
+    Q_OBJECT
+public:
+    explicit Tfm_BaseOperate(QWidget *parent = nullptr);
+    ~Tfm_BaseOperate() override;
+
+    QString RightCode;    // "0505", "0506"
+    QString ReportCode;
+    QString ModuleName;
+    QString FormCode;     // "fm_LSDJCX"
+    QString TableName;    // "tRKMaster"
+    QString KeyFieldName = QStringLiteral("autoid");
+    QString FilterText;   // WHERE tail of the last LoadList, '?' placeholders...
+    QVariantList FilterArgs; // ...bound to these values
+
+    virtual void LoadList();
+    virtual void ShowEditForm(int Mode, const QString &ID);
+    virtual bool CheckBeforeDelete();
+
+    TListModel *qry_List;
+    QTableView *gd_List;
+    TGridFooter *gd_ListFooter;
+    QWidget *Panel1;
+    QWidget *ToolBar1;
+    QToolButton *btn_Add;
+    QToolButton *btn_Edit;
+    QToolButton *btn_Delete;
+    QToolButton *btn_Query;
+    QToolButton *btn_View;
+    QToolButton *btn_Show;
+    QToolButton *btn_Exit;
+    QMenu *pop_Show;
+    QAction *btn_Refresh;
+    QAction *btn_Unsort;
+    QAction *act_Add;
+    QAction *act_Edit;
+    QAction *act_Del;
+    QAction *act_Query;
+    QAction *act_View;
+    QAction *act_Refresh;
+    QAction *act_Unsort;
+    QAction *act_Exit;
+
+    int currentRecord() const;        // -1 without a current row
+    bool setCurrentRecord(int record);
+    QList<int> selectedRecords() const; // in selection order
+    void selectRecords(const QList<int> &records);
+    void setMultiSelect(bool on);     // off also clears the selection
+    bool multiSelect() const;
+    bool layoutChanged() const { return LayoutChanged; }
+
+public slots:
+    void act_AddExecute();
+    void act_EditExecute();
+    void act_DelExecute();
+    void act_QueryExecute();
+    void act_ViewExecute();
+    void act_RefreshExecute();
+    void act_UnsortExecute();
+    void act_ExitExecute();
+    void gd_ListCellDblClick();
+
+protected:
+    bool FormKeyDown(QKeyEvent *event) override; // filter boxes keep Enter for a reload
+    void FormShow() override;
+    void FormClose(QCloseEvent *event) override;
+
+    // Grid columns named "gd_List" + field; the footer counts rows under the first.
+    void setColumns(const QList<TListColumn> &columns);
+    void addSumSummary(const QString &field, bool quantity);
+    // The filter panel: a captioned box whose Enter reloads, with a picker button when asked for,
+    // and the period's date boxes (a blank box sets no bound).
+    QLineEdit *addFilterBox(const QString &caption, const QString &name, QAction **pickerButton = nullptr);
+    QDateEdit *addDateBox(const QString &caption, const QString &name);
+    static QString dateText(const QDateEdit *box); // "" when blank
+    // A filter picker over all records, stopped ones included; a pick fills the box and reloads.
+    void PickInto(QLineEdit *box, const QString &formName, const QString &filter);
+    // Opens a bill in the bill window, with the bill module's right of the mode.
+    void OpenBill(int Mode, const QString &ID);
+    // The shared reload of both windows: the filter tail, then the query.
+    bool LoadWith(const BillQuery::HeaderFilter &Header, const BillQuery::LineFilter *Lines, const QString &head,
+                  const QString &tail);
+    // Opens the list: head + " WHERE 1=1 " + FilterText + tail, multi-selection off meanwhile.
+    bool ReopenList(const QString &head, const QString &tail);
+    virtual void listReloaded() {} // after every open or sort (cell merging of the line query)
+
+    QVBoxLayout *m_mainLayout;
+
+private:
+    QToolButton *makeButton(const QString &name, const QString &caption);
+    QAction *makeAction(const QString &name, const QString &caption, void (Tfm_BaseOperate::*slot)());
+    void saveLayout();
+    int visibleColumns() const;
+    bool commandRow(); // edit and view: an open list with rows
+    void backToBookmark();
+
+    bool LayoutChanged = false;
+    int VisibleColumnsAtShow = 0;
+    bool DeleteOK = false;
+    QString DeleteError;
+    int SavedBookmark = -1;
+    bool m_layoutSaved = false;
+    QGridLayout *m_filterGrid = nullptr;
+    int m_filterCount = 0;
+};

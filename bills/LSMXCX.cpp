@@ -1,0 +1,166 @@
+#include "LSMXCX.h"
+
+#include "BillMath.h"
+#include "Global.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTableView>
+
+namespace {
+QString dateOnly(const QVariant &v)
+{
+    return DbResult::dateTimeOf(v).date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+QString money(const QVariant &v)
+{
+    return BillMath::MoneyText(RoundFloat(2, v.toDouble()));
+}
+QString quantity(const QVariant &v)
+{
+    return BillMath::QuantityText(RoundFloat(2, v.toDouble()));
+}
+// The header columns whose cells merge within one bill.
+const QStringList MergedFields = {QStringLiteral("BillNo"), QStringLiteral("dtDate"), QStringLiteral("CusName"),
+                                  QStringLiteral("ConName"), QStringLiteral("Phone"), QStringLiteral("Address"),
+                                  QStringLiteral("fkfs"), QStringLiteral("Handler"), QStringLiteral("OptName"),
+                                  QStringLiteral("PMemo")};
+}
+
+Tfm_LSMXCX::Tfm_LSMXCX(QWidget *parent)
+    : Tfm_BaseOperate(parent)
+{
+    setWindowTitle(QStringLiteral("明细查询"));
+    QAction *handlerButton = nullptr, *cusButton = nullptr, *fkfsButton = nullptr;
+    QAction *nameButton = nullptr, *xhButton = nullptr, *ppButton = nullptr;
+    dt_Begin = addDateBox(QStringLiteral("开单日期："), QStringLiteral("dt_Begin"));
+    dt_End = addDateBox(QStringLiteral("至"), QStringLiteral("dt_End"));
+    edt_BillNo = addFilterBox(QStringLiteral("单据编号："), QStringLiteral("edt_BillNo"));
+    edt_Handler = addFilterBox(QStringLiteral("经 手 人："), QStringLiteral("edt_Handler"), &handlerButton);
+    edt_CusName = addFilterBox(QStringLiteral("客户名称："), QStringLiteral("edt_CusName"), &cusButton);
+    edt_ConName = addFilterBox(QStringLiteral("联 系 人："), QStringLiteral("edt_ConName"));
+    edt_Phone = addFilterBox(QStringLiteral("联系电话："), QStringLiteral("edt_Phone"));
+    edt_Address = addFilterBox(QStringLiteral("客户地址："), QStringLiteral("edt_Address"));
+    edt_fkfs = addFilterBox(QStringLiteral("结款方式："), QStringLiteral("edt_fkfs"), &fkfsButton);
+    edt_Memo = addFilterBox(QStringLiteral("主 备 注："), QStringLiteral("edt_Memo"));
+    edt_SPName = addFilterBox(QStringLiteral("物品名称："), QStringLiteral("edt_SPName"), &nameButton);
+    edt_SPCode = addFilterBox(QStringLiteral("物品编码："), QStringLiteral("edt_SPCode"));
+    edt_SPXH = addFilterBox(QStringLiteral("规格型号："), QStringLiteral("edt_SPXH"), &xhButton);
+    edt_SPPP = addFilterBox(QStringLiteral("物品品牌："), QStringLiteral("edt_SPPP"), &ppButton);
+    edt_MXMemo = addFilterBox(QStringLiteral("明细备注："), QStringLiteral("edt_MXMemo"));
+    connect(handlerButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_HandlerPropertiesButtonClick);
+    connect(cusButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_CusNamePropertiesButtonClick);
+    connect(fkfsButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_fkfsPropertiesButtonClick);
+    connect(nameButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_SPNamePropertiesButtonClick);
+    connect(xhButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_SPXHPropertiesButtonClick);
+    connect(ppButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_SPPPPropertiesButtonClick);
+
+    const auto col = [](const char *field, const char *caption, int width) {
+        TListColumn c;
+        c.FieldName = QLatin1String(field);
+        c.Caption = QString::fromUtf8(caption);
+        c.Name = QStringLiteral("gd_List") + c.FieldName;
+        c.Width = width;
+        if (MergedFields.contains(c.FieldName))
+            c.Alignment = int(Qt::AlignLeft | Qt::AlignVCenter);
+        return c;
+    };
+    QList<TListColumn> cols = {col("BillNo", "单据编号", 120), col("dtDate", "开单日期", 90),
+                               col("CusName", "客户名称", 150), col("ConName", "联系人", 70),
+                               col("Phone", "联系电话 ", 100), col("Address", "客户地址", 150),
+                               col("fkfs", "结款方式", 70), col("spcode", "物品编码", 90),
+                               col("spname", "物品名称", 120), col("spxh", "规格型号", 90),
+                               col("sppp", "物品品牌", 90), col("spdw", "单位", 50),
+                               col("sl", "数量", 60), col("dj", "单价", 70), col("je", "金额", 80),
+                               col("MXMemo", "明细备注", 120), col("Handler", "经办人", 70),
+                               col("OptName", "开单员", 70), col("PMemo", "主备注", 150)};
+    cols[1].Display = dateOnly;
+    cols[12].Display = quantity;
+    cols[13].Display = money;
+    cols[14].Display = money;
+    for (int i : {12, 13, 14})
+        cols[i].Alignment = int(Qt::AlignRight | Qt::AlignVCenter);
+    setColumns(cols);
+    addSumSummary(QStringLiteral("sl"), true);
+    addSumSummary(QStringLiteral("je"), false);
+    FormCreate();
+}
+
+void Tfm_LSMXCX::FormCreate()
+{
+    RightCode = QStringLiteral("0506");
+    ReportCode.clear();
+    ModuleName = QStringLiteral("零售明细查询");
+    FormCode = QStringLiteral("fm_LSMXCX");
+    TableName = QStringLiteral("tRKMaster");
+    KeyFieldName = QStringLiteral("autoid");
+    const QDate today = QDate::currentDate();
+    dt_End->setDate(today);
+    dt_Begin->setDate(BillQuery::DefaultBegin(today, gQueryMonths));
+}
+
+void Tfm_LSMXCX::LoadList()
+{
+    const BillQuery::HeaderFilter header{dateText(dt_Begin), dateText(dt_End), edt_BillNo->text(),
+                                         edt_Handler->text(), edt_CusName->text(), edt_ConName->text(),
+                                         edt_Phone->text(), edt_Address->text(), edt_fkfs->text(),
+                                         edt_Memo->text()};
+    const BillQuery::LineFilter lines{edt_SPName->text(), edt_SPCode->text(), edt_SPXH->text(), edt_SPPP->text(),
+                                      edt_MXMemo->text()};
+    LoadWith(header, &lines,
+             QStringLiteral("SELECT A.AutoID,A.BillNo,A.dtDate,A.OptName,A.Handler,A.CusName,A.ConName,A.Phone,"
+                            "A.Address,A.fkfs,A.memo PMemo,B.spcode,B.spname,B.spxh,B.sppp,B.spdw,B.sl,B.dj,B.je,"
+                            "B.memo MXMemo FROM tRKMaster A LEFT JOIN tRKDetail B ON A.BillNo=B.BillNo"),
+             QStringLiteral(" ORDER BY A.dtDate,A.AutoID,B.AutoID"));
+}
+
+void Tfm_LSMXCX::listReloaded()
+{
+    // Header cells merge over neighbouring rows of one bill, whatever their own values.
+    gd_List->clearSpans();
+    QStringList billNos;
+    for (int row = 0; row < qry_List->rowCount(); ++row)
+        billNos << qry_List->text(qry_List->recordOfRow(row), QStringLiteral("BillNo"));
+    const QList<QPair<int, int>> runs = BillQuery::MergeRuns(billNos);
+    for (const QString &field : MergedFields) {
+        const int column = qry_List->columnIndex(QStringLiteral("gd_List") + field);
+        for (const auto &run : runs)
+            gd_List->setSpan(run.first, column, run.second, 1);
+    }
+}
+
+void Tfm_LSMXCX::ShowEditForm(int Mode, const QString &ID)
+{
+    OpenBill(Mode, ID);
+}
+
+void Tfm_LSMXCX::edt_HandlerPropertiesButtonClick()
+{
+    PickInto(edt_Handler, QStringLiteral("fm_Employee"), QString());
+}
+
+void Tfm_LSMXCX::edt_CusNamePropertiesButtonClick()
+{
+    PickInto(edt_CusName, QStringLiteral("fm_Units"), QString());
+}
+
+void Tfm_LSMXCX::edt_fkfsPropertiesButtonClick()
+{
+    PickInto(edt_fkfs, QStringLiteral("fm_Dictionary"), QStringLiteral("23"));
+}
+
+void Tfm_LSMXCX::edt_SPNamePropertiesButtonClick()
+{
+    PickInto(edt_SPName, QStringLiteral("fm_Product"), QString());
+}
+
+void Tfm_LSMXCX::edt_SPXHPropertiesButtonClick()
+{
+    PickInto(edt_SPXH, QStringLiteral("fm_Dictionary"), QStringLiteral("22"));
+}
+
+void Tfm_LSMXCX::edt_SPPPPropertiesButtonClick()
+{
+    PickInto(edt_SPPP, QStringLiteral("fm_Dictionary"), QStringLiteral("3"));
+}
