@@ -574,7 +574,11 @@ bool Tfm_LSGLEdit::FormKeyDown(QKeyEvent *event)
     // Inside the line grid the keys are the grid's: Enter moves to the next cell, Down below the
     // last line starts a new one while the bill is entered.
     QWidget *focused = QApplication::focusWidget();
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focused == gd_list) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focused && (focused == gd_list || gd_list->isAncestorOf(focused))) {
+        // Enter in a cell being typed keeps what was typed and goes on, as Enter on a cell does.
+        if (focused != gd_list)
+            gd_list->setFocus();
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QApplication::sendEvent(gd_list, &tab);
         return true;

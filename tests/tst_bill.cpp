@@ -794,6 +794,15 @@ private slots:
         QTest::keyClick(w->gd_list, Qt::Key_Return);
         QCOMPARE(w->gd_list->currentIndex().column(), TBillLines::columnOf(TBillLines::spxh));
         QVERIFY(w->InLineGrid);
+        // Enter in a cell being typed keeps the text and goes on to the next cell.
+        w->gd_list->edit(w->gd_list->currentIndex());
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != w->gd_list && w->gd_list->isAncestorOf(editor));
+        QTest::keyClicks(editor, QStringLiteral("A4"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spxh), QStringLiteral("A4"));
+        QCOMPARE(w->gd_list->currentIndex().column(), TBillLines::columnOf(TBillLines::sppp));
+        w->gd_list->setFocus();
         // Down below the last line starts a new one.
         QTest::keyClick(w->gd_list, Qt::Key_Down);
         QCOMPARE(w->dst_Detail->count(), 2);
