@@ -4,8 +4,10 @@
 #include "GridFooter.h"
 #include "ProductEdit.h"
 #include "TreeModel.h"
+#include "WPInport.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +27,13 @@ Tfm_Product::Tfm_Product(QWidget *parent)
     : Tfm_BaseSingle(parent)
 {
     btn_Add->setText(QStringLiteral("添 加"));
+    pop_DR = new QMenu(btn_Add);
+    pop_DR->setObjectName(QStringLiteral("pop_DR"));
+    N_DR = pop_DR->addAction(QStringLiteral("批量导入"));
+    N_DR->setObjectName(QStringLiteral("N_DR"));
+    btn_Add->setMenu(pop_DR);
+    btn_Add->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(N_DR, &QAction::triggered, this, &Tfm_Product::N_DRClick);
 
     lbl_TS = new QLabel(QStringLiteral("提示：可按住Ctrl或Shift单击鼠标多选"), this);
     lbl_TS->setObjectName(QStringLiteral("lbl_TS"));
@@ -139,4 +148,13 @@ void Tfm_Product::ShowEditForm(int Mode, const QString &ID, const QString &Calle
 bool Tfm_Product::CheckBeforeDelete()
 {
     return false; // bill lines keep their own copy of the code, name, model, brand and unit
+}
+
+void Tfm_Product::N_DRClick()
+{
+    // The import window checks its own rights; the list is not reloaded afterwards.
+    fm_WPInport = new Tfm_WPInport(this);
+    fm_WPInport->showModal();
+    delete fm_WPInport;
+    fm_WPInport = nullptr;
 }

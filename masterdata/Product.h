@@ -1,7 +1,9 @@
 #pragma once
 #include "BaseSingle.h"
 
+class QAction;
 class QLabel;
+class QMenu;
 class QSplitterHandle;
 class QTreeView;
 class TClassTree;
@@ -15,6 +17,8 @@ class Tfm_Product : public Tfm_BaseSingle
 {
     Q_OBJECT
 public:
+    QMenu *pop_DR;  // the add button's drop-down
+    QAction *N_DR;
     explicit Tfm_Product(QWidget *parent = nullptr);
 
     QWidget *RzPanel1;          // the tree panel
@@ -35,6 +39,7 @@ public:
     static const QString ListSql;
 
 public slots:
+    void N_DRClick(); // "批量导入": the import window, modal
     void trv_ClassClick();
 
 protected:

@@ -2,9 +2,11 @@
 
 #include "ClassTree.h"
 #include "GridFooter.h"
+#include "DWInport.h"
 #include "TreeModel.h"
 #include "UnitsEdit.h"
 
+#include <QMenu>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
@@ -71,6 +73,13 @@ void Tfm_Units::FormCreate()
     setObjectName(FormCode);
     setWindowTitle(ModuleName);
     btn_Add->setText(QStringLiteral("添 加"));
+    pop_DR = new QMenu(btn_Add);
+    pop_DR->setObjectName(QStringLiteral("pop_DR"));
+    N_DR = pop_DR->addAction(QStringLiteral("批量导入"));
+    N_DR->setObjectName(QStringLiteral("N_DR"));
+    btn_Add->setMenu(pop_DR);
+    btn_Add->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(N_DR, &QAction::triggered, this, &Tfm_Units::N_DRClick);
 
     connect(m_tree, &TClassTree::chosenChanged, this, &Tfm_Units::trv_ClassClick);
     m_tree->open(ClassTreeSql);
@@ -133,4 +142,13 @@ bool Tfm_Units::CheckBeforeDelete()
 {
     // Partners are referred to on bills by name only, so nothing blocks their delete.
     return false;
+}
+
+void Tfm_Units::N_DRClick()
+{
+    // The import window checks its own rights; the list is not reloaded afterwards.
+    fm_DWInport = new Tfm_DWInport(this);
+    fm_DWInport->showModal();
+    delete fm_DWInport;
+    fm_DWInport = nullptr;
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include "BaseSingle.h"
 
+class QAction;
+class QMenu;
+
 class QSplitterHandle;
 class QTreeView;
 class TClassTree;
@@ -13,6 +16,8 @@ class Tfm_Units : public Tfm_BaseSingle
 {
     Q_OBJECT
 public:
+    QMenu *pop_DR;  // the add button's drop-down
+    QAction *N_DR;
     explicit Tfm_Units(QWidget *parent = nullptr);
 
     QWidget *RzPanel1;          // the tree panel
@@ -36,6 +41,7 @@ public:
     static const QString ListSql;
 
 public slots:
+    void N_DRClick(); // "批量导入": the import window, modal
     void trv_ClassClick();
     void trv_ClassExpanding(const QModelIndex &index);
     void trv_ClassCollapsing(const QModelIndex &index);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -204,7 +205,9 @@ private slots:
         QCOMPARE(list.ModuleName, QStringLiteral("物品信息"));
         QCOMPARE(list.TableName, QStringLiteral("tProduct"));
         QCOMPARE(list.btn_Add->text(), QStringLiteral("添 加"));
-        QVERIFY(!list.btn_Add->menu()); // the import command comes with the imports
+        QVERIFY(list.btn_Add->menu()); // the add button's drop-down holds the import command
+        QCOMPARE(list.btn_Add->menu()->actions(), QList<QAction *>{list.N_DR});
+        QCOMPARE(list.N_DR->text(), QStringLiteral("批量导入"));
         list.show();
         QVERIFY(list.lbl_TS->isHidden());
         QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listcode")), QStringLiteral("合计：4"));

@@ -1,0 +1,8 @@
+#include "DWInport.h"
+
+Tfm_DWInport *fm_DWInport = nullptr;
+
+Tfm_DWInport::Tfm_DWInport(QWidget *parent)
+    : TInportBase(Inport::PartnerKind(), parent)
+{
+}

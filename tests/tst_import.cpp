@@ -1,0 +1,579 @@
+// The product and partner imports: mapping texts and code rules as pure functions, the scheme
+// commands against the database, and import runs over small workbooks written by the test.
+#include "DWInport.h"
+#include "Global.h"
+#include "Product.h"
+#include "TestDb.h"
+#include "TinyXlsx.h"
+#include "Units.h"
+#include "WPInport.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Map = QList<QPair<QString, QString>>;
+Q_DECLARE_METATYPE(QList<MapPiece>)
+
+namespace {
+int count(const QString &sql, const QVariantList &args = {})
+{
+    const DbResult r = fm_DM->query(sql, args);
+    return r.ok && !r.isEmpty() ? int(r.integer(0, r.columns.first())) : -1;
+}
+
+void choose(TInportBase *w, const QString &name)
+{
+    w->cmb_FA->setCurrentIndex(w->cmb_FA->findText(name));
+    w->cmb_FAClick();
+}
+
+void setMapping(TInportBase *w, int row, const QString &text)
+{
+    w->dst_YS->item(row, 1)->setText(text);
+}
+
+QStringList logLines(TInportBase *w)
+{
+    return w->edt_log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+} // namespace
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+private:
+    TestDb *db = nullptr;
+    QTemporaryDir dir;
+    QString shots;
+    QString inputAnswer;
+    bool inputOk = true;
+
+    void reset()
+    {
+        for (const char *t : {"tDRFA", "tDRDetail", "tProduct", "tUnit", "tUser"})
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
+        gIsAdmin = true;
+        gUserCode = QStringLiteral("ADMIN");
+        inputOk = true;
+    }
+
+    void addScheme(const QString &name, const QString &kind)
+    {
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tDRFA (name,sheet,qsh,jsh,zdflag,cfflag,endcol,ccode) VALUES (?,'1',2,0,0,-1,'A',?)"),
+                            {name, kind}));
+    }
+
+    // The product window with a scheme chosen and the given workbook as source.
+    Tfm_WPInport *productWindow(const QString &file)
+    {
+        addScheme(QStringLiteral("P"), QStringLiteral("物品"));
+        auto *w = new Tfm_WPInport;
+        w->show();
+        choose(w, QStringLiteral("P"));
+        w->edt_File->setText(file);
+        return w;
+    }
+
+    QString productBook()
+    {
+        const QString f = dir.filePath(QStringLiteral("products.xlsx"));
+        QFile::remove(f);
+        const TinyXlsx::Sheet rows{
+            {QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("售价"), QStringLiteral("分类"), QStringLiteral("型号")},
+            {QStringLiteral("P01"), QStringLiteral("螺丝"), QStringLiteral("=n:12.5"), QString(), QStringLiteral("M3")},
+            {QStringLiteral("P02"), QStringLiteral("螺母"), QString(), QString(), QStringLiteral("M4")},
+            {QStringLiteral("=n:1003"), QStringLiteral("垫片"), QStringLiteral("=n:3"), QString(), QString()},
+        };
+        TinyXlsx::write(f, {{QStringLiteral("封面"), {{QStringLiteral("x")}}}, {QStringLiteral("物品"), rows}});
+        return f;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        db = new TestDb;
+        QString error;
+        QVERIFY2(db->setUp(&error), qPrintable(error));
+        shots = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
+        QDir().mkpath(shots);
+        TInportBase::setInputHook([this](QString *text) {
+            *text = inputAnswer;
+            return inputOk;
+        });
+    }
+    void cleanupTestCase()
+    {
+        TInportBase::setInputHook({});
+        TInportBase::setShowHook({});
+        delete db;
+    }
+
+    void parseMapping_data()
+    {
+        QTest::addColumn<QString>("mapping");
+        QTest::addColumn<QList<MapPiece>>("pieces");
+        QTest::newRow("column") << "AB" << QList<MapPiece>{{false, "AB"}};
+        QTest::newRow("fixed") << "[ 0 ]" << QList<MapPiece>{{true, "0"}};
+        QTest::newRow("fixed with comma") << "[a,b]" << QList<MapPiece>{{true, "a,b"}};
+        QTest::newRow("empty fixed") << "[]" << QList<MapPiece>{{true, ""}};
+        QTest::newRow("joined") << "A,[-],C" << QList<MapPiece>{{false, "A"}, {true, "-"}, {false, "C"}};
+        QTest::newRow("blank pieces dropped") << "A,, ,C" << QList<MapPiece>{{false, "A"}, {false, "C"}};
+        QTest::newRow("blank kept inside piece") << "A, C" << QList<MapPiece>{{false, "A"}, {false, " C"}};
+    }
+    void parseMapping()
+    {
+        QFETCH(QString, mapping);
+        QFETCH(QList<MapPiece>, pieces);
+        QCOMPARE(Inport::ParseMapping(mapping), pieces);
+    }
+
+    void mappingValue_data()
+    {
+        QTest::addColumn<QString>("mapping");
+        QTest::addColumn<bool>("nullable");
+        QTest::addColumn<QVariant>("value"); // invalid = read error
+        QTest::newRow("cell trimmed") << "A" << false << QVariant(QStringLiteral("a1"));
+        QTest::newRow("empty cell text") << "B" << false << QVariant(QString(""));
+        QTest::newRow("empty cell null") << "B" << true << QVariant(QMetaType::fromType<qint64>());
+        QTest::newRow("fixed never null") << "[]" << true << QVariant(QString(""));
+        QTest::newRow("joined") << "A,[-],C" << false << QVariant(QStringLiteral("a1-c1"));
+        QTest::newRow("joined empty not null") << "B,B" << true << QVariant(QString(""));
+        QTest::newRow("bad column") << "A B" << false << QVariant();
+        QTest::newRow("blank-led piece is a bad column") << "A, C" << false << QVariant();
+    }
+    void mappingValue()
+    {
+        QFETCH(QString, mapping);
+        QFETCH(bool, nullable);
+        QFETCH(QVariant, value);
+        const auto cell = [](const QString &letters, QString *text, QString *error) {
+            if (letters == QLatin1String("A")) *text = QStringLiteral(" a1 ");
+            else if (letters == QLatin1String("B")) *text = QString();
+            else if (letters == QLatin1String("C")) *text = QStringLiteral("c1");
+            else { *error = QStringLiteral("bad"); return false; }
+            return true;
+        };
+        QVariant got;
+        QString error;
+        const bool ok = Inport::MappingValue(mapping, nullable, cell, &got, &error);
+        QCOMPARE(ok, value.isValid());
+        if (ok) {
+            QCOMPARE(got.isNull(), value.isNull());
+            if (!value.isNull())
+                QVERIFY(!got.toString().isNull()); // an empty text is bound as text, not NULL
+            QCOMPARE(got.toString(), value.toString());
+        }
+    }
+
+    void codeRules_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("autoCode");
+        QTest::addColumn<int>("cf");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("no column, no auto") << " " << false << 0 << "对不起,不自动生成物品编码时,必须设置其对应的EXCEL列!" << false;
+        QTest::newRow("no column, auto") << "" << true << 1 << "" << true;
+        QTest::newRow("column and auto") << "A" << true << -1 << "对不起,设置了物品编码EXCEL列,不能再自动生成物品编码!" << false;
+        QTest::newRow("column, no choice") << "A" << false << -1 << "对不起,请设置物品编码重复时的处理方式!" << false;
+        QTest::newRow("column, skip") << "A" << false << 0 << "" << false;
+    }
+    void codeRules()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, autoCode);
+        QFETCH(int, cf);
+        QFETCH(QString, message);
+        QFETCH(bool, clear);
+        bool cleared = false;
+        QCOMPARE(Inport::CheckCodeRules(QStringLiteral("物品"), code, autoCode, cf, &cleared), message);
+        QCOMPARE(cleared, clear);
+    }
+
+    void columnMap()
+    {
+        const Map rows{{"code", "A"}, {"name", " "}, {"lsj", " C "}, {"STOP", "[1]"}};
+        const Map map = Inport::ColumnMap(rows, Inport::ProductKind().defaults);
+        QCOMPARE(map, (Map{{"code", "A"}, {"lsj", "C"}, {"STOP", "[1]"}}));
+        QCOMPARE(Inport::InsertSql(QStringLiteral("tProduct"), map), QStringLiteral("INSERT INTO tProduct (code,lsj,STOP) VALUES (?,?,?)"));
+        const Map partner = Inport::ColumnMap({{"phone", "B"}}, Inport::PartnerKind().defaults);
+        QCOMPARE(partner, (Map{{"phone", "B"}, {"code", "[-1]"}, {"name", "[]"}, {"Prop", "[客户]"}, {"stop", "[0]"}}));
+    }
+
+    void schemeNewAndDelete()
+    {
+        reset();
+        addScheme(QStringLiteral("客户表"), QStringLiteral("单位"));
+        Tfm_WPInport w;
+        w.show();
+        QCOMPARE(w.cmb_FA->count(), 1); // only the empty entry: the partner scheme is not listed
+        QCOMPARE(w.windowTitle(), QStringLiteral("物品信息导入"));
+        {
+            MsgRecorder rec;
+            inputAnswer = QStringLiteral("  客户表 ");
+            w.btn_AddClick();
+            QCOMPARE(rec.last(), QStringLiteral("对不起,方案名称已存在!"));
+        }
+        {
+            MsgRecorder rec;
+            inputAnswer = QStringLiteral("O'Brien");
+            w.btn_AddClick();
+            QCOMPARE(rec.texts, (QStringList{QStringLiteral("请确认是否新建本方案"), QStringLiteral("保存成功!")}));
+            QCOMPARE(w.cmb_FA->count(), 2);
+            QCOMPARE(w.cmb_FA->itemText(1), QStringLiteral("O'Brien"));
+            QCOMPARE(w.cmb_FA->currentIndex(), 0); // listed, not chosen
+        }
+        const DbResult r = fm_DM->query(QStringLiteral("SELECT * FROM tDRFA WHERE name=?"), {QStringLiteral("O'Brien")});
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.text(0, "sheet"), QStringLiteral("1"));
+        QCOMPARE(r.integer(0, "qsh"), 2);
+        QCOMPARE(r.integer(0, "cfflag"), -1);
+        QCOMPARE(r.text(0, "ccode"), QStringLiteral("物品"));
+        {
+            MsgRecorder rec;
+            inputOk = false;
+            w.btn_AddClick();
+            QVERIFY(rec.texts.isEmpty());
+            inputOk = true;
+        }
+        {
+            // Without the rights nothing happens beyond the message.
+            gIsAdmin = false;
+            for (auto cmd : {&TInportBase::btn_AddClick, &TInportBase::btn_SaveClick, &TInportBase::btn_DelClick, &TInportBase::btn_InClick}) {
+                MsgRecorder rec;
+                (w.*cmd)();
+                QCOMPARE(rec.texts, QStringList{NoRightText});
+            }
+            gIsAdmin = true;
+        }
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tDRDetail (name,DBField,ExcelCol) VALUES (?,?,?)"),
+                            {QStringLiteral("O'Brien"), QStringLiteral("物品名称（字符）"), QStringLiteral("B")}));
+        choose(&w, QStringLiteral("O'Brien"));
+        {
+            MsgRecorder rec;
+            rec.answers = {false};
+            w.btn_DelClick();
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRFA")), 2);
+        }
+        {
+            MsgRecorder rec;
+            w.btn_DelClick();
+            QCOMPARE(rec.texts, (QStringList{QStringLiteral("请确认是否删除本方案"), QStringLiteral("删除成功!")}));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRFA WHERE name=?"), {QStringLiteral("O'Brien")}), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRDetail")), 0);
+        QCOMPARE(w.cmb_FA->count(), 1);
+    }
+
+    void schemeChooseAndSave()
+    {
+        reset();
+        addScheme(QStringLiteral("S1"), QStringLiteral("物品"));
+        QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tDRFA SET sheet=?,qsh=3,jsh=9,zdflag=0,cfflag=1,endcol=? WHERE name='S1'"),
+                            {QStringLiteral("物品"), QStringLiteral("B")}));
+        // A stored caption with blanks around it still matches; one that matches no row is ignored.
+        const Map stored{{QStringLiteral("物品编码（字符）"), QStringLiteral("A")},
+                         {QStringLiteral(" 默认售价（数字）"), QStringLiteral("C")},
+                         {QStringLiteral("旧字段"), QStringLiteral("D")},
+                         {QStringLiteral("是否停用（0:否;1:是）"), QStringLiteral("[1]")}};
+        for (const auto &d : stored)
+            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tDRDetail (name,DBField,ExcelCol) VALUES ('S1',?,?)"),
+                                {d.first, d.second}));
+        Tfm_WPInport w;
+        w.show();
+        choose(&w, QStringLiteral("S1"));
+        QCOMPARE(w.dst_YS->rowCount(), 12);
+        QCOMPARE(w.edt_sheet->text(), QStringLiteral("物品"));
+        QCOMPARE(w.edt_qsh->text(), QStringLiteral("3"));
+        QCOMPARE(w.edt_jsh->text(), QStringLiteral("9"));
+        QCOMPARE(w.edt_End->text(), QStringLiteral("B"));
+        QCOMPARE(w.cfIndex(), 1);
+        QCOMPARE(w.dst_YS->item(0, 1)->text(), QStringLiteral("A"));
+        QCOMPARE(w.dst_YS->item(8, 1)->text(), QStringLiteral("C"));
+        QCOMPARE(w.dst_YS->item(10, 1)->text(), QStringLiteral("[1]"));
+        QCOMPARE(w.dst_YS->item(11, 2)->text(), QStringLiteral("typeid"));
+        w.grab().save(shots + QStringLiteral("/import_product.png"));
+
+        // Save: blank mappings are not stored, the unknown caption disappears.
+        setMapping(&w, 1, QStringLiteral(" B "));
+        setMapping(&w, 4, QStringLiteral("   "));
+        w.edt_qsh->setText(QStringLiteral("4"));
+        {
+            MsgRecorder rec;
+            w.btn_SaveClick();
+            QCOMPARE(rec.texts, (QStringList{QStringLiteral("请确认是否保存方案〖S1〗"), QStringLiteral("保存成功!")}));
+        }
+        const DbResult d = fm_DM->query(QStringLiteral("SELECT DBField,ExcelCol FROM tDRDetail WHERE name='S1' ORDER BY autoid"));
+        QCOMPARE(d.size(), 4);
+        QCOMPARE(d.text(1, "DBField"), QStringLiteral("物品名称（字符）"));
+        QCOMPARE(d.text(1, "ExcelCol"), QStringLiteral("B"));
+        QCOMPARE(count(QStringLiteral("SELECT qsh FROM tDRFA WHERE name='S1'")), 4);
+
+        // Codes generated with no code column: the duplicate choice is stored as -1.
+        setMapping(&w, 0, QString());
+        w.chk_Auto->setChecked(true);
+        {
+            MsgRecorder rec;
+            w.btn_SaveClick();
+            QCOMPARE(rec.last(), QStringLiteral("保存成功!"));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT cfflag FROM tDRFA WHERE name='S1'")), -1);
+        QCOMPARE(count(QStringLiteral("SELECT zdflag FROM tDRFA WHERE name='S1'")), 1);
+        QCOMPARE(w.cfIndex(), -1);
+
+        // Checks in their order.
+        w.edt_End->clear();
+        {
+            MsgRecorder rec;
+            w.btn_SaveClick();
+            QCOMPARE(rec.texts, QStringList{QStringLiteral("对不起,结束行检测列不能为空!")});
+        }
+        w.edt_End->setText(QStringLiteral("A"));
+        w.chk_Auto->setChecked(false);
+        {
+            MsgRecorder rec;
+            w.btn_SaveClick();
+            QCOMPARE(rec.texts, QStringList{QStringLiteral("对不起,不自动生成物品编码时,必须设置其对应的EXCEL列!")});
+        }
+        // A failure inside the transaction keeps the stored scheme whole.
+        setMapping(&w, 0, QStringLiteral("A"));
+        w.setCfIndex(0);
+        w.edt_qsh->setText(QStringLiteral("-"));
+        {
+            MsgRecorder rec;
+            w.btn_SaveClick();
+            QVERIFY(rec.last().startsWith(QStringLiteral("对不起,保存失败\r\r")));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRDetail WHERE name='S1'")), 3);
+        // A scheme deleted meanwhile is reported, not "saved".
+        w.edt_qsh->setText(QStringLiteral("2"));
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tDRFA")));
+        {
+            MsgRecorder rec;
+            w.btn_SaveClick();
+            QVERIFY(rec.last().startsWith(QStringLiteral("对不起,保存失败\r\r")));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRDetail WHERE name='S1'")), 3);
+        choose(&w, QString());
+        QCOMPARE(w.dst_YS->item(0, 1)->text(), QString());
+        QCOMPARE(w.edt_End->text(), QStringLiteral("A")); // settings kept
+    }
+
+    void runSkipsDuplicates()
+    {
+        reset();
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tProduct (code,name,stop) VALUES ('p02','旧',0)")));
+        std::unique_ptr<Tfm_WPInport> w(productWindow(productBook()));
+        w->edt_sheet->setText(QStringLiteral("物品")); // by name
+        setMapping(w.get(), 0, QStringLiteral("A"));
+        setMapping(w.get(), 1, QStringLiteral("B"));
+        setMapping(w.get(), 4, QStringLiteral("E,[-],B"));
+        setMapping(w.get(), 8, QStringLiteral("C"));
+        setMapping(w.get(), 10, QStringLiteral("[1]"));
+        w->setCfIndex(0);
+        {
+            MsgRecorder rec;
+            w->btn_InClick();
+            QCOMPARE(rec.texts, (QStringList{QStringLiteral("请确认是否导入数据"), QStringLiteral("导入完成!")}));
+        }
+        QCOMPARE(logLines(w.get()), (QStringList{QStringLiteral("第〖2〗行物品编码〖P01〗已导入"),
+                                                 QStringLiteral("第〖3〗行物品编码〖P02〗重复,不导入"),
+                                                 QStringLiteral("第〖4〗行物品编码〖1003〗已导入")}));
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("共导入2条"));
+        const DbResult r = fm_DM->query(QStringLiteral("SELECT code,name,spxh,lsj,stop,typeid FROM tProduct ORDER BY autoid"));
+        QCOMPARE(r.size(), 3);
+        QCOMPARE(r.text(1, "spxh"), QStringLiteral("M3-螺丝"));
+        QCOMPARE(r.number(1, "lsj", 2), 12.5);
+        QVERIFY(r.value(1, "typeid").isNull());
+        QCOMPARE(r.integer(1, "stop"), 1);
+        QCOMPARE(r.text(2, "spxh"), QStringLiteral("-垫片"));
+        QVERIFY(w->btn_In->isEnabled());
+        QVERIFY(!w->running());
+        w->grab().save(shots + QStringLiteral("/import_product_run.png"));
+
+        // A second run clears the log; with rule 0 every row now is a duplicate.
+        {
+            MsgRecorder rec;
+            w->btn_InClick();
+        }
+        QCOMPARE(logLines(w.get()).size(), 3);
+        QVERIFY(logLines(w.get()).first().endsWith(QStringLiteral("重复,不导入")));
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("共导入2条"));
+    }
+
+    void runGeneratesCodes()
+    {
+        reset();
+        std::unique_ptr<Tfm_WPInport> w(productWindow(productBook()));
+        w->edt_sheet->setText(QStringLiteral("2"));
+        setMapping(w.get(), 1, QStringLiteral("B"));
+        setMapping(w.get(), 8, QStringLiteral("C"));
+        w->chk_Auto->setChecked(true);
+        w->setCfIndex(1);
+        {
+            MsgRecorder rec;
+            w->btn_InClick();
+            QCOMPARE(rec.last(), QStringLiteral("导入完成!"));
+        }
+        QCOMPARE(w->cfIndex(), -1);
+        const DbResult r = fm_DM->query(QStringLiteral("SELECT code,stop,lsj FROM tProduct ORDER BY autoid"));
+        QCOMPARE(r.size(), 3);
+        QCOMPARE(r.text(0, "code"), QStringLiteral("00001"));
+        QCOMPARE(r.text(2, "code"), QStringLiteral("00003"));
+        QCOMPARE(r.integer(0, "stop"), 0);
+        QVERIFY(r.value(1, "lsj").isNull());
+
+        // Rule 1: an existing code gets the next generated code; the last row limits the run.
+        w->chk_Auto->setChecked(false);
+        setMapping(w.get(), 0, QStringLiteral("A"));
+        w->setCfIndex(1);
+        QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tProduct SET code='P01' WHERE code='00003'")));
+        w->edt_jsh->setText(QStringLiteral("2"));
+        {
+            MsgRecorder rec;
+            w->btn_InClick();
+        }
+        QCOMPARE(logLines(w.get()), QStringList{QStringLiteral("第〖2〗行物品编码〖P02〗已导入")});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tProduct")), 4);
+    }
+
+    void runFailures()
+    {
+        reset();
+        std::unique_ptr<Tfm_WPInport> w(productWindow(productBook()));
+        setMapping(w.get(), 0, QStringLiteral("A"));
+        w->setCfIndex(0);
+        {
+            // Sheet 1 is the cover: its end column holds "x" in row 1 only, so nothing is read.
+            MsgRecorder rec;
+            w->btn_InClick();
+            QCOMPARE(rec.last(), QStringLiteral("导入完成!"));
+        }
+        w->edt_sheet->setText(QStringLiteral("无此表"));
+        {
+            MsgRecorder rec;
+            w->btn_InClick();
+            QVERIFY(rec.last() != QStringLiteral("导入完成!"));
+            QVERIFY(rec.last().contains(QStringLiteral("无此表")));
+        }
+        w->edt_sheet->setText(QStringLiteral("2"));
+        w->edt_File->setText(dir.filePath(QStringLiteral("missing.xlsx")));
+        {
+            MsgRecorder rec;
+            w->btn_InClick();
+            QCOMPARE(rec.texts.size(), 2);
+            QVERIFY(rec.last() != QStringLiteral("导入完成!"));
+        }
+        QVERIFY(w->btn_Save->isEnabled());
+        w->edt_File->clear();
+        {
+            MsgRecorder rec;
+            w->btn_InClick();
+            QCOMPARE(rec.texts, QStringList{QStringLiteral("对不起,请选择数据源文件!")});
+        }
+    }
+
+    void runStopsAtFailedInsert()
+    {
+        // Empty code cells are not tested; the second one meets the unique code and ends the run.
+        reset();
+        const QString f = dir.filePath(QStringLiteral("blank.xlsx"));
+        QFile::remove(f);
+        QVERIFY(TinyXlsx::write(f, {{QStringLiteral("S"),
+                                     {{QStringLiteral("h"), QStringLiteral("h")},
+                                      {QString(), QStringLiteral("一")},
+                                      {QString(), QStringLiteral("二")},
+                                      {QStringLiteral("X"), QStringLiteral("三")}}}}));
+        std::unique_ptr<Tfm_WPInport> w(productWindow(f));
+        w->edt_End->setText(QStringLiteral("B"));
+        setMapping(w.get(), 0, QStringLiteral("A"));
+        setMapping(w.get(), 1, QStringLiteral("B"));
+        w->setCfIndex(0);
+        MsgRecorder rec;
+        w->btn_InClick();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("对不起,写数据表失败\r\r")), qPrintable(rec.texts.join('|')));
+        QCOMPARE(logLines(w.get()), (QStringList{QStringLiteral("第〖2〗行物品编码〖〗已导入"), QStringLiteral("第〖3〗行导入失败")}));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tProduct")), 1);
+        QVERIFY(w->btn_In->isEnabled());
+    }
+
+    void partnerRun()
+    {
+        reset();
+        const QString f = dir.filePath(QStringLiteral("units.xlsx"));
+        QFile::remove(f);
+        QVERIFY(TinyXlsx::write(f, {{QStringLiteral("S"),
+                                     {{QStringLiteral("编码"), QStringLiteral("电话"), QStringLiteral("停用")},
+                                      {QStringLiteral("U01"), QStringLiteral("=n:5551234"), QString()}}}}));
+        addScheme(QStringLiteral("U"), QStringLiteral("单位"));
+        Tfm_DWInport w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("往来单位导入"));
+        QCOMPARE(w.chk_Auto->text(), QStringLiteral("自动生成单位编码"));
+        choose(&w, QStringLiteral("U"));
+        QCOMPARE(w.dst_YS->rowCount(), 14);
+        w.edt_File->setText(f);
+        setMapping(&w, 0, QStringLiteral("A"));
+        setMapping(&w, 5, QStringLiteral("B"));
+        setMapping(&w, 12, QStringLiteral("C"));
+        {
+            MsgRecorder rec;
+            w.btn_InClick();
+            QCOMPARE(rec.last(), QStringLiteral("对不起,请设置单位编码重复时的处理方式!"));
+        }
+        w.setCfIndex(0);
+        {
+            MsgRecorder rec;
+            w.btn_InClick();
+            QCOMPARE(rec.last(), QStringLiteral("导入完成!"));
+        }
+        QCOMPARE(logLines(&w), QStringList{QStringLiteral("第〖2〗行单位编码〖U01〗已导入")});
+        const DbResult r = fm_DM->query(QStringLiteral("SELECT code,name,phone,Prop,stop FROM tUnit"));
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.text(0, "phone"), QStringLiteral("5551234"));
+        QCOMPARE(r.text(0, "Prop"), QStringLiteral("客户"));
+        QCOMPARE(r.text(0, "name"), QString());
+        QVERIFY(r.value(0, "stop").isNull()); // the mapped stop cell was empty
+        w.grab().save(shots + QStringLiteral("/import_partner.png"));
+    }
+
+    void listsOpenTheImport()
+    {
+        reset();
+        QString opened;
+        bool globalSet = false;
+        TInportBase::setShowHook([&](TInportBase *w) {
+            opened = w->objectName();
+            globalSet = fm_WPInport == w || fm_DWInport == w;
+            return 0;
+        });
+        {
+            Tfm_Product list;
+            QCOMPARE(list.N_DR->text(), QStringLiteral("批量导入"));
+            list.N_DR->trigger();
+            QCOMPARE(opened, QStringLiteral("fm_WPInport"));
+            QVERIFY(globalSet);
+            QVERIFY(!fm_WPInport);
+        }
+        {
+            Tfm_Units list;
+            list.N_DR->trigger();
+            QCOMPARE(opened, QStringLiteral("fm_DWInport"));
+            QVERIFY(!fm_DWInport);
+        }
+        TInportBase::setShowHook({});
+    }
+};
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"
