@@ -1,6 +1,7 @@
 #include "ClassTree.h"
 
 #include "DM.h"
+#include "GridFooter.h"
 #include "Msg.h"
 #include "TreeModel.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QStyle>
+#include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -83,6 +85,21 @@ TClassTree::TClassTree(QWidget *list, QVBoxLayout *listLayout, QWidget *grid, co
     });
     connect(tree, &QTreeView::expanded, this, &TClassTree::nodeImageChanged);
     connect(tree, &QTreeView::collapsed, this, &TClassTree::nodeImageChanged);
+}
+
+TGridFooter *TClassTree::addFooter(QWidget *list, QVBoxLayout *listLayout, QTableView *grid, TListModel *rows)
+{
+    auto *gridPanel = new QWidget(list);
+    gridPanel->setObjectName(QStringLiteral("pnl_Grid"));
+    auto *gridLayout = new QVBoxLayout(gridPanel);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    listLayout->replaceWidget(grid, gridPanel);
+    gridLayout->addWidget(grid, 1);
+    auto *footer = new TGridFooter(grid, rows, gridPanel);
+    footer->setObjectName(QStringLiteral("gd_ListFooter"));
+    gridLayout->addWidget(footer);
+    return footer;
 }
 
 QString TClassTree::treeSql(const QString &classTable, const QString &rootName)

@@ -7,9 +7,12 @@ class QLabel;
 class QModelIndex;
 class QSplitter;
 class QSplitterHandle;
+class QTableView;
 class QTreeView;
 class QVBoxLayout;
 class QWidget;
+class TGridFooter;
+class TListModel;
 class TTreeModel;
 
 // The class tree at the left of a flat list (departments beside the employees, partner classes
@@ -44,6 +47,10 @@ public:
     QString filter(const QString &column, const QString &classTable, QVariantList *args) const;
     static QString subtreeFilter(const QString &column, const QString &classTable, const QString &id,
                                  QVariantList *args);
+
+    // Puts a count row under the list's grid in a panel (pnl_Grid, the footer's parent) that takes the
+    // grid's place, so the two move into the splitter together.
+    static TGridFooter *addFooter(QWidget *list, QVBoxLayout *listLayout, QTableView *grid, TListModel *rows);
 
     // The statement of the classes: the active rows and, while the table holds any row, the root.
     static QString treeSql(const QString &classTable, const QString &rootName);

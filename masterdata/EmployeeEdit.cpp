@@ -2,7 +2,7 @@
 
 #include "Global.h"
 #include "Msg.h"
-#include "Refer.h"
+#include "ReferBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,7 +11,6 @@
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStyle>
 #include <QTabWidget>
 
 namespace {
@@ -68,9 +67,7 @@ Tfm_EmployeeEdit::Tfm_EmployeeEdit(QWidget *parent)
     dt_Birthday = new TDateBox(TabSheet1);
     dt_Birthday->setObjectName(QStringLiteral("dt_Birthday"));
     edt_Deptname = newLineEdit(TabSheet1, "edt_Deptname");
-    edt_DeptnameButton = edt_Deptname->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                                 QLineEdit::TrailingPosition);
-    edt_DeptnameButton->setObjectName(QStringLiteral("edt_DeptnameButton"));
+    edt_DeptnameButton = TReferBox::addPickerButton(edt_Deptname, "edt_DeptnameButton");
     edt_duty = sized(newLineEdit(TabSheet1, "edt_duty"), 50);
     edt_cardno = sized(newLineEdit(TabSheet1, "edt_cardno"), 50);
     edt_Address = sized(newLineEdit(TabSheet1, "edt_Address"), 100);
@@ -120,12 +117,8 @@ Tfm_EmployeeEdit::Tfm_EmployeeEdit(QWidget *parent)
         showSex();
     });
     connect(edt_Name, &QLineEdit::textEdited, this, &Tfm_EmployeeEdit::cxDBButtonEdit2PropertiesChange);
-    connect(edt_DeptnameButton, &QAction::triggered, this, &Tfm_EmployeeEdit::edt_DeptnamePropertiesButtonClick);
-    connect(edt_Deptname, &QLineEdit::textEdited, this, [this] { m_deptTyped = true; });
-    connect(edt_Deptname, &QLineEdit::editingFinished, this, [this] {
-        if (m_deptTyped)
-            edt_DeptnamePropertiesValidate();
-    });
+    m_dept = TReferBox::key(this, edt_Deptname, edt_DeptnameButton, QStringLiteral("fm_Dept"), QStringLiteral("deptid"),
+                            QStringLiteral("DeptName"));
 }
 
 bool Tfm_EmployeeEdit::editing() const
@@ -148,13 +141,6 @@ void Tfm_EmployeeEdit::showSex()
     const QSignalBlocker block(cmb_Sex);
     cmb_Sex->setCurrentIndex(cmb_Sex->findText(dst_List->text(QStringLiteral("sex"))));
     cmb_Sex->setEnabled(editing() && !dst_List->isReadOnly());
-}
-
-void Tfm_EmployeeEdit::showDept(const QString &name)
-{
-    edt_Deptname->setText(name);
-    m_deptShown = name;
-    m_deptTyped = false;
 }
 
 void Tfm_EmployeeEdit::FormShow()
@@ -182,7 +168,7 @@ void Tfm_EmployeeEdit::FormShow()
 
 void Tfm_EmployeeEdit::dst_ListAfterScroll()
 {
-    showDept(dst_List->text(QStringLiteral("DeptName")));
+    m_dept->Settle();
     showSex();
 }
 
@@ -201,35 +187,8 @@ void Tfm_EmployeeEdit::cxDBButtonEdit2PropertiesChange()
         dst_List->setValue(QStringLiteral("py"), PyOf(edt_Name->text()));
 }
 
-void Tfm_EmployeeEdit::edt_DeptnamePropertiesButtonClick()
-{
-    if (EditMode != 1 && EditMode != 2)
-        return;
-    TRefer refer;
-    if (refer.SelectFromList(QStringLiteral("fm_Dept"), QString(), QString(), QStringLiteral("1"), QString()) == 1) {
-        bool numeric = false;
-        const qint64 id = refer.ID.toLongLong(&numeric);
-        dst_List->setValue(QStringLiteral("deptid"), numeric ? id : 0);
-        showDept(refer.Name);
-    }
-    refer.FreeListForm();
-}
-
-void Tfm_EmployeeEdit::edt_DeptnamePropertiesValidate()
-{
-    m_deptTyped = false;
-    TRefer refer;
-    if (refer.LookupByText(QStringLiteral("fm_Dept"), edt_Deptname->text().trimmed(), QString(), 1, QString()) == 1) {
-        bool numeric = false;
-        const qint64 id = refer.ID.toLongLong(&numeric);
-        dst_List->setValue(QStringLiteral("deptid"), numeric ? id : 0);
-        showDept(refer.Name);
-    } else {
-        showDept(m_deptShown);
-        edt_Deptname->setFocus();
-    }
-    refer.FreeListForm();
-}
+void Tfm_EmployeeEdit::edt_DeptnamePropertiesButtonClick() { m_dept->ButtonClick(); }
+void Tfm_EmployeeEdit::edt_DeptnamePropertiesValidate() { m_dept->Validate(); }
 
 void Tfm_EmployeeEdit::btn_ContinueClick(QObject *Sender)
 {

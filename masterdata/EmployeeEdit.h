@@ -7,6 +7,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class TReferBox;
 class QTabWidget;
 
 // One employee. The department and birth date boxes are not bound to the record: the department
@@ -49,10 +50,8 @@ protected:
     void FormShow() override;
 
 private:
-    void showDept(const QString &name);
     void showSex();
     bool editing() const;
-    QString m_deptShown;    // what the department box held before the user typed
-    bool m_deptTyped = false;
+    TReferBox *m_dept;
     bool m_shown = false;
 };

@@ -42,20 +42,8 @@ Tfm_Product::Tfm_Product(QWidget *parent)
     lbl_TS->hide();
     m_mainLayout->insertWidget(m_mainLayout->indexOf(Label1) + 1, lbl_TS);
 
-    // The grid and its count row travel together into the splitter beside the tree.
-    m_mainLayout->removeWidget(gd_List);
-    auto *gridPanel = new QWidget(this);
-    gridPanel->setObjectName(QStringLiteral("pnl_Grid"));
-    auto *grid = new QVBoxLayout(gridPanel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->addWidget(gd_List, 1);
-    gd_ListFooter = new TGridFooter(gd_List, qry_List, gridPanel);
-    gd_ListFooter->setObjectName(QStringLiteral("gd_ListFooter"));
-    grid->addWidget(gd_ListFooter);
-    m_mainLayout->addWidget(gridPanel, 1);
-
-    m_tree = new TClassTree(this, m_mainLayout, gridPanel, QStringLiteral("trv_Class"), QString());
+    gd_ListFooter = TClassTree::addFooter(this, m_mainLayout, gd_List, qry_List);
+    m_tree = new TClassTree(this, m_mainLayout, gd_ListFooter->parentWidget(), QStringLiteral("trv_Class"), QString());
     RzPanel1 = m_tree->panel;
     Splitter1 = m_tree->splitter;
     trv_Class = m_tree->tree;

@@ -2,7 +2,7 @@
 
 #include "Global.h"
 #include "Msg.h"
-#include "Refer.h"
+#include "ReferBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,7 +11,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QStyle>
 #include <QTabWidget>
 
 namespace {
@@ -44,13 +43,13 @@ Tfm_ProductEdit::Tfm_ProductEdit(QWidget *parent)
     edt_PY = sized(newLineEdit(TabSheet1, "edt_PY"), 100);
     edt_PY->setFocusPolicy(Qt::ClickFocus);
     edt_Typename = newLineEdit(TabSheet1, "edt_Typename");
-    edt_TypenameButton = addPickerButton(edt_Typename, "edt_TypenameButton");
+    edt_TypenameButton = TReferBox::addPickerButton(edt_Typename, "edt_TypenameButton");
     edt_sppp = sized(newLineEdit(TabSheet1, "edt_sppp"), 50);
-    edt_spppButton = addPickerButton(edt_sppp, "edt_spppButton");
+    edt_spppButton = TReferBox::addPickerButton(edt_sppp, "edt_spppButton");
     edt_spxh = sized(newLineEdit(TabSheet1, "edt_spxh"), 50);
-    edt_spxhButton = addPickerButton(edt_spxh, "edt_spxhButton");
+    edt_spxhButton = TReferBox::addPickerButton(edt_spxh, "edt_spxhButton");
     edt_spdw = sized(newLineEdit(TabSheet1, "edt_spdw"), 10);
-    edt_spdwButton = addPickerButton(edt_spdw, "edt_spdwButton");
+    edt_spdwButton = TReferBox::addPickerButton(edt_spdw, "edt_spdwButton");
     edt_spcj = sized(newLineEdit(TabSheet1, "edt_spcj"), 100);
     edt_spcd = sized(newLineEdit(TabSheet1, "edt_spcd"), 100);
     edt_lsj = newLineEdit(TabSheet1, "edt_lsj");
@@ -98,41 +97,14 @@ Tfm_ProductEdit::Tfm_ProductEdit(QWidget *parent)
             showPrice();
     });
 
-    m_sppp = {edt_sppp, QStringLiteral("3"), QStringLiteral("sppp"), QString(), false};
-    m_spxh = {edt_spxh, QStringLiteral("22"), QStringLiteral("spxh"), QString(), false};
-    m_spdw = {edt_spdw, QStringLiteral("5"), QStringLiteral("spdw"), QString(), false};
-
     connect(edt_Name, &QLineEdit::textEdited, this, &Tfm_ProductEdit::cxDBButtonEdit2PropertiesChange);
-    connect(edt_TypenameButton, &QAction::triggered, this, &Tfm_ProductEdit::edt_TypenamePropertiesButtonClick);
-    connect(edt_Typename, &QLineEdit::textEdited, this, [this] { m_classTyped = true; });
-    connect(edt_Typename, &QLineEdit::editingFinished, this, [this] {
-        if (m_classTyped)
-            edt_TypenamePropertiesValidate();
-    });
-    connect(edt_spppButton, &QAction::triggered, this, &Tfm_ProductEdit::edt_spppPropertiesButtonClick);
-    connect(edt_spxhButton, &QAction::triggered, this, &Tfm_ProductEdit::edt_spxhPropertiesButtonClick);
-    connect(edt_spdwButton, &QAction::triggered, this, &Tfm_ProductEdit::edt_spdwPropertiesButtonClick);
-    const QList<std::pair<DictBox *, void (Tfm_ProductEdit::*)()>> validators = {
-        {&m_sppp, &Tfm_ProductEdit::edt_spppPropertiesValidate},
-        {&m_spxh, &Tfm_ProductEdit::edt_spxhPropertiesValidate},
-        {&m_spdw, &Tfm_ProductEdit::edt_spdwPropertiesValidate},
-    };
-    for (const auto &[d, validate] : validators) {
-        connect(d->box, &QLineEdit::textEdited, this, [d] { d->typed = true; });
-        connect(d->box, &QLineEdit::editingFinished, this, [this, d, validate] {
-            if (d->typed)
-                (this->*validate)();
-        });
-    }
+    m_class = TReferBox::key(this, edt_Typename, edt_TypenameButton, QStringLiteral("fm_ProductClass"),
+                             QStringLiteral("typeid"), QStringLiteral("TypeName"));
+    m_sppp = TReferBox::text(this, edt_sppp, edt_spppButton, QStringLiteral("3"), QStringLiteral("sppp"));
+    m_spxh = TReferBox::text(this, edt_spxh, edt_spxhButton, QStringLiteral("22"), QStringLiteral("spxh"));
+    m_spdw = TReferBox::text(this, edt_spdw, edt_spdwButton, QStringLiteral("5"), QStringLiteral("spdw"));
     connect(edt_lsj, &QLineEdit::textEdited, this, &Tfm_ProductEdit::priceEdited);
     connect(edt_lsj, &QLineEdit::editingFinished, this, &Tfm_ProductEdit::showPrice);
-}
-
-QAction *Tfm_ProductEdit::addPickerButton(QLineEdit *box, const char *name)
-{
-    QAction *a = box->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
-    a->setObjectName(QLatin1String(name));
-    return a;
 }
 
 bool Tfm_ProductEdit::editing() const
@@ -222,8 +194,8 @@ void Tfm_ProductEdit::FormShow()
 
 void Tfm_ProductEdit::dst_ListAfterScroll()
 {
-    showClass(dst_List->text(QStringLiteral("TypeName")));
-    settleDictBoxes();
+    for (TReferBox *box : {m_class, m_sppp, m_spxh, m_spdw})
+        box->Settle();
     showPrice();
 }
 
@@ -241,92 +213,16 @@ void Tfm_ProductEdit::cxDBButtonEdit2PropertiesChange()
 }
 
 // ------------------------------------------------------------------------------------------------
-// The class box
+// The class box; brand, model and unit
 
-void Tfm_ProductEdit::showClass(const QString &name)
-{
-    edt_Typename->setText(name);
-    m_classShown = name;
-    m_classTyped = false;
-}
-
-void Tfm_ProductEdit::edt_TypenamePropertiesButtonClick()
-{
-    if (EditMode != 1 && EditMode != 2)
-        return;
-    TRefer refer;
-    if (refer.SelectFromList(QStringLiteral("fm_ProductClass"), QString(), QString(), QStringLiteral("1"), QString()) == 1) {
-        bool numeric = false;
-        const qint64 id = refer.ID.toLongLong(&numeric);
-        dst_List->setValue(QStringLiteral("typeid"), numeric ? id : 0);
-        showClass(refer.Name);
-    }
-    refer.FreeListForm();
-}
-
-void Tfm_ProductEdit::edt_TypenamePropertiesValidate()
-{
-    m_classTyped = false;
-    TRefer refer;
-    if (refer.LookupByText(QStringLiteral("fm_ProductClass"), edt_Typename->text().trimmed(), QString(), 1, QString()) == 1) {
-        bool numeric = false;
-        const qint64 id = refer.ID.toLongLong(&numeric);
-        dst_List->setValue(QStringLiteral("typeid"), numeric ? id : 0);
-        showClass(refer.Name);
-    } else {
-        showClass(m_classShown);
-        edt_Typename->setFocus();
-    }
-    refer.FreeListForm();
-}
-
-// ------------------------------------------------------------------------------------------------
-// Brand, model and unit
-
-void Tfm_ProductEdit::settleDictBoxes()
-{
-    for (DictBox *d : {&m_sppp, &m_spxh, &m_spdw}) {
-        d->settled = dst_List->text(d->field);
-        d->typed = false;
-    }
-}
-
-void Tfm_ProductEdit::dictButtonClick(DictBox &d)
-{
-    if (EditMode != 1 && EditMode != 2)
-        return;
-    TRefer refer;
-    if (refer.SelectFromList(QStringLiteral("fm_Dictionary"), d.category, QString(), QStringLiteral("1"), QString()) == 1) {
-        dst_List->setValue(d.field, refer.Name);
-        d.settled = refer.Name;
-        d.typed = false;
-    }
-    refer.FreeListForm();
-}
-
-void Tfm_ProductEdit::dictValidate(DictBox &d)
-{
-    d.typed = false;
-    TRefer refer;
-    // A text that names no single entry is kept as typed: free text is a valid brand, model or unit.
-    if (refer.LookupByText(QStringLiteral("fm_Dictionary"), d.box->text().trimmed(), d.category, 0, QString()) == 1) {
-        dst_List->setValue(d.field, refer.Name);
-        d.box->setText(refer.Name);
-        d.settled = refer.Name;
-    } else {
-        dst_List->setValue(d.field, d.settled);
-        d.box->setText(d.settled);
-        d.box->setFocus();
-    }
-    refer.FreeListForm();
-}
-
-void Tfm_ProductEdit::edt_spppPropertiesButtonClick() { dictButtonClick(m_sppp); }
-void Tfm_ProductEdit::edt_spppPropertiesValidate() { dictValidate(m_sppp); }
-void Tfm_ProductEdit::edt_spxhPropertiesButtonClick() { dictButtonClick(m_spxh); }
-void Tfm_ProductEdit::edt_spxhPropertiesValidate() { dictValidate(m_spxh); }
-void Tfm_ProductEdit::edt_spdwPropertiesButtonClick() { dictButtonClick(m_spdw); }
-void Tfm_ProductEdit::edt_spdwPropertiesValidate() { dictValidate(m_spdw); }
+void Tfm_ProductEdit::edt_TypenamePropertiesButtonClick() { m_class->ButtonClick(); }
+void Tfm_ProductEdit::edt_TypenamePropertiesValidate() { m_class->Validate(); }
+void Tfm_ProductEdit::edt_spppPropertiesButtonClick() { m_sppp->ButtonClick(); }
+void Tfm_ProductEdit::edt_spppPropertiesValidate() { m_sppp->Validate(); }
+void Tfm_ProductEdit::edt_spxhPropertiesButtonClick() { m_spxh->ButtonClick(); }
+void Tfm_ProductEdit::edt_spxhPropertiesValidate() { m_spxh->Validate(); }
+void Tfm_ProductEdit::edt_spdwPropertiesButtonClick() { m_spdw->ButtonClick(); }
+void Tfm_ProductEdit::edt_spdwPropertiesValidate() { m_spdw->Validate(); }
 
 // ------------------------------------------------------------------------------------------------
 

@@ -1,13 +1,12 @@
 #pragma once
 #include "BaseSingleEdit.h"
 
-#include <QHash>
-
 class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
+class TReferBox;
 
 // One product. The class box is not bound to the record (typeid changes only through the class
 // picker or a typed lookup); the brand, model and unit boxes are bound and resolve typed text
@@ -62,26 +61,12 @@ protected:
     void FormShow() override;
 
 private:
-    struct DictBox
-    {
-        QLineEdit *box;
-        QString category; // tBase.ccode of the entries it offers
-        QString field;
-        QString settled;  // what the box held before the user typed
-        bool typed = false;
-    };
-    QAction *addPickerButton(QLineEdit *box, const char *name);
-    void dictButtonClick(DictBox &d);
-    void dictValidate(DictBox &d);
-    void settleDictBoxes();
-    void showClass(const QString &name);
     void showPrice();
     void priceEdited();
     bool editing() const;
 
-    DictBox m_sppp, m_spxh, m_spdw;
-    QString m_classShown; // what the class box held before the user typed
-    bool m_classTyped = false;
+    TReferBox *m_class;
+    TReferBox *m_sppp, *m_spxh, *m_spdw; // dictionary categories (tBase.ccode) 3, 22 and 5
     bool m_priceTyping = false;
     bool m_shown = false;
 };

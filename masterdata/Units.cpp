@@ -23,19 +23,8 @@ const QString StopClause = QStringLiteral(" AND A.STOP=0");
 Tfm_Units::Tfm_Units(QWidget *parent)
     : Tfm_BaseSingle(parent)
 {
-    // The footer stays under the grid, so the two move into the splitter together.
-    auto *gridPanel = new QWidget(this);
-    gridPanel->setObjectName(QStringLiteral("pnl_Grid"));
-    auto *gridLayout = new QVBoxLayout(gridPanel);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    gridLayout->setSpacing(0);
-    m_mainLayout->replaceWidget(gd_List, gridPanel);
-    gridLayout->addWidget(gd_List, 1);
-    gd_ListFooter = new TGridFooter(gd_List, qry_List, gridPanel);
-    gd_ListFooter->setObjectName(QStringLiteral("gd_ListFooter"));
-    gridLayout->addWidget(gd_ListFooter);
-
-    m_tree = new TClassTree(this, m_mainLayout, gridPanel, QStringLiteral("trv_Class"), QString());
+    gd_ListFooter = TClassTree::addFooter(this, m_mainLayout, gd_List, qry_List);
+    m_tree = new TClassTree(this, m_mainLayout, gd_ListFooter->parentWidget(), QStringLiteral("trv_Class"), QString());
     RzPanel1 = m_tree->panel;
     Splitter1 = m_tree->splitter;
     trv_Class = m_tree->tree;

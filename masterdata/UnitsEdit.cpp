@@ -2,14 +2,13 @@
 
 #include "Global.h"
 #include "Msg.h"
-#include "Refer.h"
+#include "ReferBox.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStyle>
 #include <QTabWidget>
 
 namespace {
@@ -43,9 +42,7 @@ Tfm_UnitsEdit::Tfm_UnitsEdit(QWidget *parent)
     edt_PY = sized(newLineEdit(TabSheet1, "edt_PY"), 100);
     edt_PY->setFocusPolicy(Qt::ClickFocus);
     edt_Typename = newLineEdit(TabSheet1, "edt_Typename");
-    edt_TypenameButton = edt_Typename->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                                 QLineEdit::TrailingPosition);
-    edt_TypenameButton->setObjectName(QStringLiteral("edt_TypenameButton"));
+    edt_TypenameButton = TReferBox::addPickerButton(edt_Typename, "edt_TypenameButton");
     edt_address = sized(newLineEdit(TabSheet1, "edt_address"), 100);
     edt_contact = sized(newLineEdit(TabSheet1, "edt_contact"), 50);
     edt_phone = sized(newLineEdit(TabSheet1, "edt_phone"), 50);
@@ -93,19 +90,8 @@ Tfm_UnitsEdit::Tfm_UnitsEdit(QWidget *parent)
     dst_List->bind(chk_Stop, QStringLiteral("STOP"), 1, 0);
     connect(dst_List, &TRecordSet::NewRecord, this, &Tfm_UnitsEdit::dst_ListNewRecord);
     connect(edt_Name, &QLineEdit::textEdited, this, &Tfm_UnitsEdit::cxDBButtonEdit2PropertiesChange);
-    connect(edt_TypenameButton, &QAction::triggered, this, &Tfm_UnitsEdit::edt_TypenamePropertiesButtonClick);
-    connect(edt_Typename, &QLineEdit::textEdited, this, [this] { m_classTyped = true; });
-    connect(edt_Typename, &QLineEdit::editingFinished, this, [this] {
-        if (m_classTyped)
-            edt_TypenamePropertiesValidate();
-    });
-}
-
-void Tfm_UnitsEdit::showClass(const QString &name)
-{
-    edt_Typename->setText(name);
-    m_classShown = name;
-    m_classTyped = false;
+    m_class = TReferBox::key(this, edt_Typename, edt_TypenameButton, QStringLiteral("fm_UnitClass"),
+                             QStringLiteral("typeid"), QStringLiteral("TypeName"));
 }
 
 void Tfm_UnitsEdit::FormShow()
@@ -127,7 +113,7 @@ void Tfm_UnitsEdit::FormShow()
 
 void Tfm_UnitsEdit::dst_ListAfterScroll()
 {
-    showClass(dst_List->text(QStringLiteral("TypeName")));
+    m_class->Settle();
 }
 
 void Tfm_UnitsEdit::dst_ListNewRecord()
@@ -143,37 +129,8 @@ void Tfm_UnitsEdit::cxDBButtonEdit2PropertiesChange()
     SetPyFromName(edt_Name->text());
 }
 
-void Tfm_UnitsEdit::edt_TypenamePropertiesButtonClick()
-{
-    if (EditMode != 1 && EditMode != 2)
-        return;
-    TRefer refer;
-    if (refer.SelectFromList(QStringLiteral("fm_UnitClass"), QString(), QString(), QStringLiteral("1"), QString())
-        == 1) {
-        bool numeric = false;
-        const qint64 id = refer.ID.toLongLong(&numeric);
-        dst_List->setValue(QStringLiteral("typeid"), numeric ? id : 0);
-        showClass(refer.Name);
-    }
-    refer.FreeListForm();
-}
-
-void Tfm_UnitsEdit::edt_TypenamePropertiesValidate()
-{
-    m_classTyped = false;
-    TRefer refer;
-    if (refer.LookupByText(QStringLiteral("fm_UnitClass"), edt_Typename->text().trimmed(), QString(), 1, QString())
-        == 1) {
-        bool numeric = false;
-        const qint64 id = refer.ID.toLongLong(&numeric);
-        dst_List->setValue(QStringLiteral("typeid"), numeric ? id : 0);
-        showClass(refer.Name);
-    } else {
-        showClass(m_classShown);
-        edt_Typename->setFocus();
-    }
-    refer.FreeListForm();
-}
+void Tfm_UnitsEdit::edt_TypenamePropertiesButtonClick() { m_class->ButtonClick(); }
+void Tfm_UnitsEdit::edt_TypenamePropertiesValidate() { m_class->Validate(); }
 
 void Tfm_UnitsEdit::btn_ContinueClick(QObject *Sender)
 {

@@ -5,6 +5,7 @@ class QAction;
 class QCheckBox;
 class QLineEdit;
 class QTabWidget;
+class TReferBox;
 
 // One business partner. The class box is not bound to the record: the class changes only through
 // the class picker or a typed lookup. Columns the dialog does not show (the partner kind the import
@@ -45,8 +46,6 @@ protected:
     void FormShow() override;
 
 private:
-    void showClass(const QString &name);
-    QString m_classShown; // what the class box held before the user typed
-    bool m_classTyped = false;
+    TReferBox *m_class;
     bool m_shown = false;
 };
