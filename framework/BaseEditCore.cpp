@@ -1,5 +1,7 @@
 #include "BaseEditCore.h"
 
+#include "DM.h"
+
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -56,6 +58,26 @@ TBaseEditCore::TBaseEditCore(QWidget *parent)
 QString TBaseEditCore::PyOf(const QString &name) const
 {
     return THzSpell::PyHeadOfText(THzSpell::PyHeadOfText(name.trimmed())).toUpper();
+}
+
+TBaseEditCore::CodeCheck TBaseEditCore::CheckCodeForSave(const QString &table, const QString &code)
+{
+    if (!SqlDialect::isIdentifier(table))
+        return CodeReadFailed;
+    const DbResult r = fm_DM->query(QStringLiteral("SELECT autoid FROM %1 WHERE CODE=?").arg(table), {code});
+    if (!r.ok) {
+        Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r") + r.error, this);
+        return CodeReadFailed;
+    }
+    if (EditMode == 1)
+        return r.isEmpty() ? CodeFree : CodeExists;
+    if (EditMode == 2) {
+        if (r.isEmpty())
+            return CodeMissing;
+        if (r.text(0, QStringLiteral("autoid")) != dst_List->text(QStringLiteral("autoid")))
+            return CodeOfOther;
+    }
+    return CodeFree;
 }
 
 void TBaseEditCore::SetPyFromName(const QString &name, const QString &pyField)

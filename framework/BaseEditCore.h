@@ -52,6 +52,11 @@ protected:
     TBaseListCore *callerList() const;
     // The upper-case pinyin initials of a name, as the py columns hold them.
     QString PyOf(const QString &name) const;
+    // Where a typed code stands before a save: free for this record, taken by a row when adding,
+    // owned by another row or by no row (deleted or recoded elsewhere) when editing. A failed read
+    // has shown its message already.
+    enum CodeCheck { CodeFree, CodeReadFailed, CodeExists, CodeOfOther, CodeMissing };
+    CodeCheck CheckCodeForSave(const QString &table, const QString &code);
     // While the record is being edited or added, its mnemonic column follows the name as typed.
     void SetPyFromName(const QString &name, const QString &pyField = QStringLiteral("py"));
 

@@ -95,27 +95,12 @@ bool Tfm_BaseSingle::focusRecord(int record)
 
 QList<int> Tfm_BaseSingle::selectedRecords() const
 {
-    QList<int> out;
-    QSet<int> seen;
-    const QItemSelection sel = gd_List->selectionModel()->selection();
-    for (const QItemSelectionRange &range : sel)
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            if (!seen.contains(row)) {
-                seen.insert(row);
-                out << qry_List->recordOfRow(row);
-            }
-    return out;
+    return SelectedRecords(gd_List, qry_List);
 }
 
 void Tfm_BaseSingle::selectRecords(const QList<int> &records)
 {
-    QItemSelectionModel *sm = gd_List->selectionModel();
-    sm->clearSelection();
-    for (int record : records) {
-        const int row = qry_List->rowOfRecord(record);
-        if (row >= 0)
-            sm->setCurrentIndex(qry_List->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
+    SelectRecords(gd_List, qry_List, records);
 }
 
 void Tfm_BaseSingle::setMultiSelect(bool on)

@@ -4,6 +4,9 @@
 #include "GridStorage.h"
 
 #include <QBrush>
+#include <QItemSelectionModel>
+#include <QSet>
+#include <QTableView>
 #include <algorithm>
 #include <numeric>
 
@@ -224,4 +227,29 @@ void TListModel::unsort()
         after << (recordsBefore[i] >= 0 ? index(recordsBefore[i], before[i].column()) : QModelIndex());
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+QList<int> SelectedRecords(const QTableView *view, const TListModel *model)
+{
+    QList<int> out;
+    QSet<int> seen;
+    const QItemSelection sel = view->selectionModel()->selection();
+    for (const QItemSelectionRange &range : sel)
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            if (!seen.contains(row)) {
+                seen.insert(row);
+                out << model->recordOfRow(row);
+            }
+    return out;
+}
+
+void SelectRecords(QTableView *view, const TListModel *model, const QList<int> &records)
+{
+    QItemSelectionModel *sm = view->selectionModel();
+    sm->clearSelection();
+    for (int record : records) {
+        const int row = model->rowOfRecord(record);
+        if (row >= 0)
+            sm->setCurrentIndex(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
 }

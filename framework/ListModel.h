@@ -50,6 +50,13 @@ private:
 // QTableView. Rows are addressed in two ways: the view row (after sorting) and the record, the row's
 // index in the query result. A column named like the view + "stop" draws rows whose value reads "1"
 // in red (stopped records).
+class QTableView;
+class TListModel;
+
+// The records (query rows) of a grid's selected rows, in selection order, each once; and the reverse.
+QList<int> SelectedRecords(const QTableView *view, const TListModel *model);
+void SelectRecords(QTableView *view, const TListModel *model, const QList<int> &records); // last one current
+
 class TListModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -201,24 +201,20 @@ void Tfm_EmployeeEdit::btn_ContinueClick(QObject *Sender)
         Msg::info(QStringLiteral("对不起,员工姓名不能为空!"), this);
         return;
     }
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT autoid FROM TEMPLOYEE WHERE CODE=?"), {code});
-    if (!r.ok) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r") + r.error, this);
+    switch (CheckCodeForSave(QStringLiteral("TEMPLOYEE"), code)) {
+    case CodeReadFailed:
         return;
-    }
-    if (EditMode == 1 && !r.isEmpty()) {
+    case CodeExists:
         Msg::info(QStringLiteral("对不起,该员工编码已存在!"), this);
         return;
-    }
-    if (EditMode == 2) {
-        if (r.isEmpty()) {
-            Msg::info(QStringLiteral("对不起,该员工不存在!"), this);
-            return;
-        }
-        if (r.text(0, QStringLiteral("autoid")) != dst_List->text(QStringLiteral("autoid"))) {
-            Msg::info(QStringLiteral("对不起,该员工编码和已有编码重复!"), this);
-            return;
-        }
+    case CodeMissing:
+        Msg::info(QStringLiteral("对不起,该员工不存在!"), this);
+        return;
+    case CodeOfOther:
+        Msg::info(QStringLiteral("对不起,该员工编码和已有编码重复!"), this);
+        return;
+    case CodeFree:
+        break;
     }
     // Written only when it changed, so an unchanged date never counts as an edit.
     const QDate date = birthday();

@@ -237,19 +237,18 @@ void Tfm_ProductEdit::btn_ContinueClick(QObject *Sender)
         Msg::info(QStringLiteral("对不起,物品名称不能为空!"), this);
         return;
     }
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT autoid FROM tProduct WHERE CODE=?"), {code});
-    if (!r.ok) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r") + r.error, this);
+    switch (CheckCodeForSave(QStringLiteral("tProduct"), code)) {
+    case CodeReadFailed:
         return;
-    }
-    if (EditMode == 1 && !r.isEmpty()) {
+    case CodeExists:
         Msg::info(QStringLiteral("对不起,该物品编码已存在!"), this);
         return;
-    }
-    // Also when the product is gone: its code was changed or its row deleted elsewhere.
-    if (EditMode == 2 && (r.isEmpty() || r.text(0, QStringLiteral("autoid")) != dst_List->text(QStringLiteral("autoid")))) {
+    case CodeOfOther:
+    case CodeMissing: // the product's code was changed or its row deleted elsewhere
         Msg::info(QStringLiteral("对不起,该物品编码和已有编码重复!"), this);
         return;
+    case CodeFree:
+        break;
     }
     Tfm_BaseSingleEdit::btn_ContinueClick(Sender);
     edt_Name->setFocus();

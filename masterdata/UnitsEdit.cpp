@@ -143,19 +143,18 @@ void Tfm_UnitsEdit::btn_ContinueClick(QObject *Sender)
         Msg::info(QStringLiteral("对不起,单位名称不能为空!"), this);
         return;
     }
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT autoid FROM tUnit WHERE CODE=?"), {code});
-    if (!r.ok) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r") + r.error, this);
+    switch (CheckCodeForSave(QStringLiteral("tUnit"), code)) {
+    case CodeReadFailed:
         return;
-    }
-    if (EditMode == 1 && !r.isEmpty()) {
+    case CodeExists:
         Msg::info(QStringLiteral("对不起,该单位编码已存在!"), this);
         return;
-    }
-    // A row deleted elsewhere meanwhile finds no row: refused like a code that belongs to another.
-    if (EditMode == 2 && (r.isEmpty() || r.text(0, QStringLiteral("autoid")) != dst_List->text(QStringLiteral("autoid")))) {
+    case CodeOfOther:
+    case CodeMissing: // a row deleted elsewhere meanwhile: refused like a code that belongs to another
         Msg::info(QStringLiteral("对不起,该单位编码和已有编码重复!"), this);
         return;
+    case CodeFree:
+        break;
     }
     Tfm_BaseSingleEdit::btn_ContinueClick(Sender);
     edt_Name->setFocus();
