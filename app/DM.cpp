@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Global.h"
 #include "PasswordHash.h"
+#include "ReportDefaults.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -458,6 +459,17 @@ bool Tfm_DM::runScripts(QSqlDatabase &db, DbDriver driver, const QString &adminP
             r.error = s.left(200) + QStringLiteral("\n") + r.error;
             return fail(r);
         }
+    }
+    // The default templates: their file bytes come from the program, so they are bound here.
+    for (const DefaultReport &d : DefaultReports()) {
+        const QByteArray bytes = defaultTemplateFor(d.FormKey);
+        r = run(db, driver,
+                QStringLiteral("INSERT INTO tReport (FrmName,code,name,ver,dtdate,cmemo,flag,isDef,REPORT)"
+                               " VALUES (?,?,?,?,?,?,?,?,?)"),
+                {d.FormKey, d.Code, d.Name, QStringLiteral("1"), QDate::currentDate(), QStringLiteral("系统默认模板"), 0, 1,
+                 bytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes)});
+        if (!r.ok)
+            return fail(r);
     }
     r = run(db, driver, QStringLiteral("UPDATE tUser SET OptPWD=? WHERE OptCode=?"), {hash, QStringLiteral("ADMIN")});
     if (!r.ok)

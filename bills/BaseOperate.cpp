@@ -11,6 +11,7 @@
 #include "ListFilter.h"
 #include "Refer.h"
 #include "Msg.h"
+#include "ReportCommands.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -222,6 +223,7 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget *parent)
     btn_Query = makeButton(QStringLiteral("btn_Query"), act_Query->text());
     btn_View = makeButton(QStringLiteral("btn_View"), act_View->text());
     btn_Show = makeButton(QStringLiteral("btn_Show"), QStringLiteral("显 示"));
+    btn_Report = makeButton(QStringLiteral("btn_Report"), QStringLiteral("打 印"));
     separator();
     btn_Exit = makeButton(QStringLiteral("btn_Exit"), act_Exit->text());
     bar->addStretch(1);
@@ -240,6 +242,14 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget *parent)
     pop_Show->addAction(act_Unsort);
     btn_Show->setMenu(pop_Show);
     btn_Show->setPopupMode(QToolButton::InstantPopup);
+
+    rmrpt_List = new TReportCommands(this, RightCode, ModuleName, FormCode, ReportCode);
+    pop_Print = rmrpt_List->addMenu(btn_Report, QStringLiteral("pop_Print"), true, "btn_PrintClick");
+    rmrpt_List->DataOpen = [this] { return qry_List->isOpen(); };
+    rmrpt_List->DataCount = [this] { return qry_List->recordCount(); };
+    rmrpt_List->DefineVariables = [this] { DefineReportVariables(); };
+    rmrpt_List->SetVariables = [this] { SetReportVariables(); };
+    rmrpt_List->MultiSelect = [this](bool on) { setMultiSelect(on); };
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -460,6 +470,45 @@ void Tfm_BaseOperate::ShowEditForm(int, const QString &) {}
 bool Tfm_BaseOperate::CheckBeforeDelete()
 {
     return false;
+}
+
+void Tfm_BaseOperate::DefineReportVariables()
+{
+    rmrpt_List->DefineListVariables();
+}
+
+void Tfm_BaseOperate::SetReportVariables()
+{
+    rmrpt_List->SetListVariables();
+}
+
+void Tfm_BaseOperate::setReportFields(const QStringList &entries, const QHash<QString, int> &numbers,
+                                      const QStringList &dates)
+{
+    rmrpt_List->setResultBand(false, QStringLiteral("报表字段"), entries,
+                              [this]() -> const DbResult & { return qry_List->result(); }, {numbers, dates});
+}
+
+void Tfm_BaseOperate::btn_PrintClick()
+{
+    rmrpt_List->Print();
+}
+
+void Tfm_BaseOperate::btn_ExportClick() {}
+
+void Tfm_BaseOperate::btn_DesignClick()
+{
+    rmrpt_List->Design();
+}
+
+void Tfm_BaseOperate::btn_UpClick()
+{
+    rmrpt_List->Upload();
+}
+
+void Tfm_BaseOperate::btn_DownClick()
+{
+    rmrpt_List->DownloadReport(1);
 }
 
 bool Tfm_BaseOperate::ReopenList(const QString &head, const QString &tail)

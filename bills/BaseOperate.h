@@ -4,6 +4,7 @@
 #include "ListModel.h"
 
 #include <QDate>
+#include <QHash>
 #include <QPair>
 
 class QAction;
@@ -16,6 +17,7 @@ class QTableView;
 class QToolButton;
 class QVBoxLayout;
 class TGridFooter;
+class TReportCommands;
 
 // The filter tails and totals of the bill queries, apart from the windows so that they can be
 // checked on their own. Every typed value is bound; only the program's column names reach the SQL.
@@ -85,6 +87,8 @@ public:
     virtual void LoadList();
     virtual void ShowEditForm(int Mode, const QString &ID);
     virtual bool CheckBeforeDelete();
+    virtual void DefineReportVariables();
+    virtual void SetReportVariables();
 
     TListModel *qry_List;
     QTableView *gd_List;
@@ -101,6 +105,9 @@ public:
     QMenu *pop_Show;
     QAction *btn_Refresh;
     QAction *btn_Unsort;
+    QToolButton *btn_Report; // a click prints; its menu pop_Print holds the report commands
+    QMenu *pop_Print;        // btn_Print, btn_Export, btn_Design, btn_Up, btn_Down
+    TReportCommands *rmrpt_List; // the report commands over qry_List, alias "报表字段"
     QAction *act_Add;
     QAction *act_Edit;
     QAction *act_Del;
@@ -128,6 +135,11 @@ public slots:
     void act_UnsortExecute();
     void act_ExitExecute();
     void gd_ListCellDblClick();
+    void btn_PrintClick();
+    virtual void btn_ExportClick();
+    void btn_DesignClick();
+    void btn_UpClick();
+    void btn_DownClick();
 
 protected:
     bool FormKeyDown(QKeyEvent *event) override; // filter boxes keep Enter for a reload
@@ -152,6 +164,8 @@ protected:
     // Opens the list: head + " WHERE 1=1 " + FilterText + tail, multi-selection off meanwhile.
     bool ReopenList(const QString &head, const QString &tail);
     virtual void listReloaded() {} // after every open or sort (cell merging of the line query)
+    // The band "报表字段" over qry_List: "field=caption" entries in the window's order.
+    void setReportFields(const QStringList &entries, const QHash<QString, int> &numbers, const QStringList &dates);
 
     QVBoxLayout *m_mainLayout;
 

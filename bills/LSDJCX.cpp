@@ -70,6 +70,11 @@ void Tfm_LSDJCX::FormCreate()
     ReportCode.clear();
     ModuleName = QStringLiteral("单据查询");
     FormCode = QStringLiteral("fm_LSDJCX");
+    setReportFields({"autoid=", "BillNo=单据编号", "dtDate=开单日期", "OptName=开单员", "Handler=经办人", "CusName=客户名称",
+                     "ConName=联系人", "Phone=联系电话", "Address=客户地址", "fkfs=结款方式", "InvoiceNo=发票号",
+                     "zje=总金额", "yhe=优惠金额", "fkje=应收金额", "memo=备注", "PrintNum=打单次数", "UpdateTime="},
+                    {{QStringLiteral("zje"), 2}, {QStringLiteral("yhe"), 2}, {QStringLiteral("fkje"), 2}},
+                    {QStringLiteral("dtDate")});
     TableName = QStringLiteral("tRKMaster");
     KeyFieldName = QStringLiteral("autoid");
     const QDate today = QDate::currentDate();

@@ -8,6 +8,7 @@
 #include "Msg.h"
 #include "RecordSet.h"
 #include "Refer.h"
+#include "ReportCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using BillMath::Cents;
@@ -282,9 +284,45 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
     btn_Save = newButton(bar, "btn_Save", QStringLiteral("保存"));
     btn_Cancel = newButton(bar, "btn_Cancel", QStringLiteral("取消"));
     btn_Exit = newButton(bar, "btn_Exit", QStringLiteral("退出"));
+    // A button with a drop-down: pressing it prints, its arrow opens the report commands.
+    btn_Report = new QToolButton(bar);
+    btn_Report->setObjectName(QStringLiteral("btn_Report"));
+    btn_Report->setText(QStringLiteral("打印"));
+    btn_Report->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btn_Report->setMinimumHeight(btn_Exit->sizeHint().height());
     barLayout->addStretch(1);
-    for (QPushButton *b : {btn_First, btn_Pre, btn_Next, btn_End, btn_Add, btn_Edit, btn_Del, btn_Save, btn_Cancel, btn_Exit})
+    for (QPushButton *b : {btn_First, btn_Pre, btn_Next, btn_End, btn_Add, btn_Edit, btn_Del, btn_Save, btn_Cancel})
         barLayout->addWidget(b);
+    barLayout->addWidget(btn_Report);
+    barLayout->addWidget(btn_Exit);
+    rmrpt_List = new TReportCommands(this, RightCode, ModuleName, FormCode, ReportCode);
+    pm_Print = rmrpt_List->addMenu(btn_Report, QStringLiteral("pm_Print"), false, "btn_ReportClick");
+    rmrpt_List->DataOpen = [this] { return dst_Master->isOpen(); };
+    rmrpt_List->DataCount = [this] { return dst_Master->recordCount(); };
+    rmrpt_List->DefineVariables = [this] { DefineReportVariables(); };
+    rmrpt_List->SetVariables = [this] { SetReportVariables(); };
+    // The header is the bill on show; the lines are read where the grid holds them.
+    rmrpt_List->setBand(
+        false, QStringLiteral("报表字段"),
+        {"autoid=", "BillNo=单据编号", "dtDate=开单日期", "OptName=开单员", "Handler=经办人", "CusName=客户名称",
+         "ConName=联系人", "Phone=联系电话", "Address=客户地址", "fkfs=结款方式", "InvoiceNo=发票号", "zje=总金额",
+         "yhe=优惠金额", "fkje=应收金额", "memo=主备注", "UpdateTime=", "PrintNum=打印次数"},
+        [this] { return dst_Master->isOpen() && dst_Master->recordCount() > 0 ? 1 : 0; },
+        [this](int, const QString &field) { return dst_Master->value(field); },
+        {{{QStringLiteral("zje"), 2}, {QStringLiteral("yhe"), 2}, {QStringLiteral("fkje"), 2}}, {QStringLiteral("dtDate")}});
+    QStringList lineFields;
+    for (int f = 0; f < TBillLines::FieldCount; ++f)
+        lineFields << TBillLines::fieldName(TBillLines::Field(f));
+    rmrpt_List->setBand(
+        true, QStringLiteral("明细字段"),
+        {"autoid=", "BillNo=", "spcode=物品编码", "spname=物品名称", "spxh=规格型号", "sppp=物品品牌", "spdw=单位",
+         "sl=数量", "dj=单价", "je=金额", "memo=备注"},
+        [this] { return dst_Detail->count(); },
+        [this, lineFields](int row, const QString &field) {
+            const int f = lineFields.indexOf(field);
+            return f < 0 ? QVariant() : dst_Detail->value(row, TBillLines::Field(f));
+        },
+        {{{QStringLiteral("sl"), 2}, {QStringLiteral("dj"), 2}, {QStringLiteral("je"), 2}}, {}});
 
     auto *main = new QVBoxLayout(this);
     main->addWidget(header);
@@ -434,6 +472,7 @@ void Tfm_LSGLEdit::SetReadOnlyState(bool ReadOnly)
         b->setEnabled(ReadOnly);
     btn_Save->setEnabled(!ReadOnly);
     btn_Cancel->setEnabled(!ReadOnly);
+    btn_Report->setEnabled(ReadOnly);
     btn_Exit->setEnabled(true);
 }
 
@@ -605,6 +644,43 @@ void Tfm_LSGLEdit::FormClose(QCloseEvent *event)
     storage.GridView = gd_list;
     storage.FileName = objectName() + gd_list->objectName();
     storage.SaveGridViewLayout();
+}
+
+// ---- report commands -----------------------------------------------------------------------------
+
+void Tfm_LSGLEdit::DefineReportVariables()
+{
+    rmrpt_List->DefineBillVariables();
+}
+
+void Tfm_LSGLEdit::SetReportVariables()
+{
+    rmrpt_List->SetBillVariables();
+}
+
+void Tfm_LSGLEdit::btn_ReportClick()
+{
+    btn_PrintClick();
+}
+
+void Tfm_LSGLEdit::btn_PrintClick()
+{
+    rmrpt_List->Print();
+}
+
+void Tfm_LSGLEdit::btn_DesignClick()
+{
+    rmrpt_List->Design();
+}
+
+void Tfm_LSGLEdit::btn_UpClick()
+{
+    rmrpt_List->Upload();
+}
+
+void Tfm_LSGLEdit::btn_DownClick()
+{
+    rmrpt_List->DownloadReport(1);
 }
 
 void Tfm_LSGLEdit::btn_ExitClick()

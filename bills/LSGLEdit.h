@@ -11,7 +11,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableView;
+class QToolButton;
 class TRecordSet;
+class TReportCommands;
 
 // One sales bill: its header in dst_Master, its lines in dst_Detail, the totals below the lines and
 // the commands at the bottom. The creator sets BillMode (0 view, 1 add, 2 edit) and BillID (the
@@ -74,7 +76,13 @@ public:
     QPushButton *btn_Del;
     QPushButton *btn_Save;
     QPushButton *btn_Cancel;
+    QToolButton *btn_Report; // a click prints; its menu pm_Print holds the report commands
+    QMenu *pm_Print;
     QPushButton *btn_Exit;
+    TReportCommands *rmrpt_List; // bands "报表字段" over dst_Master and "明细字段" over dst_Detail
+
+    void DefineReportVariables();
+    void SetReportVariables();
 
     void SetReadOnlyState(bool ReadOnly);
     void OpenBill();
@@ -103,6 +111,11 @@ public slots:
     void act_SaveExecute();
     void act_CancelExecute();
     void btn_ExitClick();
+    void btn_ReportClick();
+    void btn_PrintClick();
+    void btn_DesignClick();
+    void btn_UpClick();
+    void btn_DownClick();
     void N3Click();
     void N4Click();
     void PM_PJPopup(const QPoint &pos);

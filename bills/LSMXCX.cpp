@@ -93,6 +93,12 @@ void Tfm_LSMXCX::FormCreate()
     ReportCode.clear();
     ModuleName = QStringLiteral("零售明细查询");
     FormCode = QStringLiteral("fm_LSMXCX");
+    setReportFields({"AutoID=", "BillNo=单据编号", "dtDate=开单日期", "OptName=开单员", "Handler=经办人", "CusName=客户名称",
+                     "ConName=联系人", "Phone=联系电话 ", "Address=客户地址", "fkfs=结款方式", "PMemo=主备注",
+                     "spcode=物品编码", "spname=物品名称", "spxh=规格型号", "sppp=物品品牌", "spdw=单位", "sl=数量",
+                     "dj=单价", "je=金额", "MXMemo=明细备注"},
+                    {{QStringLiteral("sl"), 2}, {QStringLiteral("dj"), 2}, {QStringLiteral("je"), 2}},
+                    {QStringLiteral("dtDate")});
     TableName = QStringLiteral("tRKMaster");
     KeyFieldName = QStringLiteral("autoid");
     const QDate today = QDate::currentDate();

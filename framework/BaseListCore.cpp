@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "ListFilter.h"
 #include "Msg.h"
+#include "ReportCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,6 +79,13 @@ TBaseListCore::TBaseListCore(QWidget *parent)
     connect(btn_Unsort, &QAction::triggered, act_Unsort, &QAction::trigger);
     btn_Show->setMenu(pop_Show);
     btn_Show->setPopupMode(QToolButton::InstantPopup);
+    btn_Report = makeButton(QStringLiteral("btn_Report"), QStringLiteral("打 印"));
+    rmrpt_List = new TReportCommands(this, RightCode, ModuleName, FormCode, ReportCode);
+    pop_Print = rmrpt_List->addMenu(btn_Report, QStringLiteral("pop_Print"), true, "btn_PrintClick");
+    rmrpt_List->DataOpen = [this] { return listOpen(); };
+    rmrpt_List->DataCount = [this] { return listCount(); };
+    rmrpt_List->DefineVariables = [this] { DefineReportVariables(); };
+    rmrpt_List->SetVariables = [this] { SetReportVariables(); };
     btn_Select = makeButton(QStringLiteral("btn_Select"), QStringLiteral(" 选 择 "));
     connect(btn_Select, &QToolButton::clicked, this, [this] { act_Select->trigger(); });
     btn_Exit = makeButton(QStringLiteral("btn_Exit"), QStringLiteral(" 退 出 "));
@@ -166,9 +174,22 @@ bool TBaseListCore::CheckBeforeDelete()
     return false;
 }
 
-void TBaseListCore::DefineReportVariables() {}
+void TBaseListCore::DefineReportVariables()
+{
+    rmrpt_List->DefineListVariables();
+}
 
-void TBaseListCore::SetReportVariables() {}
+void TBaseListCore::SetReportVariables()
+{
+    rmrpt_List->SetListVariables();
+}
+
+void TBaseListCore::setReportFields(const QStringList &entries, const QHash<QString, int> &numbers,
+                                    const QStringList &dates)
+{
+    rmrpt_List->setResultBand(false, QStringLiteral("报表字段"), entries,
+                              [this]() -> const DbResult & { return listResult(); }, {numbers, dates});
+}
 
 // ------------------------------------------------------------------------------------------------
 
@@ -270,6 +291,7 @@ void TBaseListCore::FormShow()
     setButtonVisible(btn_Delete, !picking);
     setButtonVisible(btn_View, !picking);
     setButtonVisible(btn_Show, !picking);
+    setButtonVisible(btn_Report, !picking);
     setButtonVisible(btn_Select, picking);
     if (SelectMode == 1)
         chk_ShowStop->hide();
@@ -392,6 +414,28 @@ void TBaseListCore::edt_ValuePropertiesButtonClick()
 void TBaseListCore::chk_ShowStopClick()
 {
     LoadList();
+}
+
+void TBaseListCore::btn_PrintClick()
+{
+    rmrpt_List->Print();
+}
+
+void TBaseListCore::btn_ExportClick() {}
+
+void TBaseListCore::btn_DesignClick()
+{
+    rmrpt_List->Design();
+}
+
+void TBaseListCore::btn_UpClick()
+{
+    rmrpt_List->Upload();
+}
+
+void TBaseListCore::btn_DownClick()
+{
+    rmrpt_List->DownloadReport(1);
 }
 
 void TBaseListCore::manageDoubleClick()

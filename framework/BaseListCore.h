@@ -2,6 +2,7 @@
 #include "BaseForm.h"
 #include "DM.h"
 
+#include <QHash>
 #include <QVariant>
 #include <functional>
 
@@ -15,6 +16,7 @@ class QLineEdit;
 class QMenu;
 class QToolButton;
 class QVBoxLayout;
+class TReportCommands;
 
 // What the flat list window (Tfm_BaseSingle) and the tree list window (Tfm_BaseTreeList) have in
 // common: the fields descendants set, the virtual operations, the tool bar with its commands and
@@ -89,6 +91,9 @@ public:
     QMenu *pop_Show;
     QAction *btn_Refresh;
     QAction *btn_Unsort;
+    QToolButton *btn_Report; // a click prints; its menu pop_Print holds the report commands
+    QMenu *pop_Print;        // btn_Print, btn_Export, btn_Design, btn_Up, btn_Down
+    TReportCommands *rmrpt_List; // the report commands over qry_List, alias "报表字段"
     QAction *act_Add;
     QAction *act_Edit;
     QAction *act_Del;
@@ -118,6 +123,11 @@ public slots:
     void edt_ValueKeyPress();
     void edt_ValuePropertiesButtonClick();
     void chk_ShowStopClick();
+    void btn_PrintClick();
+    virtual void btn_ExportClick();
+    void btn_DesignClick();
+    void btn_UpClick();
+    void btn_DownClick();
 
 protected:
     void FormShow() override;        // steps shared by both bases; the bases add layout and load
@@ -144,6 +154,9 @@ protected:
     void removeFromToolBar(QToolButton *button);
     void addHeaderMenu(QHeaderView *header, const std::function<void()> &changed);
     bool checkDataForCommand(const QString &right); // right, open, rows; messages as the lists show them
+    // The band "报表字段" over qry_List: "field=caption" entries in the window's order.
+    void setReportFields(const QStringList &entries, const QHash<QString, int> &numbers = {},
+                         const QStringList &dates = {});
 
     QVBoxLayout *m_mainLayout;
     QHBoxLayout *m_toolBarLayout;

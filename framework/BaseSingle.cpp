@@ -3,6 +3,7 @@
 #include "GridStorage.h"
 #include "Global.h"
 #include "Msg.h"
+#include "ReportCommands.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -40,6 +41,7 @@ Tfm_BaseSingle::Tfm_BaseSingle(QWidget *parent)
     m_mainLayout->addWidget(gd_List, 1);
 
     connect(gd_List, &QTableView::doubleClicked, this, &Tfm_BaseSingle::gd_ListCellDblClick);
+    rmrpt_List->MultiSelect = [this](bool on) { setMultiSelect(on); };
     connect(gd_List->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { LayoutChanged = true; });
     connect(gd_List->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { LayoutChanged = true; });
     addHeaderMenu(gd_List->horizontalHeader(), [this] {

@@ -4,6 +4,9 @@
 #include "Global.h"
 #include "Msg.h"
 
+const QStringList TCodeTreeKind::ClassReportFields = {"autoid=", "id=",  "code=类别编码", "name=类别名称",
+                                                      "py=助记码", "pid=", "stop=是否停用", "memo=备注"};
+
 TCodeTreeList::TCodeTreeList(const TCodeTreeKind &kind, QWidget *parent)
     : Tfm_BaseTreeList(parent)
     , m_kind(kind)
@@ -20,6 +23,7 @@ void TCodeTreeList::FormCreate()
     TableName = m_kind.TableName;
     KeyFieldName = QStringLiteral("autoid");
     setObjectName(FormCode);
+    setReportFields(m_kind.ReportFields);
     setWindowTitle(ModuleName);
 }
 

@@ -17,6 +17,9 @@ struct TCodeTreeKind
     QString ChildText;      // a node with children cannot be deleted
     QString ReferText;      // a node that rows refer to cannot be deleted
     QString TabCaption;     // caption of the edit dialog's page
+    QStringList ReportFields; // the report band "报表字段" over the list
+
+    static const QStringList ClassReportFields; // the two class trees'
 };
 
 // The code-tree list family (Tfm_Dept, Tfm_ProductClass, Tfm_UnitClass).

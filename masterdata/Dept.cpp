@@ -15,6 +15,8 @@ TCodeTreeKind Tfm_Dept::Kind()
     k.ChildText = QStringLiteral("对不起,当前部门有下级部门,不能删除!");
     k.ReferText = QStringLiteral("对不起,当前部门有员工信息,不能删除!");
     k.TabCaption = QStringLiteral("部门信息");
+    k.ReportFields = QStringList{"autoid=", "id=",         "code=部门编码", "name=部门名称", "py=助记码",
+                                 "pid=",    "phone=部门电话", "fzr=部门主管",  "stop=是否停用", "memo=备注"};
     return k;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DictionaryEdit.h"
 #include "Msg.h"
+#include "ReportCommands.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -61,6 +62,8 @@ void Tfm_Dictionary::FormCreate()
     TableName = QStringLiteral("tBase");
     KeyFieldName = QStringLiteral("autoid");
     setObjectName(FormCode);
+    setReportFields({"autoid=", "code=编码", "name=名称", "py=助记码", "stop=是否停用", "memo=备注", "ccode=", "spdl=物品大类",
+                     "sfbz=收费标准", "sfzx=", "wxtc=维修提成"});
     setWindowTitle(ModuleName);
     {
         // Choosing the first category loads nothing; the show loads the list.
@@ -82,6 +85,18 @@ bool Tfm_Dictionary::chooseCategory(const QString &code)
     const int i = cmb_Index->findText(code.trimmed());
     cmb_Type->setCurrentIndex(i);
     return i >= 0;
+}
+
+void Tfm_Dictionary::DefineReportVariables()
+{
+    Tfm_BaseSingle::DefineReportVariables();
+    rmrpt_List->SetVariable(QStringLiteral("字典类别"), cmb_Type->currentText().trimmed());
+}
+
+void Tfm_Dictionary::SetReportVariables()
+{
+    Tfm_BaseSingle::SetReportVariables();
+    rmrpt_List->SetVariable(QStringLiteral("字典类别"), cmb_Type->currentText().trimmed());
 }
 
 void Tfm_Dictionary::cmb_TypeClick()

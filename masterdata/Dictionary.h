@@ -24,6 +24,8 @@ public:
     void LoadList() override;
     void ShowEditForm(int Mode, const QString &ID, const QString &CallerName) override;
     bool CheckBeforeDelete() override;
+    void DefineReportVariables() override;
+    void SetReportVariables() override;
 
     static const QString StopClause;
 

@@ -15,6 +15,7 @@ TCodeTreeKind Tfm_ProductClass::Kind()
     k.ChildText = QStringLiteral("对不起,当前分类有下级分类,不能删除!");
     k.ReferText = QStringLiteral("对不起,当前分类有物品信息,不能删除!");
     k.TabCaption = QStringLiteral("商品分类");
+    k.ReportFields = TCodeTreeKind::ClassReportFields;
     return k;
 }
 

@@ -15,6 +15,7 @@ TCodeTreeKind Tfm_UnitClass::Kind()
     k.ChildText = QStringLiteral("对不起,当前分类有下级分类,不能删除!");
     k.ReferText = QStringLiteral("对不起,当前分类有单位信息,不能删除!");
     k.TabCaption = QStringLiteral("往来单位分类");
+    k.ReportFields = TCodeTreeKind::ClassReportFields;
     return k;
 }
 

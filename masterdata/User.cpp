@@ -49,6 +49,8 @@ void Tfm_User::FormCreate()
     TableName = QStringLiteral("tUser");
     KeyFieldName = QStringLiteral("Autoid");
     setObjectName(FormCode);
+    setReportFields({"AutoID=", "OptCode=用户编码", "OptName=用户姓名", "OptPY=助记码", "OptPWD=", "bAdmin=是否管理员",
+                     "Stop=是否停用"});
     setWindowTitle(ModuleName);
 }
 

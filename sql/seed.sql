@@ -132,3 +132,6 @@ INSERT INTO tBase (code, name, py, stop, memo, ccode) VALUES ('004', '月结', '
 
 -- The firm's own record; the company dialog fills it in.
 INSERT INTO tCompany (name, jcname, address, contact, phone, fax, post, kfh, zh) VALUES ('', '', '', '', '', '', '', '', '');
+
+-- The default report template of every window that prints is added by the program when it creates
+-- the database (the template files are bound as binary values there).

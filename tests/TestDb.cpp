@@ -94,6 +94,17 @@ void TestDb::dropDatabase(const ConnectParams &params)
     QSqlDatabase::removeDatabase(name);
 }
 
+bool TestDb::grantOnly(const QStringList &codes)
+{
+    gIsAdmin = false;
+    gUserCode = QStringLiteral("U9");
+    bool ok = fm_DM->exec(QStringLiteral("DELETE FROM TRUAUTH"));
+    for (const QString &c : codes)
+        ok = ok && fm_DM->exec(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,2,2)"),
+                               {gUserCode, c});
+    return ok;
+}
+
 MsgRecorder::MsgRecorder()
 {
     Msg::setHook([this](Msg::Kind kind, const QString &caption, const QString &text) {

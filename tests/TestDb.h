@@ -26,6 +26,8 @@ public:
     static QString uniqueName();
     // Drops a PostgreSQL database made by a test (no-op on SQLite).
     static void dropDatabase(const ConnectParams &params);
+    // Logs in a user "U9" who is no administrator and holds exactly these right codes.
+    static bool grantOnly(const QStringList &codes);
 
     ConnectParams params;
     QString baseDir() const { return m_dir.path(); }

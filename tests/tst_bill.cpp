@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -297,7 +298,7 @@ private slots:
         QCOMPARE(w->btn_Save->isEnabled(), !browse);
         QCOMPARE(w->btn_Cancel->isEnabled(), !browse);
         QVERIFY(w->btn_Exit->isEnabled());
-        QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("btn_Report"))); // printing comes later
+        QCOMPARE(w->btn_Report->isEnabled(), browse);
         QCOMPARE(w->edt_Unit->isReadOnly(), browse);
         QCOMPARE(w->edt_Date->isReadOnly(), browse);
         QCOMPARE(w->edt_ConName->isReadOnly(), browse);

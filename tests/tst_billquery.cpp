@@ -82,15 +82,7 @@ private:
     QString shots;
     QDate today = QDate::currentDate();
 
-    void grantOnly(const QStringList &codes)
-    {
-        gIsAdmin = false;
-        gUserCode = QStringLiteral("U9");
-        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM TRUAUTH")));
-        for (const QString &c : codes)
-            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,2,2)"),
-                                {gUserCode, c}));
-    }
+    void grantOnly(const QStringList &codes) { QVERIFY(TestDb::grantOnly(codes)); }
 
     // Four bills over a month and a half; B2 has no lines.
     void seed()
@@ -235,8 +227,8 @@ private slots:
         QCOMPARE(w->qry_List->index(1, zjeCol).data().toString(), QStringLiteral("20.10"));
         QCOMPARE(w->windowTitle(), QStringLiteral("单据查询"));
         QCOMPARE(w->RightCode, QStringLiteral("0505"));
-        // The report and export commands come with the report engine, not as empty buttons.
-        QVERIFY(!w->findChild<QToolButton *>(QStringLiteral("btn_Report")));
+        QCOMPARE(w->btn_Report->text(), QStringLiteral("打 印"));
+        QVERIFY(w->btn_Report->isVisible());
         grab(w, QStringLiteral("billquery_LSDJCX"));
         delete w;
     }

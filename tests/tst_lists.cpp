@@ -239,7 +239,8 @@ private slots:
         QVERIFY(!list.btn_View->isVisible()); // the dictionary has no view button
         QVERIFY(!list.btn_Query->isVisible());
         QVERIFY(!list.cmb_Query->isVisible());
-        QVERIFY(!list.findChild<QToolButton *>(QStringLiteral("btn_Report"))); // printing comes later
+        QCOMPARE(list.btn_Report->text(), QStringLiteral("打 印"));
+        QVERIFY(list.btn_Report->isVisible());
         QCOMPARE(list.lbl_ID->text(), QStringLiteral("ID:"));
         list.cmb_Type->setCurrentIndex(1);
         emit list.cmb_Type->activated(1);

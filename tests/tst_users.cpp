@@ -189,7 +189,8 @@ private slots:
         QCOMPARE(list->toolBarLayout()->indexOf(list->btn_Auth), list->toolBarLayout()->indexOf(list->btn_Delete) + 1);
         QVERIFY(list->btn_Auth->isVisible());
         QVERIFY(!list->btn_Select->isVisible());
-        QVERIFY(!list->findChild<QToolButton *>(QStringLiteral("btn_Report"))); // printing comes later
+        QVERIFY(list->btn_Report->isVisible());
+        QCOMPARE(list->toolBarLayout()->indexOf(list->btn_Report), list->toolBarLayout()->indexOf(list->btn_Show) + 1);
 
         list->chk_ShowStop->click();
         QCOMPARE(listedCodes(list), (QStringList{"ADMIN", "E001", "E002", "E003"}));

@@ -1,0 +1,66 @@
+#pragma once
+#include "BaseForm.h"
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+class TListModel;
+
+// The template manager and chooser of one window's report templates ("报表管理"): lists the
+// templates of the form key, oldest first, stopped ones included; returns the chosen code. With
+// CanManage an administrator creates, edits, marks default or stopped and deletes templates here.
+class Tfm_ReportGL : public Tfm_BaseForm
+{
+    Q_OBJECT
+public:
+    explicit Tfm_ReportGL(QWidget *parent = nullptr);
+
+    QString FrmName;      // the form key whose templates are listed
+    QString SelectedCode; // trimmed code of the chosen template, valid after OK
+    bool CanManage = false;
+
+    QLabel *lbl_Form;
+    TListModel *qry_List; // the listed rows, without the template files
+    QTableView *gd_list;
+    QPushButton *btn_New;
+    QPushButton *btn_Edit;
+    QPushButton *btn_Del;
+    QPushButton *btn_Default;
+    QPushButton *btn_Stop;
+    QPushButton *btn_Save;
+    QPushButton *btn_Exit;
+
+    void LoadReportList();
+    int currentRecord() const; // -1 without a focused row
+
+    // Shows the window modally (or hands it to the test hook).
+    int showModal();
+    // Opens the chooser for a window: true with the chosen template's trimmed code after OK.
+    static bool Choose(QWidget *parent, const QString &moduleName, const QString &formKey, bool canManage,
+                       QString *code);
+
+    // Tests drive the modal report dialogs (this chooser and the upload dialog) through this hook
+    // instead of a modal loop; it returns the dialog's result.
+    using ShowHook = std::function<int(Tfm_BaseForm *dialog)>;
+    static void setShowHook(ShowHook hook);
+    static int runModal(Tfm_BaseForm *dialog);
+
+public slots:
+    void btn_SaveClick();
+    void gd_listCellDblClick();
+    void btn_NewClick();
+    void btn_EditClick();
+    void btn_DelClick();
+    void btn_DefaultClick();
+    void btn_StopClick();
+    void btn_ExitClick();
+
+protected:
+    void FormShow() override;
+
+private:
+    void toggle(const QString &field, const QString &what);
+    bool hasRows();
+};

@@ -1,0 +1,235 @@
+#include "UpReport.h"
+
+#include "DM.h"
+#include "Global.h"
+#include "Msg.h"
+#include "ReportGL.h"
+#include "ReportStore.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+const QDate NoDate(1900, 1, 1); // the blank of the date box
+const char TagProperty[] = "Tag";
+}
+
+Tfm_UpReport::Tfm_UpReport(QWidget *parent)
+    : Tfm_BaseForm(parent)
+{
+    setObjectName(QStringLiteral("fm_UpReport"));
+    setWindowTitle(QStringLiteral("报表上传"));
+    edt_Code = new QLineEdit(this);
+    edt_Code->setObjectName(QStringLiteral("edt_Code"));
+    edt_Code->setMaxLength(30);
+    edt_Name = new QLineEdit(this);
+    edt_Name->setObjectName(QStringLiteral("edt_Name"));
+    edt_Ver = new QSpinBox(this);
+    edt_Ver->setObjectName(QStringLiteral("edt_Ver"));
+    edt_Ver->setRange(1, std::numeric_limits<int>::max());
+    edt_Ver->setValue(1);
+    dt_Date = new QDateEdit(this);
+    dt_Date->setObjectName(QStringLiteral("dt_Date"));
+    dt_Date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dt_Date->setMinimumDate(NoDate);
+    dt_Date->setSpecialValueText(QStringLiteral(" "));
+    dt_Date->setDate(NoDate);
+    dt_Date->setReadOnly(true);
+    dt_Date->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edt_File = new QLineEdit(this);
+    edt_File->setObjectName(QStringLiteral("edt_File"));
+    edt_File->setReadOnly(true);
+    edt_FileButton = edt_File->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    edt_FileButton->setObjectName(QStringLiteral("edt_FileButton"));
+    connect(edt_FileButton, &QAction::triggered, this, &Tfm_UpReport::edt_FilePropertiesButtonClick);
+    edt_Memo = new QLineEdit(this);
+    edt_Memo->setObjectName(QStringLiteral("edt_Memo"));
+    chk_Defalut = new QCheckBox(QStringLiteral(" 是否默认"), this);
+    chk_Defalut->setObjectName(QStringLiteral("chk_Defalut"));
+    chk_Stop = new QCheckBox(QStringLiteral(" 是否停用"), this);
+    chk_Stop->setObjectName(QStringLiteral("chk_Stop"));
+    for (QCheckBox *c : {chk_Defalut, chk_Stop}) {
+        c->setTristate(true);
+        c->setCheckState(Qt::PartiallyChecked); // grey: counts as not ticked
+    }
+
+    auto *grid = new QGridLayout;
+    const struct
+    {
+        const char *caption;
+        QWidget *box;
+    } rows[] = {{"报表编码：", edt_Code}, {"报表名称：", edt_Name}, {"版 本 号：", edt_Ver},
+                {"最后更新：", dt_Date},  {"报表文件：", edt_File}, {"备    注：", edt_Memo}};
+    int r = 0;
+    for (const auto &row : rows) {
+        auto *label = new QLabel(QString::fromUtf8(row.caption), this);
+        label->setBuddy(row.box);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(row.box, r, 1);
+        ++r;
+    }
+    auto *checks = new QHBoxLayout;
+    checks->addWidget(chk_Defalut);
+    checks->addWidget(chk_Stop);
+    checks->addStretch(1);
+    grid->addLayout(checks, r, 1);
+
+    btn_Save = new QPushButton(QStringLiteral("上传(&U)"), this);
+    btn_Save->setObjectName(QStringLiteral("btn_Save"));
+    btn_Exit = new QPushButton(QStringLiteral("退出(&X)"), this);
+    btn_Exit->setObjectName(QStringLiteral("btn_Exit"));
+    for (QPushButton *b : {btn_Save, btn_Exit})
+        b->setAutoDefault(false);
+    connect(btn_Save, &QPushButton::clicked, this, &Tfm_UpReport::btn_SaveClick);
+    connect(btn_Exit, &QPushButton::clicked, this, &Tfm_UpReport::btn_ExitClick);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btn_Save);
+    buttons->addWidget(btn_Exit);
+
+    auto *main = new QVBoxLayout(this);
+    main->addLayout(grid);
+    main->addLayout(buttons);
+    resize(420, 260);
+}
+
+qint64 Tfm_UpReport::codeTag() const
+{
+    return edt_Code->property(TagProperty).toLongLong();
+}
+
+void Tfm_UpReport::setCodeTag(qint64 autoId)
+{
+    edt_Code->setProperty(TagProperty, autoId);
+}
+
+void Tfm_UpReport::LoadRow(const DbResult &rows, int row)
+{
+    setCodeTag(rows.integer(row, QStringLiteral("AutoID")));
+    edt_Code->setText(rows.text(row, QStringLiteral("code")));
+    edt_Name->setText(rows.text(row, QStringLiteral("name")));
+    qint64 ver = 1;
+    ReportStore::ParseVersion(rows.value(row, QStringLiteral("ver")), &ver);
+    edt_Ver->setValue(int(qBound(qint64(1), ver, qint64(edt_Ver->maximum()))));
+    const QDateTime date = rows.dateTime(row, QStringLiteral("dtdate"));
+    dt_Date->setDate(date.isValid() ? date.date() : NoDate);
+    edt_Memo->setText(rows.text(row, QStringLiteral("cmemo")));
+    chk_Defalut->setCheckState(rows.text(row, QStringLiteral("isDef")) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
+    chk_Stop->setCheckState(rows.text(row, QStringLiteral("flag")) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
+}
+
+int Tfm_UpReport::showModal()
+{
+    return Tfm_ReportGL::runModal(this);
+}
+
+void Tfm_UpReport::FormShow()
+{
+    Tfm_BaseForm::FormShow();
+    if (UploadMode == 1)
+        edt_Code->setText(NextCode(QStringLiteral("tReport"), QStringLiteral("code"), QStringLiteral("autoid")));
+}
+
+void Tfm_UpReport::edt_FilePropertiesButtonClick()
+{
+    QFileDialog dlg_Open(this, QString(), ReportStore::CacheFolder(), QStringLiteral("报表文件 (*.rmf)"));
+    dlg_Open.setObjectName(QStringLiteral("dlg_Open"));
+    dlg_Open.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg_Open.setFileMode(QFileDialog::ExistingFile);
+    dlg_Open.setDefaultSuffix(QStringLiteral("rmf"));
+    if (dlg_Open.exec() == QDialog::Accepted && !dlg_Open.selectedFiles().isEmpty())
+        edt_File->setText(dlg_Open.selectedFiles().first());
+    else
+        edt_File->clear();
+}
+
+void Tfm_UpReport::btn_ExitClick()
+{
+    reject();
+}
+
+void Tfm_UpReport::btn_SaveClick()
+{
+    const QString code = edt_Code->text().trimmed();
+    const QString name = edt_Name->text().trimmed();
+    const QString fileName = edt_File->text().trimmed();
+    if (code.isEmpty()) {
+        Msg::info(ReportStore::EmptyCodeText, this);
+        return;
+    }
+    if (name.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,报表名称不能为空!"), this);
+        return;
+    }
+    if (fileName.isEmpty()) {
+        Msg::info(QStringLiteral("对不起,报表文件不能为空!"), this);
+        return;
+    }
+    // The code names the cache file and its Config.ini key on every workstation.
+    if (!ReportStore::IsValidCode(code)) {
+        Msg::info(ReportStore::InvalidCodeText, this);
+        return;
+    }
+    const DbResult dup = fm_DM->query(QStringLiteral("SELECT AutoID,code FROM tReport WHERE code=?"), {code});
+    if (!dup.ok) {
+        Msg::info(ReadFailureText, this);
+        return;
+    }
+    if (UploadMode == 1) {
+        if (!dup.isEmpty()) {
+            Msg::info(QStringLiteral("对不起,读报表编码已存在!"), this);
+            return;
+        }
+    } else {
+        for (int i = 0; i < dup.size(); ++i)
+            if (dup.integer(i, QStringLiteral("AutoID")) != codeTag()) {
+                Msg::info(QStringLiteral("对不起,报表编码和已有编码重复!"), this);
+                return;
+            }
+    }
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Msg::info(file.errorString(), this);
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Msg::info(file.errorString(), this);
+        return;
+    }
+    file.close();
+
+    const QString version = QString::number(edt_Ver->value());
+    const QString memo = edt_Memo->text().trimmed();
+    const int stopped = chk_Stop->checkState() == Qt::Checked ? 1 : 0;
+    const int isDefault = chk_Defalut->checkState() == Qt::Checked ? 1 : 0;
+    const QDate today = QDate::currentDate();
+    DbResult r;
+    if (UploadMode == 1)
+        r = fm_DM->query(QStringLiteral("INSERT INTO tReport (FrmName,code,name,ver,upname,dtdate,cmemo,REPORT,flag,isDef)"
+                                        " VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                         {FrmName, code, name, version, gUserName, today, memo, bytes, stopped, isDefault});
+    else
+        r = fm_DM->query(QStringLiteral("UPDATE tReport SET code=?,name=?,ver=?,upname=?,dtdate=?,cmemo=?,REPORT=?,flag=?,isDef=?"
+                                        " WHERE AutoID=?"),
+                         {code, name, version, gUserName, today, memo, bytes, stopped, isDefault, codeTag()});
+    // A statement that stored nothing (the row was deleted meanwhile) is no upload.
+    if (!r.ok || r.rowsAffected < 1) {
+        Msg::info(QStringLiteral("对不起,报表上传失败!"), this);
+        return;
+    }
+    Msg::info(QStringLiteral("报表上传成功!"), this);
+    accept();
+}
