@@ -289,7 +289,7 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
     btn_Report->setObjectName(QStringLiteral("btn_Report"));
     btn_Report->setText(QStringLiteral("打印"));
     btn_Report->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btn_Report->setMinimumHeight(btn_Exit->sizeHint().height());
+    btn_Report->setMinimumSize(btn_Exit->sizeHint());
     barLayout->addStretch(1);
     for (QPushButton *b : {btn_First, btn_Pre, btn_Next, btn_End, btn_Add, btn_Edit, btn_Del, btn_Save, btn_Cancel})
         barLayout->addWidget(b);

@@ -50,7 +50,7 @@ Tfm_ReportGL::Tfm_ReportGL(QWidget *parent)
     };
     QList<TListColumn> cols = {col("code", "编码", 90),       col("name", "名称", 150),      col("ver", "版本号", 55),
                                col("upname", "上传人", 80),   col("dtdate", "上传日期", 85), col("isDef", "默认", 40, true),
-                               col("flag", "停用", 40, true), col("cmemo", "备注", 160)};
+                               col("flag", "停用", 40, true), col("cmemo", "备注", 120)};
     cols[4].Display = dateOnly;
     qry_List->setColumns(cols);
 

@@ -179,6 +179,15 @@ private:
         QVERIFY(ini.save());
     }
 
+    // Pictures of the windows as a person sees them, for a look after a change.
+    void grab(QWidget *w, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
+        QDir().mkpath(dir);
+        QCoreApplication::processEvents();
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
     void selectCode(Tfm_ReportGL *gl, const QString &code)
     {
         const int record = gl->qry_List->findRecord(QStringLiteral("code"), code);
@@ -671,6 +680,7 @@ private slots:
             up->btn_Save->click();
         };
         gl.btn_New->click();
+        grab(&gl, QStringLiteral("report_chooser"));
         QCOMPARE(uploadCalls, 1);
         QCOMPARE(gl.qry_List->recordCount(), 1);
         QCOMPARE(templateRow(QStringLiteral("M3")).text(0, QStringLiteral("isDef")), QStringLiteral("1"));
@@ -686,6 +696,7 @@ private slots:
             QCOMPARE(up->chk_Defalut->checkState(), Qt::Checked);
             QCOMPARE(up->chk_Stop->checkState(), Qt::Unchecked);
             QCOMPARE(up->dt_Date->date(), QDate::currentDate());
+            grab(up, QStringLiteral("report_upload"));
             up->btn_Exit->click();
         };
         gl.btn_Edit->click();
@@ -823,6 +834,8 @@ private slots:
 
         // Print: the seeded default, without a chooser, fetched into the cache.
         resetDialogs();
+        w->resize(1100, 500);
+        grab(w.get(), QStringLiteral("report_host_") + host);
         button = w->findChild<QToolButton *>(QStringLiteral("btn_Report"));
         button->click();
         QCOMPARE(msgs->texts, QStringList());
@@ -936,6 +949,23 @@ private slots:
         w.reset();
         gCompanyName.clear();
         gCompanyAddress.clear();
+    }
+
+    void designWithoutFile()
+    {
+        clearCache();
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tReport WHERE FrmName=?"), {QStringLiteral("fm_User")}));
+        addTemplate(QStringLiteral("fm_User"), QStringLiteral("Empty1"), 1, 0, QStringLiteral("1"), QByteArray());
+        Tfm_User list;
+        list.show();
+        choose = QStringLiteral("Empty1");
+        trigger(&list, "btn_Design");
+        // The download says the file is missing, then the designer starts on a new layout.
+        QCOMPARE(msgs->texts, QStringList{notUploaded(QStringLiteral("Empty1"))});
+        QCOMPARE(design.calls, 1);
+        QCOMPARE(design.path, QString());
+        QCOMPARE(design.variables.size(), 2);
+        QVERIFY(chooserCanManage); // an administrator manages templates here
     }
 
     void dictionaryVariable()
