@@ -11,30 +11,32 @@ namespace ReportPainter {
 
 PagePainter::PagePainter(const Document &d, QPaintDevice *device) : doc(d)
 {
-    const double dpi = device->logicalDpiY();
-    scale = dpi / 72.0;
-    // The painter is scaled to points, and a font's point size is turned into pixels by the
-    // device's resolution as well: the sizes are taken back by that resolution once.
-    fonts.reserve(doc.styles.size());
-    for (const Style &s : doc.styles) {
-        QFont f = s.font;
-        f.setPointSizeF(s.font.pointSizeF() * 72.0 / dpi);
-        fonts.append(f);
-    }
+    scale = device->logicalDpiY() / 72.0;
 }
 
+// Painted in the device's own coordinates: the rectangles are scaled here and the fonts keep their
+// point sizes (the device turns them into pixels), so text takes the painter's plain, fast path.
 void PagePainter::paint(QPainter &p, int page, double zoom) const
 {
     if (page < 0 || page >= doc.pages.size())
         return;
+    const double s = scale * zoom;
+    QVector<QFont> fonts;
+    fonts.reserve(doc.styles.size());
+    for (const Style &st : doc.styles) {
+        QFont f = st.font;
+        f.setPointSizeF(st.font.pointSizeF() * zoom);
+        fonts.append(f);
+    }
     p.save();
-    p.scale(scale * zoom, scale * zoom);
-    QPen pen(Qt::black, 0.6);
-    p.setPen(pen);
+    p.setPen(QPen(Qt::black, 0.6 * s));
+    p.setBrush(Qt::NoBrush);
     int current = -1;
     for (const Item &it : doc.pages[page].items) {
-        const QRectF &r = it.rect;
-        if (it.borders) {
+        const QRectF r(it.rect.x() * s, it.rect.y() * s, it.rect.width() * s, it.rect.height() * s);
+        if (it.borders == ReportModel::BorderAll) {
+            p.drawRect(r); // one stroke instead of four: PDFs of long lists stay small and fast
+        } else if (it.borders) {
             if (it.borders & ReportModel::BorderLeft)
                 p.drawLine(QLineF(r.topLeft(), r.bottomLeft()));
             if (it.borders & ReportModel::BorderTop)
@@ -51,7 +53,7 @@ void PagePainter::paint(QPainter &p, int page, double zoom) const
             current = it.style;
             p.setFont(fonts[current]);
         }
-        p.drawText(r.adjusted(CellPadX, CellPadY, -CellPadX, -CellPadY), doc.styles[current].flags, text);
+        p.drawText(r.adjusted(CellPadX * s, CellPadY * s, -CellPadX * s, -CellPadY * s), doc.styles[current].flags, text);
     }
     p.restore();
 }

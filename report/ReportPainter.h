@@ -23,7 +23,6 @@ public:
 private:
     const ReportLayout::Document &doc;
     double scale = 1; // device pixels per point
-    QVector<QFont> fonts;
 };
 
 // The page layout (size and orientation, no margins: the template holds them) of a document.
