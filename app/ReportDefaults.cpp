@@ -1,6 +1,6 @@
 #include "ReportDefaults.h"
 
-#include <QXmlStreamWriter>
+#include "ReportEngine.h"
 
 const QVector<DefaultReport> &DefaultReports()
 {
@@ -45,24 +45,29 @@ const QVector<DefaultReport> &DefaultReports()
 
 QByteArray defaultTemplateFor(const QString &formKey)
 {
+    // Amounts and quantities print right-aligned with two decimals; dates as dates.
+    static const QStringList money = {QStringLiteral("默认售价"), QStringLiteral("总金额"), QStringLiteral("优惠金额"),
+                                      QStringLiteral("应收金额"), QStringLiteral("数量"), QStringLiteral("单价"),
+                                      QStringLiteral("金额")};
     for (const DefaultReport &r : DefaultReports()) {
         if (r.FormKey != formKey)
             continue;
-        // Until the report engine's template builders are linked in: a small file that names
-        // what the template holds.
-        QByteArray bytes;
-        QXmlStreamWriter xml(&bytes);
-        xml.writeStartDocument();
-        xml.writeStartElement(QStringLiteral("report"));
-        xml.writeAttribute(QStringLiteral("title"), r.Title);
-        for (const QString &c : r.Columns) {
-            xml.writeStartElement(QStringLiteral("column"));
-            xml.writeAttribute(QStringLiteral("caption"), c);
-            xml.writeEndElement();
+        if (r.Columns.isEmpty())
+            return ReportEngine::defaultBillTemplate(r.Title);
+        QVector<ReportEngine::ListColumn> columns;
+        for (const QString &caption : r.Columns) {
+            ReportEngine::ListColumn c;
+            c.caption = caption;
+            if (money.contains(caption)) {
+                c.alignment = Qt::AlignRight;
+                c.format = QStringLiteral("0.00");
+            } else if (caption == QStringLiteral("开单日期") || caption == QStringLiteral("生日")) {
+                c.format = QStringLiteral("yyyy-MM-dd");
+            }
+            c.width = caption.size() > 4 || c.format == QStringLiteral("yyyy-MM-dd") ? 100 : 80;
+            columns << c;
         }
-        xml.writeEndElement();
-        xml.writeEndDocument();
-        return bytes;
+        return ReportEngine::defaultListTemplate(r.Title, columns);
     }
     return QByteArray();
 }

@@ -51,6 +51,8 @@ TReportCommands::TReportCommands(QWidget *host, const QString &RightCode, const 
     , m_reportCode(ReportCode)
 {
     setObjectName(QStringLiteral("rmrpt_List"));
+    // The engine tells the operator through the program's one message helper.
+    ReportEngine::setMessageHook([](QWidget *parent, const QString &text) { Msg::info(text, parent); });
 }
 
 // ---- band sources --------------------------------------------------------------------------------

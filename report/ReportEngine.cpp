@@ -1,49 +1,99 @@
-// Stand-in for the report engine until the real one is built: the hooks work, the windows do not.
 #include "ReportEngine.h"
+#include "ReportDesigner.h"
+#include "ReportLayout.h"
+#include "ReportPainter.h"
+#include "ReportPreview.h"
+#include "ReportTemplate.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace ReportEngine {
 
 namespace {
-ReportEngine::PreviewHook &previewHook()
+PreviewHook previewHook;
+PreviewHook designHook;
+MessageHook messageHook;
+
+void tell(QWidget *parent, const QString &text)
 {
-    static ReportEngine::PreviewHook hook;
-    return hook;
+    if (messageHook)
+        messageHook(parent, text);
+    else
+        QMessageBox::information(parent, QStringLiteral("提示"), text);
 }
-ReportEngine::PreviewHook &designHook()
+} // namespace
+
+void setPreviewHook(PreviewHook hook)
 {
-    static ReportEngine::PreviewHook hook;
-    return hook;
-}
+    previewHook = std::move(hook);
 }
 
-bool ReportEngine::preview(QWidget *, const QString &templatePath, const ReportData &data, QString *error)
+void setDesignHook(PreviewHook hook)
 {
-    if (previewHook()) {
-        previewHook()(templatePath, data);
+    designHook = std::move(hook);
+}
+
+void setMessageHook(MessageHook hook)
+{
+    messageHook = std::move(hook);
+}
+
+QString unreadableMessage(const QString &templatePath, const QString &reason)
+{
+    return QStringLiteral("对不起,报表文件〔%1〕无法读取:\n%2").arg(QFileInfo(templatePath).fileName(), reason);
+}
+
+bool preview(QWidget *parent, const QString &templatePath, const ReportData &data, QString *error)
+{
+    ReportModel::Template t;
+    QString why;
+    if (!ReportModel::readFile(templatePath, &t, &why)) {
+        const QString text = unreadableMessage(templatePath, why);
+        if (error)
+            *error = text;
+        tell(parent, text);
+        return false;
+    }
+    if (previewHook) {
+        previewHook(templatePath, data);
         return true;
     }
-    if (error)
-        *error = QStringLiteral("no report engine");
-    return false;
+    ReportPreview dlg(t, data, parent);
+    dlg.exec();
+    return true;
 }
 
-void ReportEngine::design(QWidget *, const QString &templatePath, const ReportData &data, const QString &)
+void design(QWidget *parent, const QString &templatePath, const ReportData &data, const QString &saveFolder)
 {
-    if (designHook())
-        designHook()(templatePath, data);
+    if (designHook) {
+        designHook(templatePath, data);
+        return;
+    }
+    ReportModel::Template t = ReportDesigner::emptyTemplate();
+    QString path = templatePath;
+    if (!templatePath.isEmpty() && QFileInfo::exists(templatePath)) {
+        QString why;
+        if (!ReportModel::readFile(templatePath, &t, &why)) {
+            tell(parent, unreadableMessage(templatePath, why) + QStringLiteral("\n将以空白报表开始设计。"));
+            t = ReportDesigner::emptyTemplate();
+        }
+    }
+    ReportDesigner dlg(t, data, path, saveFolder, parent);
+    dlg.exec();
 }
 
-bool ReportEngine::renderPdf(const QString &, const ReportData &, const QString &, QString *error)
+bool renderPdf(const QString &templatePath, const ReportData &data, const QString &pdfPath, QString *error)
 {
-    if (error)
-        *error = QStringLiteral("no report engine");
-    return false;
+    ReportModel::Template t;
+    QString why;
+    if (!ReportModel::readFile(templatePath, &t, &why)) {
+        if (error)
+            *error = unreadableMessage(templatePath, why);
+        return false;
+    }
+    const ReportLayout::Document doc = ReportLayout::layout(t, data);
+    return ReportPainter::writePdf(doc, pdfPath, error);
 }
 
-void ReportEngine::setPreviewHook(PreviewHook hook)
-{
-    previewHook() = std::move(hook);
-}
-
-void ReportEngine::setDesignHook(PreviewHook hook)
-{
-    designHook() = std::move(hook);
-}
+} // namespace ReportEngine

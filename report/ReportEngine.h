@@ -3,7 +3,9 @@
 // design, and rendering to PDF without a window.
 #include "ReportData.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QVector>
 #include <functional>
 
 class QWidget;
@@ -31,5 +33,28 @@ bool renderPdf(const QString &templatePath, const ReportData &data, const QStrin
 using PreviewHook = std::function<void(const QString &templatePath, const ReportData &data)>;
 void setPreviewHook(PreviewHook hook);
 void setDesignHook(PreviewHook hook);
+
+// How the engine tells the operator that a template cannot be read. By default an information box
+// with the caption "提示"; the program routes it through its message helper (and so do its tests).
+using MessageHook = std::function<void(QWidget *parent, const QString &text)>;
+void setMessageHook(MessageHook hook);
+
+// The message for a template file that cannot be read: "对不起,报表文件〔name〕无法读取:" + reason.
+QString unreadableMessage(const QString &templatePath, const QString &reason);
+
+// Default templates for a new database, as the bytes of a .rmf file.
+struct ListColumn
+{
+    QString caption;                     // the column's caption in "报表字段"
+    int width = 80;                      // the grid column's width (pixels); only the proportions count
+    Qt::Alignment alignment = Qt::AlignLeft;
+    QString format;                      // number or date format; empty: as the value stands
+};
+// A list: the title, a page header with [单位名称], [操作员] and the date, the columns' captions on
+// every page, one row per record, and "第[PAGE]页 共[PAGES]页" at the foot of every page. The columns
+// are fitted to the paper's width (landscape for wide lists).
+QByteArray defaultListTemplate(const QString &title, const QVector<ListColumn> &columns);
+// The delivery note of a bill (fields of "报表字段" and "明细字段" by the bill window's captions).
+QByteArray defaultBillTemplate(const QString &title = QStringLiteral("零售出库单"));
 
 } // namespace ReportEngine

@@ -1,5 +1,5 @@
 // Opens the dictionary list over 100,000 entries and compares the time with a bare query of the
-// same rows through the data module. Not a test: run it by hand
+// same rows through the data module. Not a test: tools/bench.sh runs it on both engines
 // (NVKD_TEST_ENGINE=sqlite|postgresql; PostgreSQL needs the NVKD_TEST_PG_* variables).
 #include "Dictionary.h"
 #include "Global.h"
@@ -65,7 +65,8 @@ int main(int argc, char **argv)
         list.close();
     }
     const double b = median(bare), w = median(window);
-    std::printf("engine %s, %d rows listed (of %d): bare query %.1f ms, dictionary list %.1f ms, ratio %.2f\n",
-                qPrintable(TestDb::engineName()), listed, Rows, b, w, w / b);
+    // No goal is set for this one: "-" in the goal column.
+    std::printf("BENCH dictionary list %d entries (%d listed) | %s | %.1f | %.1f | %.2f | -\n", Rows, listed,
+                qPrintable(TestDb::engineName()), w, b, w / b);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "MasterDataWindows.h"
 #include "Product.h"
 #include "RecordSet.h"
+#include "ReportEngine.h"
 #include "ReportCommands.h"
 #include "ReportDefaults.h"
 #include "ReportEngine.h"
@@ -44,6 +45,12 @@ QString notUploaded(const QString &code)
     return QStringLiteral("对不起,报表文件〔%1.rmf〕未上传!").arg(code);
 }
 
+// A template file that the engine reads, told apart by its title.
+QByteArray rmf(const QString &title)
+{
+    return ReportEngine::defaultListTemplate(title, {});
+}
+
 QVariant blob(const QByteArray &bytes)
 {
     return bytes.isNull() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes);
@@ -51,7 +58,7 @@ QVariant blob(const QByteArray &bytes)
 
 // One template row of a form; bytes null for a row without a file.
 qint64 addTemplate(const QString &form, const QString &code, const QVariant &isDef, const QVariant &flag,
-                   const QString &ver = QStringLiteral("1"), const QByteArray &bytes = QByteArray("T"))
+                   const QString &ver = QStringLiteral("1"), const QByteArray &bytes = rmf("T"))
 {
     const DbResult r = fm_DM->query(QStringLiteral("INSERT INTO tReport (FrmName,code,name,ver,isDef,flag,REPORT)"
                                                    " VALUES (?,?,?,?,?,?,?) RETURNING AutoID"),
@@ -391,7 +398,7 @@ private slots:
         QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tReport WHERE FrmName=?"), {QStringLiteral("fm_User")}));
         for (int i = 0; i < isDef.size(); ++i)
             addTemplate(QStringLiteral("fm_User"), QStringLiteral("T%1").arg(i + 1), isDef[i], flag[i],
-                        QStringLiteral("1"), QByteArray("file ") + QByteArray::number(i + 1));
+                        QStringLiteral("1"), rmf(QStringLiteral("file %1").arg(i + 1)));
 
         Tfm_User list;
         list.show();
@@ -429,25 +436,25 @@ private slots:
         QTest::addColumn<QString>("keyAfter");
         QTest::addColumn<QStringList>("messages");
         const QByteArray none;
-        QTest::newRow("no cache") << none << "" << "2" << QByteArray("NEW") << QByteArray("NEW") << "2" << QStringList();
-        QTest::newRow("missing key") << QByteArray("OLD") << "" << "1" << QByteArray("NEW") << QByteArray("NEW") << "1"
+        QTest::newRow("no cache") << none << "" << "2" << rmf("NEW") << rmf("NEW") << "2" << QStringList();
+        QTest::newRow("missing key") << rmf("OLD") << "" << "1" << rmf("NEW") << rmf("NEW") << "1"
                                      << QStringList();
-        QTest::newRow("equal") << QByteArray("OLD") << "3" << "3" << QByteArray("NEW") << QByteArray("OLD") << "3"
+        QTest::newRow("equal") << rmf("OLD") << "3" << "3" << rmf("NEW") << rmf("OLD") << "3"
                                << QStringList();
-        QTest::newRow("lower") << QByteArray("OLD") << "5" << "3" << QByteArray("NEW") << QByteArray("OLD") << "5"
+        QTest::newRow("lower") << rmf("OLD") << "5" << "3" << rmf("NEW") << rmf("OLD") << "5"
                                << QStringList();
-        QTest::newRow("higher") << QByteArray("OLD") << "3" << "4" << QByteArray("NEW") << QByteArray("NEW") << "4"
+        QTest::newRow("higher") << rmf("OLD") << "3" << "4" << rmf("NEW") << rmf("NEW") << "4"
                                 << QStringList();
-        QTest::newRow("unreadable key") << QByteArray("OLD") << "x" << "1" << QByteArray("NEW") << QByteArray("NEW")
+        QTest::newRow("unreadable key") << rmf("OLD") << "x" << "1" << rmf("NEW") << rmf("NEW")
                                         << "1" << QStringList();
         QTest::newRow("no bytes, no cache") << none << "" << "1" << none << none << "" << QStringList{notUploaded("UsrT")};
-        QTest::newRow("no bytes, newer, cached") << QByteArray("OLD") << "1" << "2" << none << QByteArray("OLD") << "1"
+        QTest::newRow("no bytes, newer, cached") << rmf("OLD") << "1" << "2" << none << rmf("OLD") << "1"
                                                  << QStringList{notUploaded("UsrT")};
         QTest::newRow("version no number, cached")
-            << QByteArray("OLD") << "1" << "2a" << QByteArray("NEW") << none << "1"
+            << rmf("OLD") << "1" << "2a" << rmf("NEW") << none << "1"
             << QStringList{ReportStore::BadVersionText(QStringLiteral("2a"))};
         QTest::newRow("version no number, no cache")
-            << none << "" << "2a" << QByteArray("NEW") << none << ""
+            << none << "" << "2a" << rmf("NEW") << none << ""
             << QStringList{ReportStore::BadVersionText(QStringLiteral("2a"))};
     }
 
@@ -902,7 +909,7 @@ private slots:
         grantOnly({right + QStringLiteral("05"), right + QStringLiteral("06"), right + QStringLiteral("07")});
         choose = code;
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("u.rmf")), "uploaded");
+        writeFile(dir.filePath(QStringLiteral("u.rmf")), rmf("uploaded"));
         onUpload = [&](Tfm_UpReport *up) {
             QCOMPARE(up->windowTitle(), QStringLiteral("报表上传(编辑)"));
             QCOMPARE(up->UploadMode, 2);
@@ -922,7 +929,7 @@ private slots:
         QCOMPARE(uploadCalls, 1);
         QCOMPARE(msgs->texts, QStringList{Uploaded});
         const DbResult row = templateRow(code);
-        QCOMPARE(row.value(0, QStringLiteral("REPORT")).toByteArray(), QByteArray("uploaded"));
+        QCOMPARE(row.value(0, QStringLiteral("REPORT")).toByteArray(), rmf("uploaded"));
         QCOMPARE(row.text(0, QStringLiteral("isDef")), QStringLiteral("1")); // written back unchanged
         QCOMPARE(row.text(0, QStringLiteral("FrmName")), form);
 
@@ -936,13 +943,13 @@ private slots:
         msgs->clear();
         trigger(w.get(), "btn_Down");
         QCOMPARE(msgs->texts, (QStringList{"请确认是否下载模板文件", "报表下载成功!"}));
-        QCOMPARE(readFile(ReportStore::CacheFile(code)), QByteArray("uploaded"));
+        QCOMPARE(readFile(ReportStore::CacheFile(code)), rmf("uploaded"));
         QCOMPARE(cacheKey(code), QStringLiteral("2"));
 
         // The printed copy follows the store's version.
         resetDialogs();
         trigger(w.get(), "btn_Print");
-        QCOMPARE(preview.bytes, QByteArray("uploaded"));
+        QCOMPARE(preview.bytes, rmf("uploaded"));
         QCOMPARE(msgs->texts, QStringList());
 
         multiSelectNow = nullptr;

@@ -1,0 +1,284 @@
+#include "ReportPreview.h"
+#include "ReportPainter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using namespace ReportModel;
+
+namespace ReportPreviewDetail {
+
+// One page on a grey desk, at the preview's zoom.
+class PageView : public QWidget
+{
+public:
+    explicit PageView(ReportPreview *preview) : QWidget(nullptr), owner(preview)
+    {
+        setObjectName(QStringLiteral("pnl_Page"));
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+        setPalette(pal);
+    }
+
+    double pixelsPerPoint() const { return logicalDpiX() / 72.0 * owner->zoom(); }
+    void refit()
+    {
+        const QSizeF s = owner->document().pageSize * pixelsPerPoint();
+        resize(int(s.width()) + 2 * Desk, int(s.height()) + 2 * Desk);
+        update();
+    }
+
+    static constexpr int Desk = 12;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QSizeF s = owner->document().pageSize * pixelsPerPoint();
+        const QRectF paper(Desk, Desk, s.width(), s.height());
+        p.fillRect(paper.translated(3, 3), QColor(0x50, 0x50, 0x50));
+        p.fillRect(paper, Qt::white);
+        if (owner->currentPage() >= owner->document().pages.size())
+            return;
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.translate(paper.topLeft());
+        p.setClipRect(QRectF(QPointF(0, 0), s));
+        ReportPainter::PagePainter(owner->document(), this).paint(p, owner->currentPage(), owner->zoom());
+    }
+
+private:
+    ReportPreview *owner;
+};
+
+} // namespace ReportPreviewDetail
+
+using ReportPreviewDetail::PageView;
+
+namespace {
+const int SliceRows = 400; // rows laid out per timer tick: the window stays responsive
+const double ZoomSteps[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
+}
+
+ReportPreview::ReportPreview(const Template &t, const ReportData &d, QWidget *parent)
+    : QDialog(parent), tmpl(t), data(d)
+{
+    setObjectName(QStringLiteral("fm_ReportPreview"));
+    setWindowTitle(t.name.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - %1").arg(t.name));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    resize(980, 760);
+
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("tb_Preview"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto action = [&](const char *name, const QString &text, const QKeySequence &key, auto slot) {
+        QAction *a = bar->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        if (!key.isEmpty())
+            a->setShortcut(key);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    action("act_Print", QStringLiteral("打印"), QKeySequence::Print, [this] { printDocument(); });
+    action("act_PageSetup", QStringLiteral("页面设置"), QKeySequence(), [this] { pageSetup(); });
+    bar->addSeparator();
+    action("act_First", QStringLiteral("首页"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { showPage(0); });
+    action("act_Prior", QStringLiteral("上一页"), QKeySequence(Qt::Key_PageUp), [this] { showPage(page - 1); });
+    spn_Page = new QSpinBox(bar);
+    spn_Page->setObjectName(QStringLiteral("spn_Page"));
+    spn_Page->setRange(1, 1);
+    spn_Page->setKeyboardTracking(false);
+    bar->addWidget(spn_Page);
+    lbl_Pages = new QLabel(bar);
+    lbl_Pages->setObjectName(QStringLiteral("lbl_Pages"));
+    bar->addWidget(lbl_Pages);
+    action("act_Next", QStringLiteral("下一页"), QKeySequence(Qt::Key_PageDown), [this] { showPage(page + 1); });
+    action("act_Last", QStringLiteral("末页"), QKeySequence(Qt::CTRL | Qt::Key_End), [this] {
+        if (layouter)
+            layouter->run(); // the last page is known only once every page is laid out
+        updateStatus();
+        showPage(document().pages.size() - 1);
+    });
+    bar->addSeparator();
+    action("act_ZoomOut", QStringLiteral("缩小"), QKeySequence::ZoomOut, [this] {
+        double z = ZoomSteps[0];
+        for (double s : ZoomSteps)
+            if (s < zoomFactor - 0.01)
+                z = s;
+        setZoom(z);
+    });
+    cmb_Zoom = new QComboBox(bar);
+    cmb_Zoom->setObjectName(QStringLiteral("cmb_Zoom"));
+    cmb_Zoom->addItem(QStringLiteral("页宽"), -1.0);
+    cmb_Zoom->addItem(QStringLiteral("整页"), -2.0);
+    for (double s : ZoomSteps)
+        cmb_Zoom->addItem(QStringLiteral("%1%").arg(qRound(s * 100)), s);
+    bar->addWidget(cmb_Zoom);
+    action("act_ZoomIn", QStringLiteral("放大"), QKeySequence::ZoomIn, [this] {
+        double z = ZoomSteps[std::size(ZoomSteps) - 1];
+        for (auto it = std::rbegin(ZoomSteps); it != std::rend(ZoomSteps); ++it)
+            if (*it > zoomFactor + 0.01)
+                z = *it;
+        setZoom(z);
+    });
+    bar->addSeparator();
+    action("act_Close", QStringLiteral("退出"), QKeySequence(), [this] { reject(); });
+
+    scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scr_Pages"));
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setBackgroundRole(QPalette::Dark);
+    view = new PageView(this);
+    scroll->setWidget(view);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar);
+    layout->addWidget(scroll, 1);
+
+    connect(spn_Page, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) { showPage(v - 1); });
+    connect(cmb_Zoom, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        const double v = cmb_Zoom->itemData(i).toDouble();
+        if (v > 0) {
+            setZoom(v);
+            return;
+        }
+        const QSizeF page = document().pageSize * (logicalDpiX() / 72.0);
+        const QSize room = scroll->viewport()->size() - QSize(2 * PageView::Desk + 4, 2 * PageView::Desk + 4);
+        double z = room.width() / page.width();
+        if (v < -1.5)
+            z = qMin(z, room.height() / page.height());
+        setZoom(qBound(0.2, z, 4.0));
+    });
+
+    timer = new QTimer(this);
+    timer->setInterval(0);
+    connect(timer, &QTimer::timeout, this, [this] { layoutSlice(); });
+    restartLayout();
+    cmb_Zoom->setCurrentIndex(cmb_Zoom->findData(1.0));
+}
+
+ReportPreview::~ReportPreview() = default;
+
+const ReportLayout::Document &ReportPreview::document() const
+{
+    return layouter->document();
+}
+
+bool ReportPreview::layoutComplete() const
+{
+    return layouter->document().complete;
+}
+
+void ReportPreview::restartLayout()
+{
+    layouter = std::make_unique<ReportLayout::Layouter>(tmpl, data);
+    layouter->step(SliceRows); // the first page at once; the rest from the timer
+    page = 0;
+    view->refit();
+    updateStatus();
+    if (!layoutComplete())
+        timer->start();
+}
+
+void ReportPreview::layoutSlice()
+{
+    if (layouter->step(SliceRows))
+        timer->stop();
+    updateStatus();
+    if (layoutComplete())
+        view->update(); // the page count is final now
+}
+
+void ReportPreview::updateStatus()
+{
+    const int pages = document().pages.size();
+    const QSignalBlocker block(spn_Page);
+    spn_Page->setRange(1, qMax(1, pages));
+    spn_Page->setValue(page + 1);
+    lbl_Pages->setText(layoutComplete() ? QStringLiteral(" / 共 %1 页 ").arg(pages)
+                                        : QStringLiteral(" / 已排 %1 页… ").arg(pages));
+}
+
+void ReportPreview::showPage(int p)
+{
+    const int pages = document().pages.size();
+    page = qBound(0, p, qMax(0, pages - 1));
+    updateStatus();
+    scroll->verticalScrollBar()->setValue(0);
+    view->update();
+}
+
+void ReportPreview::setZoom(double z)
+{
+    zoomFactor = z;
+    const int i = cmb_Zoom->findData(z);
+    if (i >= 0)
+        cmb_Zoom->setCurrentIndex(i);
+    else
+        cmb_Zoom->setEditText(QStringLiteral("%1%").arg(qRound(z * 100)));
+    view->refit();
+}
+
+void ReportPreview::pageSetup()
+{
+    printer.setPageLayout(QPageLayout(QPageSize(QSizeF(tmpl.page.width, tmpl.page.height), QPageSize::Millimeter, QString(),
+                                                QPageSize::FuzzyMatch),
+                                      tmpl.page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(tmpl.page.left, tmpl.page.top, tmpl.page.right, tmpl.page.bottom),
+                                      QPageLayout::Millimeter));
+    QPageSetupDialog dlg(&printer, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const QPageLayout l = printer.pageLayout();
+    const QSizeF mm = l.pageSize().size(QPageSize::Millimeter);
+    tmpl.page.width = mm.width();
+    tmpl.page.height = mm.height();
+    tmpl.page.size = QStringLiteral("Custom");
+    for (const QString &name : pageSizeNames()) {
+        double w = 0, h = 0;
+        pageSizeFor(name, &w, &h);
+        if (qAbs(w - mm.width()) < 1 && qAbs(h - mm.height()) < 1)
+            tmpl.page.size = name;
+    }
+    tmpl.page.landscape = l.orientation() == QPageLayout::Landscape;
+    const QMarginsF m = l.margins(QPageLayout::Millimeter);
+    tmpl.page.left = m.left();
+    tmpl.page.top = m.top();
+    tmpl.page.right = m.right();
+    tmpl.page.bottom = m.bottom();
+    restartLayout();
+}
+
+void ReportPreview::printDocument()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    layouter->run();
+    QApplication::restoreOverrideCursor();
+    updateStatus();
+    view->update();
+    printer.setPageLayout(ReportPainter::pageLayout(document()));
+    printer.setFromTo(0, 0);
+    QPrintDialog dlg(&printer, this);
+    dlg.setMinMax(1, qMax(1, int(document().pages.size())));
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ReportPainter::print(&printer, document());
+    QApplication::restoreOverrideCursor();
+}
