@@ -18,7 +18,7 @@ started=""
 for _ in 1 2 3 4 5 6 7 8; do
   port=$((20000 + RANDOM % 30000))
   if as_pg "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/log" -w -o \
-      "-h 127.0.0.1 -p $port -k $pgdir -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null; then
+      "-h 127.0.0.1 -p $port -k $pgdir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c timezone=UTC -c log_timezone=UTC" start >/dev/null; then
     started=1; break
   fi
 done
@@ -27,4 +27,5 @@ done
 export NVKD_TEST_PG_HOST=127.0.0.1 NVKD_TEST_PG_PORT=$port NVKD_TEST_PG_USER=postgres NVKD_TEST_PG_PASSWORD=nvkd-test
 export QT_QPA_PLATFORM=offscreen
 cd "${NVKD_BUILD_DIR:-$top/build}"
-ctest --output-on-failure -j2 "$@"
+# The server keeps UTC and the tests run far from it, so every date test checks zone-free storage.
+TZ=Asia/Shanghai ctest --output-on-failure -j2 "$@"
