@@ -6,8 +6,10 @@
 #include "Dictionary.h"
 #include "Global.h"
 #include "GridStorage.h"
+#include "LSDJCX.h"
 #include "LSGLEdit.h"
 #include "MasterDataWindows.h"
+#include "Msg.h"
 #include "RecordSet.h"
 #include "Refer.h"
 #include "TestDb.h"
@@ -21,12 +23,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
-#include <QtTest>
+#include <QThread>
 #include <QValidator>
+#include <QtTest>
 
+#include <atomic>
+#include <cstdio>
+#include <functional>
 #include <limits>
+#include <thread>
 
 namespace {
 qint64 insert(const QString &sql, const QVariantList &args)
@@ -83,6 +94,135 @@ void setCell(Tfm_LSGLEdit *w, int row, TBillLines::Field f, const QVariant &v)
 {
     QVERIFY(w->dst_Detail->setData(w->dst_Detail->index(row, TBillLines::columnOf(f)), v));
 }
+
+// ---- a second workstation -----------------------------------------------------------------------
+// The race tests run the other workstation as a second process of this test program on the same
+// PostgreSQL database: it shows the bill, waits until a session of the database waits on a lock,
+// and then deletes the bill with the real window. Its messages come back one per line.
+
+const char PeerBill[] = "NVKD_BILL_PEER";       // autoid of the bill the peer deletes
+const char PeerDatabase[] = "NVKD_BILL_PEER_DB";
+const char PeerWaits[] = "NVKD_BILL_PEER_WAITS"; // 1: delete once this process's save waits
+const char PeerFromList[] = "NVKD_BILL_PEER_LIST"; // 1: delete from the bill query window
+
+// Sessions of the database that wait on a lock, counted through Run.
+int lockWaiters(const std::function<DbResult(const QString &)> &run)
+{
+    run(QStringLiteral("SELECT pg_stat_clear_snapshot()")); // else a transaction keeps its first view
+    const DbResult r = run(QStringLiteral("SELECT COUNT(*) AS n FROM pg_stat_activity"
+                                          " WHERE datname=current_database() AND wait_event_type='Lock'"));
+    return r.ok ? int(r.integer(0, QStringLiteral("n"))) : -1;
+}
+
+bool waitForLockWaiters(int n, const std::function<DbResult(const QString &)> &run)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (lockWaiters(run) >= n)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+DbResult onDataModule(const QString &sql)
+{
+    return fm_DM->query(sql);
+}
+
+int runPeer(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ConnectParams p;
+    QString error;
+    if (!TestDb::serverParams(&p, &error))
+        return 2;
+    p.database = qEnvironmentVariable(PeerDatabase);
+    Tfm_DM dm;
+    if (!dm.open(p, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    gIsAdmin = true;
+    Msg::setHook([](Msg::Kind, const QString &, const QString &text) {
+        QByteArray line = text.toUtf8();
+        line.replace('\r', "\\r");
+        std::fprintf(stdout, "%s\n", line.constData());
+        std::fflush(stdout);
+        return true;
+    });
+    const bool waits = qEnvironmentVariableIntValue(PeerWaits) == 1;
+    if (qEnvironmentVariableIntValue(PeerFromList) == 1) {
+        Tfm_LSDJCX list;
+        list.show();
+        list.dt_Begin->setDate(list.dt_Begin->minimumDate());
+        list.act_QueryExecute();
+        list.selectRecords({0});
+        if (waits && !waitForLockWaiters(1, onDataModule))
+            return 3;
+        list.act_DelExecute();
+        return 0;
+    }
+    Tfm_LSGLEdit w;
+    w.BillMode = 0;
+    w.BillID = qEnvironmentVariable(PeerBill);
+    w.show();
+    if (waits && !waitForLockWaiters(1, onDataModule))
+        return 3;
+    w.act_DeleteExecute();
+    return 0;
+}
+
+// Holds the lines of a bill in another session until N sessions wait on locks, then lets go: the
+// save and the delete of the two workstations meet inside their transactions.
+class LineHolder
+{
+public:
+    LineHolder(const ConnectParams &p, const QString &billNo, int waiters)
+    {
+        m_thread = std::thread([this, p, billNo, waiters] {
+            const QString name = QStringLiteral("nvkd_holder");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+                db.setHostName(p.host);
+                db.setPort(p.port);
+                db.setUserName(p.user);
+                db.setPassword(p.password);
+                db.setDatabaseName(p.database);
+                const auto run = [&db](const QString &sql) {
+                    DbResult r;
+                    QSqlQuery q(db);
+                    r.ok = q.exec(sql);
+                    r.columns << QStringLiteral("n");
+                    if (r.ok && q.next())
+                        r.rows.push_back({q.value(0)});
+                    return r;
+                };
+                if (db.open() && db.transaction()) {
+                    QSqlQuery q(db);
+                    q.prepare(QStringLiteral("SELECT autoid FROM tRKDetail WHERE BillNo=? FOR UPDATE"));
+                    q.addBindValue(billNo);
+                    m_held = q.exec();
+                    m_ready.release();
+                    m_met = waitForLockWaiters(waiters, run);
+                    db.commit();
+                } else {
+                    m_ready.release();
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        m_ready.acquire();
+    }
+    ~LineHolder() { m_thread.join(); }
+    bool held() const { return m_held; }
+    bool met() const { return m_met; }
+
+private:
+    std::thread m_thread;
+    QSemaphore m_ready;
+    bool m_held = false;
+    std::atomic<bool> m_met{false};
+};
 } // namespace
 
 class tst_bill : public QObject
@@ -813,6 +953,79 @@ private slots:
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
     }
 
+    // Two workstations on one bill (PostgreSQL; SQLite lets one workstation write at a time): a
+    // save and a delete that meet inside their transactions. The header row is taken first on both
+    // paths, so one of them fails with its message and the bill is never left half.
+    void concurrentSaveAndDelete_data()
+    {
+        QTest::addColumn<bool>("saveFirst");
+        QTest::addColumn<bool>("fromList");
+        QTest::newRow("save first") << true << false;
+        QTest::newRow("delete first") << false << false;
+        QTest::newRow("save first, deleted from the query window") << true << true;
+    }
+    void concurrentSaveAndDelete()
+    {
+        QFETCH(bool, saveFirst);
+        QFETCH(bool, fromList);
+        if (TestDb::engine() != DbDriver::PostgreSQL)
+            QSKIP("SQLite takes the write lock for the whole transaction; the workstations cannot meet");
+        const qint64 id = addBill(QStringLiteral("W-1"), QStringLiteral("甲"),
+                                  {{QStringLiteral("a"), 1, 2, 2}, {QStringLiteral("b"), 1, 3, 3}}, 5);
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(2, QString::number(id));
+        for (int row = 0; row < 3; ++row) {
+            w->N3Click();
+            setCell(w, w->dst_Detail->count() - 1, TBillLines::spname, QStringLiteral("新%1").arg(row));
+            setCell(w, w->dst_Detail->count() - 1, TBillLines::sl, QStringLiteral("1"));
+        }
+        LineHolder holder(db->params, QStringLiteral("W-1"), 2);
+        QVERIFY(holder.held());
+        QProcess peer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(PeerBill), QString::number(id));
+        env.insert(QLatin1String(PeerDatabase), db->params.database);
+        env.insert(QLatin1String(PeerWaits), saveFirst ? QStringLiteral("1") : QStringLiteral("0"));
+        env.insert(QLatin1String(PeerFromList), fromList ? QStringLiteral("1") : QStringLiteral("0"));
+        peer.setProcessEnvironment(env);
+        peer.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(peer.waitForStarted());
+        if (!saveFirst)
+            QVERIFY(waitForLockWaiters(1, onDataModule)); // the peer's delete waits
+        msgs.clear();
+        w->act_SaveExecute();
+        QVERIFY(peer.waitForFinished(60000));
+        QCOMPARE(peer.exitCode(), 0);
+        QVERIFY(holder.met());
+        QStringList peerTexts = QString::fromUtf8(peer.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString &t : peerTexts)
+            t.replace(QStringLiteral("\\r"), QStringLiteral("\r"));
+        QCOMPARE(peerTexts.value(0), fromList ? QStringLiteral("请确认是否删除当前选中的［1］条记录所在的单据")
+                                              : QStringLiteral("请确认是否删除当前单据"));
+        // Never lines without their header, nor a header without its lines.
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail d WHERE NOT EXISTS"
+                                        " (SELECT 1 FROM tRKMaster m WHERE m.BillNo=d.BillNo)")),
+                 0);
+        if (fromList) {
+            // The query window deletes whole bills whatever their version: after the save, with its lines.
+            QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+            QCOMPARE(peerTexts.value(1), QStringLiteral("删除记录成功!"));
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 0);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
+        } else if (saveFirst) {
+            QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+            QCOMPARE(peerTexts.value(1), QStringLiteral("对不起,删除失败!\r\r") + TRecordSet::ChangedElsewhereText);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster WHERE autoid=?"), {id}), 1);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='W-1'")), 5);
+        } else {
+            QCOMPARE(peerTexts.value(1), QStringLiteral("删除成功!"));
+            QCOMPARE(msgs.texts, QStringList{Tfm_LSGLEdit::ChangedElsewhereText});
+            QCOMPARE(w->BillMode, 2);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 0);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
+        }
+    }
+
     void cancel()
     {
         MsgRecorder msgs;
@@ -1096,5 +1309,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_bill)
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(PeerBill))
+        return runPeer(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_bill tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_bill.moc"
