@@ -257,6 +257,8 @@ private slots:
         w->act_QueryExecute();
         QCOMPARE(listed(w), bills);
         QVERIFY(rec.texts.isEmpty());
+        if (clearEnd && !lineQuery)
+            grab(w, QStringLiteral("billquery_dates_cleared"));
         delete w;
     }
 
