@@ -256,6 +256,22 @@ bool Tfm_DM::isOpen() const
     return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
+QVariant Tfm_DM::dateText(const QVariant &value)
+{
+    // Zone-free text on both engines: a QDateTime handed to the PostgreSQL driver goes out as a UTC
+    // instant, and timestamp columns would keep it shifted by the workstation's offset.
+    if (value.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    if (value.typeId() == QMetaType::QDate) {
+        const QDate d = value.toDate();
+        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(QMetaType::fromType<QString>());
+    }
+    const QDateTime t = value.toDateTime();
+    if (!t.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return t.toString(t.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args)
 {
     DbResult r;
@@ -280,12 +296,8 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
                     v = a.toBool() ? 1 : 0;
                     break;
                 case QMetaType::QDateTime:
-                    if (driver == DbDriver::SQLite)
-                        v = a.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    break;
                 case QMetaType::QDate:
-                    if (driver == DbDriver::SQLite)
-                        v = a.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+                    v = dateText(a);
                     break;
                 default:
                     break;

@@ -52,7 +52,8 @@ public:
 // on it, the transaction guard's begin/commit/rollback and the keep-alive timer.
 //
 // Every value reaches SQL as a bound '?' parameter. Table and column names come from the program's
-// own constants. QDateTime and QDate arguments are written as text for SQLite; bools become 0/1.
+// own constants. QDateTime and QDate arguments go out as zone-free text on both engines
+// ("yyyy-MM-dd HH:mm:ss[.zzz]", "yyyy-MM-dd"); bools become 0/1.
 class Tfm_DM : public QObject
 {
     Q_OBJECT
@@ -76,6 +77,9 @@ public:
     bool inTransaction() const { return m_inTransaction; }
 
     // Database creation for a first start. Never replaces a database that exists.
+    // The text a date or date-time argument is bound as; NULL for a null or invalid one.
+    static QVariant dateText(const QVariant &value);
+
     static bool databaseExists(const ConnectParams &params, bool *exists, QString *error);
     static bool createDatabase(const ConnectParams &params, const QString &adminPassword, QString *error);
 

@@ -99,6 +99,59 @@ double RoundFloat(int Digits, double Value)
     return Value < 0 ? -result : result;
 }
 
+DecimalCheck ParseDecimal(const QString &Text, int Scale, bool Exact, double *Value)
+{
+    *Value = 0;
+    const QString t = Text.trimmed();
+    if (t.isEmpty())
+        return DecimalEmpty;
+    int i = 0;
+    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+'))
+        ++i;
+    QString whole, fraction;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('.') && !point) {
+            point = true;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            (point ? fraction : whole) += c;
+        } else {
+            return DecimalNotNumber;
+        }
+    }
+    if (whole.isEmpty() && fraction.isEmpty())
+        return DecimalNotNumber;
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    QString decimals = fraction;
+    while (decimals.endsWith(QLatin1Char('0')))
+        decimals.chop(1);
+    if (Exact && decimals.size() > Scale)
+        return DecimalOutOfRange;
+    QString kept = decimals.left(Scale);
+    int significant = whole.size() + kept.size();
+    if (whole.isEmpty()) {
+        while (kept.startsWith(QLatin1Char('0')))
+            kept.remove(0, 1);
+        significant = kept.size();
+    }
+    if (whole.size() > 18 - Scale || significant > 15)
+        return DecimalOutOfRange;
+    const QString plain = (t[0] == QLatin1Char('-') ? QStringLiteral("-") : QString())
+        + (whole.isEmpty() ? QStringLiteral("0") : whole) + QLatin1Char('.') + (fraction.isEmpty() ? QStringLiteral("0") : fraction);
+    const double v = RoundFloat(Scale, plain.toDouble());
+    if (!AmountFits(v, Scale))
+        return DecimalOutOfRange;
+    *Value = v;
+    return DecimalOk;
+}
+
+bool AmountFits(double Value, int Scale)
+{
+    return std::isfinite(Value) && std::fabs(RoundFloat(Scale, Value)) < std::pow(10.0, 18 - Scale);
+}
+
 bool SystemDateFormatOk()
 {
     return true;

@@ -29,6 +29,17 @@ void ShowReadFailure(const QString &dbError);
 // -2.675 -> -2.68); never gives -0.
 double RoundFloat(int Digits, double Value);
 
+// Numbers as the program reads them from a box, a grid cell or a workbook: an optional sign, digits
+// and an optional point with digits, the point whatever the desktop's locale; no grouping, no
+// exponent, no inf or NaN. A number fits a numeric(18,Scale) column when it has at most 18-Scale
+// digits before the point and at most 15 significant digits once taken to Scale decimals (what a
+// double carries exactly on both engines). Exact: more decimals than Scale are refused, not rounded.
+enum DecimalCheck { DecimalOk, DecimalEmpty, DecimalNotNumber, DecimalOutOfRange };
+DecimalCheck ParseDecimal(const QString &Text, int Scale, bool Exact, double *Value);
+// A computed amount (a line amount, a total) fits its numeric(18,Scale) column: finite, and below
+// 10^(18-Scale) once rounded.
+bool AmountFits(double Value, int Scale);
+
 // The program uses fixed date and time formats and never touches the desktop's locale, so the check
 // that the original made at login always passes here.
 bool SystemDateFormatOk();

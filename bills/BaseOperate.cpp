@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+
+#include "Editors.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QStyle>
@@ -123,7 +125,7 @@ qint64 BillQuery::SumCents(const DbResult &Rows, const QString &Field)
 {
     qint64 cents = 0;
     for (int i = 0; i < Rows.size(); ++i)
-        cents += BillMath::Cents(Rows.number(i, Field, 2));
+        cents = BillMath::AddCents(cents, BillMath::Cents(Rows.number(i, Field, 2)));
     return cents;
 }
 
@@ -166,12 +168,16 @@ bool BillQuery::DeleteBills(const QVariantList &AutoIDs, QString *error)
     for (int from = 0; from < AutoIDs.size(); from += DeleteChunk) {
         const QVariantList part = AutoIDs.mid(from, DeleteChunk);
         const QString in = marks(part.size());
-        // The lines go by bill number, also those that the current filter does not show.
-        DbResult r = fm_DM->query(
-            QStringLiteral("DELETE FROM tRKDetail WHERE BillNo IN (SELECT BillNo FROM tRKMaster WHERE autoid IN (%1))").arg(in),
-            part);
-        if (r.ok)
-            r = fm_DM->query(QStringLiteral("DELETE FROM tRKMaster WHERE autoid IN (%1)").arg(in), part);
+        // The headers go first: a save on another workstation holds its header from its first
+        // statement on, so the lines removed below are those its commit left, never a half.
+        DbResult r = fm_DM->query(QStringLiteral("DELETE FROM tRKMaster WHERE autoid IN (%1) RETURNING BillNo").arg(in), part);
+        if (r.ok && !r.isEmpty()) {
+            // The lines go by bill number, also those that the current filter does not show.
+            QVariantList billNos;
+            for (int i = 0; i < r.size(); ++i)
+                billNos << r.text(i, QStringLiteral("BillNo"));
+            r = fm_DM->query(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo IN (%1)").arg(marks(billNos.size())), billNos);
+        }
         if (!r.ok) {
             *error = r.error;
             return false; // the guard rolls back
@@ -330,7 +336,6 @@ void Tfm_BaseOperate::addSumSummary(const QString &field, bool quantity)
 }
 
 namespace {
-const QDate NoDate(1900, 1, 1); // the blank of a date box
 const int FilterColumns = 4;    // caption and box pairs per row of the filter panel
 }
 
@@ -368,20 +373,17 @@ QLineEdit *Tfm_BaseOperate::addFilterBox(const QString &caption, const QString &
 
 QDateEdit *Tfm_BaseOperate::addDateBox(const QString &caption, const QString &name)
 {
-    auto *box = new QDateEdit(Panel1);
+    // Delete empties the box: an empty start or end date leaves that side of the period open.
+    auto *box = new TDateBox(Panel1);
     box->setObjectName(name);
     box->setDisplayFormat(DateFormat);
-    box->setCalendarPopup(true);
-    box->setMinimumDate(NoDate);
-    box->setSpecialValueText(QStringLiteral(" "));
-    box->setDate(NoDate);
     placeFilter(Panel1, m_filterGrid, m_filterCount, caption, box);
     return box;
 }
 
 QString Tfm_BaseOperate::dateText(const QDateEdit *box)
 {
-    return box->date() <= NoDate ? QString() : box->text().trimmed();
+    return box->date() <= box->minimumDate() ? QString() : box->text().trimmed();
 }
 
 void Tfm_BaseOperate::PickInto(QLineEdit *box, const QString &formName, const QString &filter)

@@ -155,7 +155,7 @@ double TBillLines::sumQuantity() const
 {
     qint64 cents = 0;
     for (const Line &line : m_rows)
-        cents += BillMath::Cents(BillMath::NumberOf(line[sl]));
+        cents = BillMath::AddCents(cents, BillMath::Cents(BillMath::NumberOf(line[sl])));
     return BillMath::FromCents(cents);
 }
 
@@ -163,7 +163,7 @@ qint64 TBillLines::sumAmountCents() const
 {
     qint64 cents = 0;
     for (const Line &line : m_rows)
-        cents += BillMath::Cents(BillMath::NumberOf(line[je]));
+        cents = BillMath::AddCents(cents, BillMath::Cents(BillMath::NumberOf(line[je])));
     return cents;
 }
 
@@ -208,10 +208,21 @@ bool TBillLines::setData(const QModelIndex &index, const QVariant &value, int ro
         return true;
     }
     if (f == sl || f == dj) {
-        const QString t = typed.trimmed();
-        bool ok = false;
-        const double v = t.toDouble(&ok);
-        return setValue(index.row(), f, t.isEmpty() || !ok ? QVariant() : QVariant(v));
+        // Read as the cell's validator reads it; what the columns cannot hold is refused.
+        double v = 0;
+        const DecimalCheck check = ParseDecimal(typed, 2, false, &v);
+        QString refusal = BillMath::AmountRefusal(check, caption(f));
+        if (refusal.isEmpty() && check == DecimalOk) {
+            const Line &line = m_rows[index.row()];
+            const double amount = BillMath::LineAmount(f == sl ? QVariant(v) : line[sl], f == dj ? QVariant(v) : line[dj]);
+            if (!AmountFits(amount, 2))
+                refusal = BillMath::AmountRefusal(DecimalOutOfRange, caption(je));
+        }
+        if (!refusal.isEmpty()) {
+            emit valueRefused(refusal);
+            return false;
+        }
+        return setValue(index.row(), f, check == DecimalEmpty ? QVariant() : QVariant(v));
     }
     if (f == je)
         return false;

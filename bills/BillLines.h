@@ -60,6 +60,8 @@ signals:
     void linesChanged(); // any change that moves the footer sums
     // A cell typed by the user, handed to the window instead of being stored as it is.
     void cellTyped(int row, TBillLines::Field field, const QString &text);
+    // A typed quantity or price that was not taken, with the message that says why.
+    void valueRefused(const QString &message);
 
 private:
     using Line = QVector<QVariant>;

@@ -3,6 +3,7 @@
 #include "Global.h"
 
 #include <cmath>
+#include <limits>
 
 namespace BillMath {
 
@@ -52,7 +53,24 @@ double LineAmount(const QVariant &quantity, const QVariant &price)
 
 qint64 Cents(double value)
 {
-    return qRound64(RoundFloat(2, value) * 100.0);
+    if (!std::isfinite(value))
+        return 0;
+    const double c = RoundFloat(2, value) * 100.0;
+    // 2^63 is exact as a double; anything at or beyond it does not fit.
+    constexpr double Limit = 9223372036854775808.0;
+    if (c >= Limit)
+        return std::numeric_limits<qint64>::max();
+    if (c <= -Limit)
+        return -std::numeric_limits<qint64>::max();
+    return qRound64(c);
+}
+
+qint64 AddCents(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum))
+        return sum;
+    return a > 0 ? std::numeric_limits<qint64>::max() : -std::numeric_limits<qint64>::max();
 }
 
 double FromCents(qint64 cents)
@@ -62,7 +80,35 @@ double FromCents(qint64 cents)
 
 double Receivable(double total, double discount)
 {
-    return FromCents(Cents(total) - Cents(discount));
+    return FromCents(AddCents(Cents(total), -Cents(discount)));
+}
+
+QString AmountRefusal(DecimalCheck check, const QString &caption)
+{
+    switch (check) {
+    case DecimalNotNumber:
+        return QStringLiteral("对不起,%1不是有效的数字!").arg(caption);
+    case DecimalOutOfRange:
+        return QStringLiteral("对不起,%1超出允许范围!").arg(caption);
+    default:
+        return QString();
+    }
+}
+
+QString AmountRefusal(const QVariant &value, const QString &caption)
+{
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return AmountRefusal(DecimalNotNumber, caption);
+        return AmountFits(d, 2) ? QString() : AmountRefusal(DecimalOutOfRange, caption);
+    }
+    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+        return AmountFits(double(value.toLongLong()), 2) ? QString() : AmountRefusal(DecimalOutOfRange, caption);
+    double d = 0;
+    return AmountRefusal(ParseDecimal(value.toString(), 2, false, &d), caption);
 }
 
 QString MoneyText(double value)

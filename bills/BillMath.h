@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "Global.h"
+
 // Bill numbers and amounts, apart from any window so that they can be checked on their own.
 namespace BillMath {
 
@@ -24,12 +26,20 @@ double NumberOf(const QVariant &value);
 // The amount of a line: quantity times price, rounded once to 2 decimals.
 double LineAmount(const QVariant &quantity, const QVariant &price);
 
-// Money in whole cents, so that sums carry no binary fractions.
+// Money in whole cents, so that sums carry no binary fractions. Values beyond what 64 bits hold
+// saturate (and non-finite ones count as 0) instead of overflowing; the save refuses them anyway.
 qint64 Cents(double value);
+qint64 AddCents(qint64 a, qint64 b); // saturating
 double FromCents(qint64 cents);
 
 // What is left to be paid: total less the discount, both taken to cents first.
 double Receivable(double total, double discount);
+
+// Whether a quantity, price or amount of the window fits its numeric(18,2) column: empty when it
+// does (an empty value counts as 0), else the refusal naming it ("对不起,数量超出允许范围!",
+// "对不起,数量不是有效的数字!"). Text is read as ParseDecimal reads it.
+QString AmountRefusal(const QVariant &value, const QString &caption);
+QString AmountRefusal(DecimalCheck check, const QString &caption);
 
 // Display forms of the grid footer and the money boxes.
 QString MoneyText(double value);    // "0.00"

@@ -3,6 +3,7 @@
 #include "AppWindows.h"
 #include "BillMath.h"
 #include "DM.h"
+#include "Editors.h"
 #include "Global.h"
 #include "GridStorage.h"
 #include "Msg.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -43,6 +43,7 @@ const QDate NoDate(1900, 1, 1);
 const QString CrCr = QStringLiteral("\r\r");
 const QString NoDataText = QStringLiteral("对不起,当前无数据!");
 const QString NoNameText = QStringLiteral("对不起,物品名称不能为空!");
+const QString YheCaption = QStringLiteral("优惠金额");
 
 const char ProductSelect[] = "SELECT B.AutoID,B.Code,B.Name,B.prop,B.spdl,B.sppp,B.spxh,B.spdw,B.lsj,B.sptm"
                              " FROM tProduct B where autoid in (%1) ORDER BY B.code";
@@ -62,6 +63,8 @@ public:
         QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
         auto *edit = qobject_cast<QLineEdit *>(w);
         const TBillLines::Field f = TBillLines::fieldOfColumn(index.column());
+        if (edit && (f == TBillLines::sl || f == TBillLines::dj))
+            edit->setValidator(new TDecimalValidator(2, false, edit));
         if (!edit || (f != TBillLines::spcode && f != TBillLines::spxh && f != TBillLines::sppp && f != TBillLines::spdw))
             return w;
         QAction *button = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView),
@@ -189,7 +192,7 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
     edt_fkfsButton = addPickButton(edt_fkfs, "edt_fkfsButton");
     for (QLineEdit *e : {edt_zje, edt_yhe, edt_fkje})
         e->setAlignment(Qt::AlignRight);
-    edt_yhe->setValidator(new QDoubleValidator(edt_yhe));
+    edt_yhe->setValidator(new TDecimalValidator(2, false, edt_yhe));
     for (QLineEdit *e : {edt_BillNo, edt_OptName, edt_zje, edt_fkje}) {
         QPalette pal = e->palette();
         pal.setColor(QPalette::Base, palette().color(QPalette::Window));
@@ -341,6 +344,7 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
     connect(dst_Master, &TRecordSet::fieldChanged, this, [this] { showHeaderBoxes(); });
     connect(dst_Master, &TRecordSet::stateChanged, this, [this] { showHeaderBoxes(); });
     connect(dst_Detail, &TBillLines::linesChanged, this, &Tfm_LSGLEdit::showFooter);
+    connect(dst_Detail, &TBillLines::valueRefused, this, [this](const QString &message) { Msg::info(message, this); });
     connect(dst_Detail, &TBillLines::cellTyped, this, [this](int row, TBillLines::Field f, const QString &text) {
         setCurrentLine(row, f);
         switch (f) {
@@ -371,9 +375,15 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
     });
     connect(edt_yhe, &QLineEdit::editingFinished, this, [this] {
         if (edt_yhe->isModified() && headerEditing()) {
-            const QString t = edt_yhe->text().trimmed();
-            setMaster(QStringLiteral("yhe"), t.isEmpty() ? QVariant() : QVariant(RoundFloat(2, BillMath::NumberOf(t))));
-            dst_MasterzjeValidate();
+            // Read as the box's validator reads it, whatever the desktop's locale.
+            double yhe = 0;
+            const DecimalCheck check = ParseDecimal(edt_yhe->text(), 2, false, &yhe);
+            if (check == DecimalOk || check == DecimalEmpty) {
+                setMaster(QStringLiteral("yhe"), check == DecimalEmpty ? QVariant() : QVariant(yhe));
+                dst_MasterzjeValidate();
+            } else {
+                Msg::info(BillMath::AmountRefusal(check, YheCaption), this);
+            }
         }
         edt_yhe->setModified(false);
         showHeaderBoxes();
@@ -476,7 +486,7 @@ void Tfm_LSGLEdit::SetReadOnlyState(bool ReadOnly)
     btn_Exit->setEnabled(true);
 }
 
-void Tfm_LSGLEdit::OpenBill()
+bool Tfm_LSGLEdit::OpenBill()
 {
     bool numeric = false;
     const qint64 id = BillID.trimmed().toLongLong(&numeric);
@@ -484,13 +494,14 @@ void Tfm_LSGLEdit::OpenBill()
     if (!dst_Master->open({numeric ? id : qint64(-1)}, &error)) {
         Msg::info(ReadFailText + CrCr + error, this);
         dst_Detail->clear();
-        return;
+        return false;
     }
     // Closing the record set drops its locks; the window's state puts them back.
     dst_Master->setReadOnly(m_readOnly);
     dst_Master->setFieldReadOnly(QStringLiteral("BillNo"), true);
     dst_Master->setFieldReadOnly(QStringLiteral("OptName"), true);
     dst_MasterAfterOpen();
+    return true;
 }
 
 void Tfm_LSGLEdit::dst_MasterAfterOpen()
@@ -575,6 +586,17 @@ void Tfm_LSGLEdit::dst_MasterzjeValidate()
 
 // ---- show, keys, close -------------------------------------------------------------------------
 
+int Tfm_LSGLEdit::lastCellColumn() const
+{
+    const QHeaderView *h = gd_list->horizontalHeader();
+    for (int v = h->count() - 1; v >= 0; --v) {
+        const int c = h->logicalIndex(v);
+        if (!h->isSectionHidden(c) && TBillLines::fieldOfColumn(c) != TBillLines::je)
+            return c;
+    }
+    return -1;
+}
+
 int Tfm_LSGLEdit::visibleColumns() const
 {
     int n = 0;
@@ -618,6 +640,13 @@ bool Tfm_LSGLEdit::FormKeyDown(QKeyEvent *event)
         // Enter in a cell being typed keeps what was typed and goes on, as Enter on a cell does.
         if (focused != gd_list)
             gd_list->setFocus();
+        // At the end of the last line it starts a new line, as Down does: it never wraps round to
+        // the first line, where the next typed product would replace that line's.
+        if (editMode() && !m_readOnly && currentLine() == dst_Detail->count() - 1
+            && gd_list->currentIndex().column() == lastCellColumn()) {
+            N3Click();
+            return true;
+        }
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QApplication::sendEvent(gd_list, &tab);
         return true;
@@ -793,13 +822,16 @@ void Tfm_LSGLEdit::act_EditExecute()
         Msg::info(NoDataText, this);
         return;
     }
-    const DbResult r =
-        fm_DM->query(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"), {id.toLongLong()});
-    if (!r.ok) {
-        Msg::info(ReadFailText + CrCr + r.error, this);
+    // What is edited is the bill as stored now, read again with its version, so that a save made
+    // elsewhere since the bill was shown is neither overwritten nor hidden from the operator.
+    BillID = id;
+    if (!OpenBill())
+        return;
+    if (dst_Master->text(QStringLiteral("autoid")).isEmpty()) {
+        Msg::info(NoDataText, this);
         return;
     }
-    UpdateStamp = r.isEmpty() ? QString() : r.text(0, QStringLiteral("UpdateTime"));
+    UpdateStamp = dst_Master->text(QStringLiteral("UpdateTime"));
     BillMode = 2;
     SetReadOnlyState(false);
     dst_Master->edit();
@@ -1171,6 +1203,8 @@ void Tfm_LSGLEdit::act_SaveExecute()
             return;
         }
     }
+    if (!amountsFit())
+        return;
     const QString billNo = dst_Master->text(QStringLiteral("BillNo"));
     if (BillMode == 1) {
         const DbResult r = fm_DM->query(QStringLiteral("select 1 from tRKMaster where BillNo=?"), {billNo});
@@ -1215,6 +1249,38 @@ void Tfm_LSGLEdit::act_SaveExecute()
     OpenBill();
 }
 
+bool Tfm_LSGLEdit::amountsFit()
+{
+    // What the columns cannot hold is refused here too, whatever way it reached the window; the
+    // cents that the totals are added in stay far inside 64 bits.
+    qint64 totalCents = 0;
+    for (int row = 0; row < dst_Detail->count(); ++row) {
+        for (TBillLines::Field f : {TBillLines::sl, TBillLines::dj, TBillLines::je}) {
+            const QString refusal = BillMath::AmountRefusal(dst_Detail->value(row, f), TBillLines::caption(f));
+            if (!refusal.isEmpty()) {
+                Msg::info(refusal, this);
+                setCurrentLine(row, f == TBillLines::je ? TBillLines::sl : f);
+                return false;
+            }
+        }
+        totalCents = BillMath::AddCents(totalCents, Cents(BillMath::NumberOf(dst_Detail->value(row, TBillLines::je))));
+        if (!AmountFits(FromCents(totalCents), 2)) {
+            Msg::info(BillMath::AmountRefusal(DecimalOutOfRange, QStringLiteral("总金额")), this);
+            return false;
+        }
+    }
+    const QVariant yhe = dst_Master->value(QStringLiteral("yhe"));
+    QString refusal = BillMath::AmountRefusal(yhe, YheCaption);
+    if (refusal.isEmpty()
+        && !AmountFits(BillMath::Receivable(FromCents(totalCents), RoundFloat(2, BillMath::NumberOf(yhe))), 2))
+        refusal = BillMath::AmountRefusal(DecimalOutOfRange, QStringLiteral("应收金额"));
+    if (!refusal.isEmpty()) {
+        Msg::info(refusal, this);
+        return false;
+    }
+    return true;
+}
+
 bool Tfm_LSGLEdit::writeBill(qint64 *newId, QString *message, bool *headerRefused)
 {
     const QString writeFail = QStringLiteral("对不起,写数据表失败");
@@ -1224,35 +1290,16 @@ bool Tfm_LSGLEdit::writeBill(qint64 *newId, QString *message, bool *headerRefuse
         return false;
     }
     const QString billNo = dst_Master->text(QStringLiteral("BillNo"));
-    QString error;
-    if (!fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"), {billNo}, &error)) {
-        *message = QStringLiteral("对不起,删除物品明细表失败!") + CrCr + error;
-        return false;
-    }
     const auto number = [this](int row, TBillLines::Field f) {
         return RoundFloat(2, BillMath::NumberOf(dst_Detail->value(row, f)));
     };
     qint64 totalCents = 0;
-    for (int row = 0; row < dst_Detail->count(); ++row) {
-        const QVariantList args = {billNo,
-                                   dst_Detail->text(row, TBillLines::spcode),
-                                   dst_Detail->text(row, TBillLines::spname),
-                                   dst_Detail->text(row, TBillLines::spxh),
-                                   dst_Detail->text(row, TBillLines::sppp),
-                                   dst_Detail->text(row, TBillLines::spdw),
-                                   number(row, TBillLines::sl),
-                                   number(row, TBillLines::dj),
-                                   number(row, TBillLines::je),
-                                   dst_Detail->text(row, TBillLines::memo)};
-        if (!fm_DM->exec(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
-                                        " VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                         args, &error)) {
-            *message = QStringLiteral("对不起,写入库明细表失败!") + CrCr + error;
-            return false;
-        }
-        totalCents += Cents(number(row, TBillLines::je));
-    }
+    for (int row = 0; row < dst_Detail->count(); ++row)
+        totalCents = BillMath::AddCents(totalCents, Cents(number(row, TBillLines::je)));
 
+    // The header row first: its insert or version-checked update holds the row until the commit,
+    // so a delete on another workstation either waits and then finds the new version (and fails),
+    // or went first and leaves nothing to update (and this save fails). Lines never lose their header.
     const QDateTime day = billDate().startOfDay();
     setMaster(QStringLiteral("zje"), FromCents(totalCents));
     const double yhe = RoundFloat(2, BillMath::NumberOf(dst_Master->value(QStringLiteral("yhe"))));
@@ -1274,7 +1321,7 @@ bool Tfm_LSGLEdit::writeBill(qint64 *newId, QString *message, bool *headerRefuse
         }
         *newId = r.value(0, 0).toLongLong();
     } else {
-        // The version guard: a bill that changed after the check above is refused, never overwritten.
+        // The version guard: a bill that changed or went after the check above is refused, never overwritten.
         const qint64 id = text("autoid").toLongLong();
         const DbResult r = fm_DM->query(
             QStringLiteral("UPDATE tRKMaster SET dtDate=?,Handler=?,CusName=?,ConName=?,Phone=?,Address=?,fkfs=?,"
@@ -1292,6 +1339,30 @@ bool Tfm_LSGLEdit::writeBill(qint64 *newId, QString *message, bool *headerRefuse
             return false;
         }
         *newId = id;
+    }
+
+    QString error;
+    if (!fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"), {billNo}, &error)) {
+        *message = QStringLiteral("对不起,删除物品明细表失败!") + CrCr + error;
+        return false;
+    }
+    for (int row = 0; row < dst_Detail->count(); ++row) {
+        const QVariantList args = {billNo,
+                                   dst_Detail->text(row, TBillLines::spcode),
+                                   dst_Detail->text(row, TBillLines::spname),
+                                   dst_Detail->text(row, TBillLines::spxh),
+                                   dst_Detail->text(row, TBillLines::sppp),
+                                   dst_Detail->text(row, TBillLines::spdw),
+                                   number(row, TBillLines::sl),
+                                   number(row, TBillLines::dj),
+                                   number(row, TBillLines::je),
+                                   dst_Detail->text(row, TBillLines::memo)};
+        if (!fm_DM->exec(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
+                                        " VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                         args, &error)) {
+            *message = QStringLiteral("对不起,写入库明细表失败!") + CrCr + error;
+            return false;
+        }
     }
     if (!tx.commit()) {
         *message = writeFail + CrCr + tx.error();
@@ -1320,20 +1391,22 @@ void Tfm_LSGLEdit::act_DeleteExecute()
             Msg::info(failed + CrCr + tx.error(), this);
             return;
         }
-        QString error;
-        if (!fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"),
-                         {dst_Master->text(QStringLiteral("BillNo"))}, &error)) {
-            Msg::info(failed + CrCr + error, this);
-            return;
-        }
-        const DbResult r = fm_DM->query(QStringLiteral("DELETE FROM tRKMaster WHERE AutoID=?"), {id.toLongLong()});
+        // The header first, and only in the version shown: a bill saved or deleted elsewhere since
+        // it was read is not deleted, and a save waiting on the header finds it gone.
+        const DbResult r = fm_DM->query(QStringLiteral("DELETE FROM tRKMaster WHERE AutoID=? AND UpdateTime=?"),
+                                        {id.toLongLong(), dst_Master->text(QStringLiteral("UpdateTime")).toLongLong()});
         if (!r.ok) {
             Msg::info(failed + CrCr + r.error, this);
             return;
         }
         if (r.rowsAffected != 1) {
-            // Someone else deleted the bill meanwhile: nothing of ours was removed.
             Msg::info(failed + CrCr + TRecordSet::ChangedElsewhereText, this);
+            return;
+        }
+        QString error;
+        if (!fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"),
+                         {dst_Master->text(QStringLiteral("BillNo"))}, &error)) {
+            Msg::info(failed + CrCr + error, this);
             return;
         }
         if (!tx.commit()) {

@@ -85,7 +85,7 @@ public:
     void SetReportVariables();
 
     void SetReadOnlyState(bool ReadOnly);
-    void OpenBill();
+    bool OpenBill(); // false when the header could not be read (the message is shown)
 
     QDate billDate() const; // null when the date box is blank
     void setBillDate(const QDate &date);
@@ -157,8 +157,10 @@ private:
     void dictionaryPick(TBillLines::Field field, const QString &category);
     void dictionaryText(TBillLines::Field field, const QString &category, const QString &text);
     void fillLine(int row, const DbResult &products, int index);
+    bool amountsFit(); // every amount fits its column; else its message is shown
     bool writeBill(qint64 *newId, QString *message, bool *headerRefused);
     int visibleColumns() const;
+    int lastCellColumn() const; // the column of a line's last cell that takes the focus
     bool editMode() const { return BillMode == 1 || BillMode == 2; }
 
     bool m_readOnly = true;

@@ -80,6 +80,18 @@ TBaseEditCore::CodeCheck TBaseEditCore::CheckCodeForSave(const QString &table, c
     return CodeFree;
 }
 
+void TBaseEditCore::TrimFields(const QStringList &fields)
+{
+    if (dst_List->state() != TRecordSet::Edit && dst_List->state() != TRecordSet::Insert)
+        return;
+    for (const QString &field : fields) {
+        const QVariant v = dst_List->value(field);
+        if (v.isNull() || v.typeId() != QMetaType::QString || v.toString().trimmed() == v.toString())
+            continue;
+        dst_List->setValue(field, v.toString().trimmed()); // also a code that is locked against typing
+    }
+}
+
 void TBaseEditCore::SetPyFromName(const QString &name, const QString &pyField)
 {
     if (dst_List->state() == TRecordSet::Edit || dst_List->state() == TRecordSet::Insert)

@@ -57,6 +57,9 @@ protected:
     // has shown its message already.
     enum CodeCheck { CodeFree, CodeReadFailed, CodeExists, CodeOfOther, CodeMissing };
     CodeCheck CheckCodeForSave(const QString &table, const QString &code);
+    // Stores the fields trimmed, as the save tests them, so that "K9 " is kept as "K9" and never
+    // passes for a code of its own beside "k9". Acts while the record is being edited or added.
+    void TrimFields(const QStringList &fields);
     // While the record is being edited or added, its mnemonic column follows the name as typed.
     void SetPyFromName(const QString &name, const QString &pyField = QStringLiteral("py"));
 

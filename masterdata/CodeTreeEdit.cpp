@@ -96,6 +96,7 @@ void TCodeTreeEdit::btn_ContinueClick(QObject *Sender)
         Msg::info(QStringLiteral("对不起,名称不能为空!"), this);
         return;
     }
+    TrimFields({QStringLiteral("code"), QStringLiteral("name")});
     if (dst_List->isNewRecord()) {
         // Another workstation may have taken the proposed id meanwhile: take the next free one,
         // and the code with it while the code is still the proposed one.

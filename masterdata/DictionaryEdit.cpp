@@ -82,5 +82,6 @@ void Tfm_DictionaryEdit::btn_ContinueClick(QObject *Sender)
         Msg::info(QStringLiteral("对不起,名称不能为空!"), this);
         return;
     }
+    TrimFields({QStringLiteral("code"), QStringLiteral("name")});
     Tfm_BaseSingleEdit::btn_ContinueClick(Sender);
 }

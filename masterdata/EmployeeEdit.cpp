@@ -1,5 +1,6 @@
 #include "EmployeeEdit.h"
 
+#include "Editors.h"
 #include "Global.h"
 #include "Msg.h"
 #include "ReferBox.h"
@@ -14,34 +15,6 @@
 #include <QTabWidget>
 
 namespace {
-const QDate NoDate(1900, 1, 1);
-
-// A date box that can be blank: Delete or Backspace over the whole text clears it.
-class TDateBox : public QDateEdit
-{
-public:
-    explicit TDateBox(QWidget *parent)
-        : QDateEdit(parent)
-    {
-        setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        setCalendarPopup(true);
-        setMinimumDate(NoDate);
-        setSpecialValueText(QStringLiteral(" "));
-        setDate(NoDate);
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !isReadOnly()
-            && (lineEdit()->selectedText() == lineEdit()->text() || date() == NoDate)) {
-            setDate(NoDate);
-            return;
-        }
-        QDateEdit::keyPressEvent(event);
-    }
-};
-
 QLineEdit *sized(QLineEdit *e, int maxLength)
 {
     e->setMaxLength(maxLength);
@@ -128,12 +101,13 @@ bool Tfm_EmployeeEdit::editing() const
 
 QDate Tfm_EmployeeEdit::birthday() const
 {
-    return dt_Birthday->text().trimmed().isEmpty() || dt_Birthday->date() == NoDate ? QDate() : dt_Birthday->date();
+    // Only a blank box is no date: a birthday on or before 1900-01-01 is as real as any other.
+    return dt_Birthday->text().trimmed().isEmpty() ? QDate() : dt_Birthday->value();
 }
 
 void Tfm_EmployeeEdit::setBirthday(const QDate &date)
 {
-    dt_Birthday->setDate(date.isValid() && date > NoDate ? date : NoDate);
+    dt_Birthday->setValue(date);
 }
 
 void Tfm_EmployeeEdit::showSex()
@@ -201,6 +175,7 @@ void Tfm_EmployeeEdit::btn_ContinueClick(QObject *Sender)
         Msg::info(QStringLiteral("对不起,员工姓名不能为空!"), this);
         return;
     }
+    TrimFields({QStringLiteral("code"), QStringLiteral("name")});
     switch (CheckCodeForSave(QStringLiteral("TEMPLOYEE"), code)) {
     case CodeReadFailed:
         return;

@@ -1,11 +1,12 @@
 #pragma once
 #include "BaseSingleEdit.h"
+#include "Editors.h"
 
 #include <QDate>
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
+
 class QLineEdit;
 class TReferBox;
 class QTabWidget;
@@ -24,7 +25,7 @@ public:
     QLineEdit *edt_Name;
     QLineEdit *edt_PY;
     QComboBox *cmb_Sex;
-    QDateEdit *dt_Birthday; // blank (its minimum date) for no date
+    TDateBox *dt_Birthday; // blank for no date
     QLineEdit *edt_Deptname;
     QAction *edt_DeptnameButton;
     QLineEdit *edt_duty;

@@ -1,5 +1,7 @@
 #include "InportBase.h"
 
+#include <cmath>
+
 #include "DM.h"
 #include "Global.h"
 #include "Msg.h"
@@ -123,6 +125,37 @@ bool Inport::MappingValue(const QString &mapping, bool NullWhenEmpty,
     return true;
 }
 
+bool Inport::ColumnValue(const InportKind &kind, const QString &column, const QVariant &mapped, QVariant *value,
+                         QString *error)
+{
+    *value = mapped;
+    for (const InportKind::NumberColumn &n : kind.numbers) {
+        if (n.column.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString text = mapped.isNull() ? QString() : mapped.toString().trimmed();
+        if (text.isEmpty()) {
+            *value = n.scale == 0 ? QVariant(QMetaType::fromType<qint64>()) : QVariant(QMetaType::fromType<double>());
+            return true;
+        }
+        // The workbook writes numbers in the C locale, large and small ones with an exponent.
+        bool ok = false;
+        double d = text.toDouble(&ok);
+        if (!ok || !std::isfinite(d)) {
+            *error = QStringLiteral("〖%1〗的值〖%2〗不是有效的数字").arg(column, text);
+            return false;
+        }
+        d = RoundFloat(n.scale, d);
+        if (!AmountFits(d, n.scale) || (n.scale == 0 && std::fabs(d) > 9007199254740991.0)
+            || (n.max > 0 && std::fabs(d) > double(n.max))) {
+            *error = QStringLiteral("〖%1〗的值〖%2〗超出允许范围").arg(column, text);
+            return false;
+        }
+        *value = n.scale == 0 ? QVariant(qint64(d)) : QVariant(d);
+        return true;
+    }
+    return true;
+}
+
 QString Inport::CheckCodeRules(const QString &word, const QString &codeMapping, bool autoCode, int cfflag, bool *clearCF)
 {
     *clearCF = false;
@@ -200,6 +233,7 @@ InportKind Inport::ProductKind()
     };
     k.defaults = {{QStringLiteral("code"), QStringLiteral("[-1]")}, {QStringLiteral("stop"), QStringLiteral("[0]")}};
     k.nullWhenEmpty = {QStringLiteral("typeid"), QStringLiteral("lsj")};
+    k.numbers = {{QStringLiteral("lsj"), 4, 0}, {QStringLiteral("typeid"), 0, 0}, {QStringLiteral("STOP"), 0, 32767}};
     return k;
 }
 
@@ -232,6 +266,7 @@ InportKind Inport::PartnerKind()
                   {QStringLiteral("Prop"), QStringLiteral("[客户]")},
                   {QStringLiteral("stop"), QStringLiteral("[0]")}};
     k.nullWhenEmpty = {QStringLiteral("STOP"), QStringLiteral("typeid")};
+    k.numbers = {{QStringLiteral("STOP"), 0, 32767}, {QStringLiteral("typeid"), 0, 0}};
     return k;
 }
 
@@ -834,9 +869,16 @@ void TInportBase::runRows(Workbook &wb, const QList<QPair<QString, QString>> &ma
                 Msg::info(error);
                 return;
             }
+            QVariant typed;
+            if (!Inport::ColumnValue(m_kind, m.first, v, &typed, &error)) {
+                // As a row that the database refuses: logged, reported, and the run ends.
+                log(QStringLiteral("第〖%1〗行导入失败").arg(r));
+                Msg::info(WriteFailed + error);
+                return;
+            }
             if (m.first.compare(QLatin1String("code"), Qt::CaseInsensitive) == 0)
                 codeArg = args.size();
-            args.append(v);
+            args.append(typed);
         }
         if (autoCode || duplicate) {
             const DbResult any = fm_DM->query(anySql);

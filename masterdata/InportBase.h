@@ -37,6 +37,15 @@ struct InportKind
     QList<InportField> fields;
     QList<QPair<QString, QString>> defaults; // (column, mapping) appended when not mapped
     QStringList nullWhenEmpty;                // single-column mappings whose empty cell gives NULL
+    // Columns that hold numbers: their decimals (0 for whole numbers) and, when above 0, the
+    // greatest magnitude (smallint flags).
+    struct NumberColumn
+    {
+        QString column;
+        int scale;
+        qint64 max;
+    };
+    QList<NumberColumn> numbers;
 };
 
 // One piece of a mapping text: a fixed text or the letters of a worksheet column.
@@ -64,6 +73,11 @@ QString CheckCodeRules(const QString &word, const QString &codeMapping, bool aut
 // column is not yet there (names compared ignoring case).
 QList<QPair<QString, QString>> ColumnMap(const QList<QPair<QString, QString>> &rows,
                                          const QList<QPair<QString, QString>> &defaults);
+// A mapped value converted to its column's type before it is bound, the same way on both engines:
+// text columns keep it; in a number column an empty value is NULL, a number is rounded as the
+// column holds it, anything else is false with *error naming the value.
+bool ColumnValue(const InportKind &kind, const QString &column, const QVariant &mapped, QVariant *value,
+                 QString *error);
 QString InsertSql(const QString &table, const QList<QPair<QString, QString>> &map);
 // A row number setting: a whole number, else false with the conversion's error.
 bool RowNumber(const QString &text, int *value, QString *error);

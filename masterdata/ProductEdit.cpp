@@ -1,5 +1,6 @@
 #include "ProductEdit.h"
 
+#include "Editors.h"
 #include "Global.h"
 #include "Msg.h"
 #include "ReferBox.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 
 namespace {
@@ -53,9 +53,8 @@ Tfm_ProductEdit::Tfm_ProductEdit(QWidget *parent)
     edt_spcj = sized(newLineEdit(TabSheet1, "edt_spcj"), 100);
     edt_spcd = sized(newLineEdit(TabSheet1, "edt_spcd"), 100);
     edt_lsj = newLineEdit(TabSheet1, "edt_lsj");
-    // numeric(18,4): at most 14 digits before the point and 4 after it.
-    edt_lsj->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?\\d{0,14}(\\.\\d{0,4})?")), edt_lsj));
+    // numeric(18,4), and only what is stored exactly: at most 4 decimals and 15 significant digits.
+    edt_lsj->setValidator(new TDecimalValidator(PriceDigits, true, edt_lsj));
     edt_lsj->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edt_Memo = sized(newLineEdit(TabSheet1, "edt_Memo"), 300);
     chk_Stop = new QCheckBox(TabSheet1);
@@ -141,11 +140,10 @@ bool Tfm_ProductEdit::ParsePrice(const QString &text, QVariant *value)
         *value = QVariant();
         return true;
     }
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok)
+    double d = 0;
+    if (ParseDecimal(t, PriceDigits, false, &d) != DecimalOk)
         return false;
-    *value = RoundFloat(PriceDigits, d);
+    *value = d;
     return true;
 }
 
@@ -237,6 +235,7 @@ void Tfm_ProductEdit::btn_ContinueClick(QObject *Sender)
         Msg::info(QStringLiteral("对不起,物品名称不能为空!"), this);
         return;
     }
+    TrimFields({QStringLiteral("code"), QStringLiteral("name")});
     switch (CheckCodeForSave(QStringLiteral("tProduct"), code)) {
     case CodeReadFailed:
         return;

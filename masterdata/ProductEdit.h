@@ -40,7 +40,7 @@ public:
     // zeros, empty for none and for 0.
     static QString PriceText(const QVariant &value);
     // The typed price rounded to four decimals; a null value for an empty box, false for a text
-    // that is not a number.
+    // that is not a number or has more than 15 significant digits (the box takes no fifth decimal).
     static bool ParsePrice(const QString &text, QVariant *value);
 
 public slots:

@@ -143,6 +143,7 @@ void Tfm_UnitsEdit::btn_ContinueClick(QObject *Sender)
         Msg::info(QStringLiteral("对不起,单位名称不能为空!"), this);
         return;
     }
+    TrimFields({QStringLiteral("code"), QStringLiteral("name")});
     switch (CheckCodeForSave(QStringLiteral("tUnit"), code)) {
     case CodeReadFailed:
         return;

@@ -361,6 +361,7 @@ void Tfm_UserEdit::saveUser(QObject *Sender)
         Msg::info(QStringLiteral("对不起,用户姓名不能为空!"), this);
         return;
     }
+    TrimFields({QStringLiteral("OptCode"), QStringLiteral("OptName")});
     const DbResult r = fm_DM->query(QStringLiteral("SELECT Autoid FROM tUser WHERE OptCode=?"), {code});
     if (!r.ok) {
         Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r") + r.error, this);

@@ -6,8 +6,10 @@
 #include "Dictionary.h"
 #include "Global.h"
 #include "GridStorage.h"
+#include "LSDJCX.h"
 #include "LSGLEdit.h"
 #include "MasterDataWindows.h"
+#include "Msg.h"
 #include "RecordSet.h"
 #include "Refer.h"
 #include "TestDb.h"
@@ -21,10 +23,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
+#include <QThread>
 #include <QToolButton>
+#include <QValidator>
 #include <QtTest>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <thread>
 
 namespace {
 qint64 insert(const QString &sql, const QVariantList &args)
@@ -52,6 +66,12 @@ qint64 addBill(const QString &billNo, const QString &customer, const QList<Line>
     return id;
 }
 
+void addLine(const QString &billNo, const QString &name, double sl, double dj, double je)
+{
+    insert(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,sl,dj,je) VALUES (?,?,?,?,?,?)"),
+           {billNo, QStringLiteral("C"), name, sl, dj, je});
+}
+
 int countOf(const QString &sql, const QVariantList &args = {})
 {
     const DbResult r = fm_DM->query(sql, args);
@@ -75,6 +95,135 @@ void setCell(Tfm_LSGLEdit *w, int row, TBillLines::Field f, const QVariant &v)
 {
     QVERIFY(w->dst_Detail->setData(w->dst_Detail->index(row, TBillLines::columnOf(f)), v));
 }
+
+// ---- a second workstation -----------------------------------------------------------------------
+// The race tests run the other workstation as a second process of this test program on the same
+// PostgreSQL database: it shows the bill, waits until a session of the database waits on a lock,
+// and then deletes the bill with the real window. Its messages come back one per line.
+
+const char PeerBill[] = "NVKD_BILL_PEER";       // autoid of the bill the peer deletes
+const char PeerDatabase[] = "NVKD_BILL_PEER_DB";
+const char PeerWaits[] = "NVKD_BILL_PEER_WAITS"; // 1: delete once this process's save waits
+const char PeerFromList[] = "NVKD_BILL_PEER_LIST"; // 1: delete from the bill query window
+
+// Sessions of the database that wait on a lock, counted through Run.
+int lockWaiters(const std::function<DbResult(const QString &)> &run)
+{
+    run(QStringLiteral("SELECT pg_stat_clear_snapshot()")); // else a transaction keeps its first view
+    const DbResult r = run(QStringLiteral("SELECT COUNT(*) AS n FROM pg_stat_activity"
+                                          " WHERE datname=current_database() AND wait_event_type='Lock'"));
+    return r.ok ? int(r.integer(0, QStringLiteral("n"))) : -1;
+}
+
+bool waitForLockWaiters(int n, const std::function<DbResult(const QString &)> &run)
+{
+    for (int i = 0; i < 3000; ++i) {
+        if (lockWaiters(run) >= n)
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+DbResult onDataModule(const QString &sql)
+{
+    return fm_DM->query(sql);
+}
+
+int runPeer(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ConnectParams p;
+    QString error;
+    if (!TestDb::serverParams(&p, &error))
+        return 2;
+    p.database = qEnvironmentVariable(PeerDatabase);
+    Tfm_DM dm;
+    if (!dm.open(p, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    gIsAdmin = true;
+    Msg::setHook([](Msg::Kind, const QString &, const QString &text) {
+        QByteArray line = text.toUtf8();
+        line.replace('\r', "\\r");
+        std::fprintf(stdout, "%s\n", line.constData());
+        std::fflush(stdout);
+        return true;
+    });
+    const bool waits = qEnvironmentVariableIntValue(PeerWaits) == 1;
+    if (qEnvironmentVariableIntValue(PeerFromList) == 1) {
+        Tfm_LSDJCX list;
+        list.show();
+        list.dt_Begin->setDate(list.dt_Begin->minimumDate());
+        list.act_QueryExecute();
+        list.selectRecords({0});
+        if (waits && !waitForLockWaiters(1, onDataModule))
+            return 3;
+        list.act_DelExecute();
+        return 0;
+    }
+    Tfm_LSGLEdit w;
+    w.BillMode = 0;
+    w.BillID = qEnvironmentVariable(PeerBill);
+    w.show();
+    if (waits && !waitForLockWaiters(1, onDataModule))
+        return 3;
+    w.act_DeleteExecute();
+    return 0;
+}
+
+// Holds the lines of a bill in another session until N sessions wait on locks, then lets go: the
+// save and the delete of the two workstations meet inside their transactions.
+class LineHolder
+{
+public:
+    LineHolder(const ConnectParams &p, const QString &billNo, int waiters)
+    {
+        m_thread = std::thread([this, p, billNo, waiters] {
+            const QString name = QStringLiteral("nvkd_holder");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+                db.setHostName(p.host);
+                db.setPort(p.port);
+                db.setUserName(p.user);
+                db.setPassword(p.password);
+                db.setDatabaseName(p.database);
+                const auto run = [&db](const QString &sql) {
+                    DbResult r;
+                    QSqlQuery q(db);
+                    r.ok = q.exec(sql);
+                    r.columns << QStringLiteral("n");
+                    if (r.ok && q.next())
+                        r.rows.push_back({q.value(0)});
+                    return r;
+                };
+                if (db.open() && db.transaction()) {
+                    QSqlQuery q(db);
+                    q.prepare(QStringLiteral("SELECT autoid FROM tRKDetail WHERE BillNo=? FOR UPDATE"));
+                    q.addBindValue(billNo);
+                    m_held = q.exec();
+                    m_ready.release();
+                    m_met = waitForLockWaiters(waiters, run);
+                    db.commit();
+                } else {
+                    m_ready.release();
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        m_ready.acquire();
+    }
+    ~LineHolder() { m_thread.join(); }
+    bool held() const { return m_held; }
+    bool met() const { return m_met; }
+
+private:
+    std::thread m_thread;
+    QSemaphore m_ready;
+    bool m_held = false;
+    std::atomic<bool> m_met{false};
+};
 } // namespace
 
 class tst_bill : public QObject
@@ -231,6 +380,20 @@ private slots:
         QCOMPARE(BillMath::QuantityText(2.5), QStringLiteral("2.5"));
         QCOMPARE(BillMath::QuantityText(3), QStringLiteral("3"));
         QCOMPARE(BillMath::MoneyText(8.3325), QStringLiteral("8.33"));
+    }
+
+    void centsNeverOverflow()
+    {
+        const qint64 top = std::numeric_limits<qint64>::max();
+        QCOMPARE(BillMath::Cents(1e20), top);
+        QCOMPARE(BillMath::Cents(-1e20), -top);
+        QCOMPARE(BillMath::Cents(qInf()), qint64(0));
+        QCOMPARE(BillMath::Cents(qQNaN()), qint64(0));
+        QCOMPARE(BillMath::Cents(9999999999999999.99), qint64(1000000000000000000));
+        QCOMPARE(BillMath::AddCents(top, 1), top);
+        QCOMPARE(BillMath::AddCents(-top, -5), -top);
+        QCOMPARE(BillMath::AddCents(250, -100), qint64(150));
+        QCOMPARE(BillMath::Receivable(1e20, -1e20), BillMath::FromCents(top));
     }
 
     // ---- window --------------------------------------------------------------------------------
@@ -448,6 +611,125 @@ private slots:
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
     }
 
+    // Typed quantities and prices that the numeric(18,2) columns cannot hold are refused as they
+    // are typed, with the same message on both engines.
+    void typedAmountLimits_data()
+    {
+        QTest::addColumn<QString>("sl");
+        QTest::addColumn<QString>("dj");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("exponent") << "1e17" << "" << "对不起,数量不是有效的数字!";
+        QTest::newRow("17 digits") << "100000000000000000" << "" << "对不起,数量超出允许范围!";
+        QTest::newRow("price 1e20") << "1" << "100000000000000000000" << "对不起,单价超出允许范围!";
+        QTest::newRow("inf") << "inf" << "" << "对不起,数量不是有效的数字!";
+        QTest::newRow("NaN price") << "1" << "NaN" << "对不起,单价不是有效的数字!";
+        QTest::newRow("grouping") << "1,000" << "" << "对不起,数量不是有效的数字!";
+        QTest::newRow("amount too big") << "999999999999999" << "100" << "对不起,金额超出允许范围!";
+        QTest::newRow("largest") << "9999999999999.99" << "1" << "";
+    }
+    void typedAmountLimits()
+    {
+        QFETCH(QString, sl);
+        QFETCH(QString, dj);
+        QFETCH(QString, message);
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        setCell(w, 0, TBillLines::spname, QStringLiteral("货"));
+        msgs.clear();
+        bool taken = w->dst_Detail->setData(w->dst_Detail->index(0, TBillLines::columnOf(TBillLines::sl)), sl);
+        if (!dj.isEmpty())
+            taken = w->dst_Detail->setData(w->dst_Detail->index(0, TBillLines::columnOf(TBillLines::dj)), dj);
+        QCOMPARE(taken, message.isEmpty());
+        QCOMPARE(msgs.texts, message.isEmpty() ? QStringList() : QStringList{message});
+        QVERIFY(AmountFits(BillMath::NumberOf(w->dst_Detail->value(0, TBillLines::je)), 2));
+        // The cell's editor takes, as it is typed, only what the cell reads.
+        w->setCurrentLine(0, TBillLines::sl);
+        w->gd_list->edit(w->gd_list->currentIndex());
+        const QValidator *validator = nullptr;
+        for (QLineEdit *e : w->gd_list->findChildren<QLineEdit *>())
+            validator = e->validator() ? e->validator() : validator;
+        QVERIFY2(validator, "the quantity cell has no number validator");
+        int pos = 0;
+        QString t = sl;
+        QCOMPARE(validator->validate(t, pos) == QValidator::Acceptable, message.isEmpty() || !dj.isEmpty());
+    }
+
+    // Whatever way an amount reached the window, the save refuses what the columns cannot hold,
+    // and stores nothing.
+    void savedAmountLimits_data()
+    {
+        QTest::addColumn<QVariant>("sl");
+        QTest::addColumn<QVariant>("dj");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QVariant>("yhe");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("quantity 1e17") << QVariant(1e17) << QVariant(10.0) << 1 << QVariant() << "对不起,数量超出允许范围!";
+        QTest::newRow("price inf") << QVariant(1.0) << QVariant(qInf()) << 1 << QVariant() << "对不起,单价不是有效的数字!";
+        QTest::newRow("price NaN") << QVariant(1.0) << QVariant(qQNaN()) << 1 << QVariant() << "对不起,单价不是有效的数字!";
+        QTest::newRow("amount") << QVariant(1e14) << QVariant(1000.0) << 1 << QVariant() << "对不起,金额超出允许范围!";
+        QTest::newRow("total") << QVariant(6e14) << QVariant(10.0) << 2 << QVariant() << "对不起,总金额超出允许范围!";
+        QTest::newRow("discount") << QVariant(1.0) << QVariant(10.0) << 1 << QVariant(1e17) << "对不起,优惠金额超出允许范围!";
+        QTest::newRow("receivable") << QVariant(9e14) << QVariant(10.0) << 1 << QVariant(-9e15) << "对不起,应收金额超出允许范围!";
+    }
+    void savedAmountLimits()
+    {
+        QFETCH(QVariant, sl);
+        QFETCH(QVariant, dj);
+        QFETCH(int, lines);
+        QFETCH(QVariant, yhe);
+        QFETCH(QString, message);
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        w->edt_Unit->setText(QStringLiteral("散客"));
+        w->edt_UnitPropertiesValidate();
+        for (int row = 0; row < lines; ++row) {
+            if (row > 0)
+                w->N3Click();
+            setCell(w, row, TBillLines::spname, QStringLiteral("货"));
+            w->dst_Detail->setValue(row, TBillLines::dj, dj);
+            w->dst_Detail->setValue(row, TBillLines::sl, sl);
+        }
+        if (!yhe.isNull())
+            QVERIFY(w->dst_Master->setValue(QStringLiteral("yhe"), yhe));
+        msgs.clear();
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts, QStringList{message});
+        QCOMPARE(w->BillMode, 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
+    }
+
+    // The discount box reads what it accepts, whatever the desktop's locale.
+    void discountUnderAnyLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("zh_CN") << "zh_CN";
+        QTest::newRow("de_DE") << "de_DE";
+    }
+    void discountUnderAnyLocale()
+    {
+        QFETCH(QString, locale);
+        const QLocale old;
+        QLocale::setDefault(QLocale(locale));
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        w->edt_Unit->setText(QStringLiteral("散客"));
+        w->edt_UnitPropertiesValidate();
+        setCell(w, 0, TBillLines::spname, QStringLiteral("货"));
+        setCell(w, 0, TBillLines::sl, QStringLiteral("2"));
+        setCell(w, 0, TBillLines::dj, QStringLiteral("1500"));
+        w->edt_yhe->setFocus();
+        QTest::keyClicks(w->edt_yhe, QStringLiteral("1,000.5"));
+        QCOMPARE(w->edt_yhe->text(), QStringLiteral("1000.5"));
+        emit w->edt_yhe->editingFinished();
+        QLocale::setDefault(old);
+        QCOMPARE(w->edt_fkje->text(), QStringLiteral("1999.50"));
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(numberOf(QStringLiteral("SELECT yhe FROM tRKMaster")), 1000.5);
+        QCOMPARE(numberOf(QStringLiteral("SELECT fkje FROM tRKMaster")), 1999.5);
+    }
+
     void saveNewBill()
     {
         MsgRecorder msgs;
@@ -610,6 +892,139 @@ private slots:
         QCOMPARE(countOf(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE autoid=?"), {id}), 2);
         QCOMPARE(numberOf(QStringLiteral("SELECT sl FROM tRKDetail")), 4.0);
         QCOMPARE(fm_DM->query(QStringLiteral("SELECT zje FROM tRKMaster")).number(0, QStringLiteral("zje"), 2), 8.0);
+    }
+
+    // 编辑 takes the bill as stored now: another workstation's save since the bill was shown is
+    // shown, kept by this save, and not overwritten with what the screen held.
+    void editReloads()
+    {
+        const qint64 id = addBill(QStringLiteral("R-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}}, 2);
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(0, QString::number(id));
+        QCOMPARE(w->edt_Unit->text(), QStringLiteral("甲"));
+        // Another workstation saves the bill: new customer, new line, new version.
+        QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tRKMaster SET CusName='乙',zje=6,fkje=6,UpdateTime=UpdateTime+1 WHERE autoid=?"),
+                            {id}));
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo='R-1'")));
+        addLine(QStringLiteral("R-1"), QStringLiteral("b"), 3, 2, 6);
+        w->act_EditExecute();
+        QCOMPARE(w->BillMode, 2);
+        QCOMPARE(w->UpdateStamp, QStringLiteral("1"));
+        QCOMPARE(w->edt_Unit->text(), QStringLiteral("乙"));
+        QCOMPARE(w->dst_Detail->count(), 1);
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spname), QStringLiteral("b"));
+        setCell(w, 0, TBillLines::memo, QStringLiteral("看过"));
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+        const DbResult h = fm_DM->query(QStringLiteral("SELECT CusName,zje,UpdateTime FROM tRKMaster WHERE autoid=?"), {id});
+        QCOMPARE(h.text(0, QStringLiteral("CusName")), QStringLiteral("乙"));
+        QCOMPARE(h.number(0, QStringLiteral("zje"), 2), 6.0);
+        QCOMPARE(h.integer(0, QStringLiteral("UpdateTime")), qint64(2));
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='R-1' AND spname='b'")), 1);
+
+        // A bill deleted since it was shown is not edited.
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail")));
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKMaster")));
+        msgs.clear();
+        w->act_EditExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("对不起,当前无数据!")});
+        QCOMPARE(w->BillMode, 0);
+        QVERIFY(!w->btn_Save->isEnabled());
+    }
+
+    // A delete takes the bill in the version shown: a bill saved elsewhere since stays whole.
+    void deleteOfBillSavedMeanwhile()
+    {
+        const qint64 id = addBill(QStringLiteral("S-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}}, 2);
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(0, QString::number(id));
+        QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tRKMaster SET UpdateTime=UpdateTime+1 WHERE autoid=?"), {id}));
+        addLine(QStringLiteral("S-1"), QStringLiteral("b"), 1, 1, 1);
+        w->act_DeleteExecute();
+        QCOMPARE(msgs.texts.size(), 2);
+        QCOMPARE(msgs.last(), QStringLiteral("对不起,删除失败!\r\r") + TRecordSet::ChangedElsewhereText);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='S-1'")), 2);
+        // Shown again, it deletes with all its lines.
+        w->OpenBill();
+        msgs.clear();
+        w->act_DeleteExecute();
+        QCOMPARE(msgs.last(), QStringLiteral("删除成功!"));
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
+    }
+
+    // Two workstations on one bill (PostgreSQL; SQLite lets one workstation write at a time): a
+    // save and a delete that meet inside their transactions. The header row is taken first on both
+    // paths, so one of them fails with its message and the bill is never left half.
+    void concurrentSaveAndDelete_data()
+    {
+        QTest::addColumn<bool>("saveFirst");
+        QTest::addColumn<bool>("fromList");
+        QTest::newRow("save first") << true << false;
+        QTest::newRow("delete first") << false << false;
+        QTest::newRow("save first, deleted from the query window") << true << true;
+    }
+    void concurrentSaveAndDelete()
+    {
+        QFETCH(bool, saveFirst);
+        QFETCH(bool, fromList);
+        if (TestDb::engine() != DbDriver::PostgreSQL)
+            QSKIP("SQLite takes the write lock for the whole transaction; the workstations cannot meet");
+        const qint64 id = addBill(QStringLiteral("W-1"), QStringLiteral("甲"),
+                                  {{QStringLiteral("a"), 1, 2, 2}, {QStringLiteral("b"), 1, 3, 3}}, 5);
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(2, QString::number(id));
+        for (int row = 0; row < 3; ++row) {
+            w->N3Click();
+            setCell(w, w->dst_Detail->count() - 1, TBillLines::spname, QStringLiteral("新%1").arg(row));
+            setCell(w, w->dst_Detail->count() - 1, TBillLines::sl, QStringLiteral("1"));
+        }
+        LineHolder holder(db->params, QStringLiteral("W-1"), 2);
+        QVERIFY(holder.held());
+        QProcess peer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(PeerBill), QString::number(id));
+        env.insert(QLatin1String(PeerDatabase), db->params.database);
+        env.insert(QLatin1String(PeerWaits), saveFirst ? QStringLiteral("1") : QStringLiteral("0"));
+        env.insert(QLatin1String(PeerFromList), fromList ? QStringLiteral("1") : QStringLiteral("0"));
+        peer.setProcessEnvironment(env);
+        peer.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(peer.waitForStarted());
+        if (!saveFirst)
+            QVERIFY(waitForLockWaiters(1, onDataModule)); // the peer's delete waits
+        msgs.clear();
+        w->act_SaveExecute();
+        QVERIFY(peer.waitForFinished(60000));
+        QCOMPARE(peer.exitCode(), 0);
+        QVERIFY(holder.met());
+        QStringList peerTexts = QString::fromUtf8(peer.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString &t : peerTexts)
+            t.replace(QStringLiteral("\\r"), QStringLiteral("\r"));
+        QCOMPARE(peerTexts.value(0), fromList ? QStringLiteral("请确认是否删除当前选中的［1］条记录所在的单据")
+                                              : QStringLiteral("请确认是否删除当前单据"));
+        // Never lines without their header, nor a header without its lines.
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail d WHERE NOT EXISTS"
+                                        " (SELECT 1 FROM tRKMaster m WHERE m.BillNo=d.BillNo)")),
+                 0);
+        if (fromList) {
+            // The query window deletes whole bills whatever their version: after the save, with its lines.
+            QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+            QCOMPARE(peerTexts.value(1), QStringLiteral("删除记录成功!"));
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 0);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
+        } else if (saveFirst) {
+            QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+            QCOMPARE(peerTexts.value(1), QStringLiteral("对不起,删除失败!\r\r") + TRecordSet::ChangedElsewhereText);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster WHERE autoid=?"), {id}), 1);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='W-1'")), 5);
+        } else {
+            QCOMPARE(peerTexts.value(1), QStringLiteral("删除成功!"));
+            QCOMPARE(msgs.texts, QStringList{Tfm_LSGLEdit::ChangedElsewhereText});
+            QCOMPARE(w->BillMode, 2);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 0);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
+        }
     }
 
     void cancel()
@@ -811,6 +1226,51 @@ private slots:
         QVERIFY(msgs.texts.isEmpty());
     }
 
+    // Enter at the end of the last line starts a new line, in add and in edit state; it never goes
+    // back to the first line, where the next product typed would replace that line's.
+    void enterAtEndOfLastLine_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("add") << 1;
+        QTest::newRow("edit") << 2;
+    }
+    void enterAtEndOfLastLine()
+    {
+        QFETCH(int, mode);
+        const qint64 id = addBill(QStringLiteral("E-1"), QStringLiteral("甲"),
+                                  {{QStringLiteral("a"), 1, 2, 2}, {QStringLiteral("b"), 1, 3, 3}}, 5);
+        MsgRecorder msgs;
+        Tfm_LSGLEdit *w = open(mode, mode == 1 ? QStringLiteral("-1") : QString::number(id));
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        if (mode == 1)
+            setCell(w, 0, TBillLines::spname, QStringLiteral("新"));
+        const int lines = w->dst_Detail->count();
+        const QString first = w->dst_Detail->text(0, TBillLines::spname);
+        w->gd_list->setFocus();
+        QTRY_VERIFY(w->InLineGrid);
+        w->setCurrentLine(lines - 1, TBillLines::memo);
+        QTest::keyClick(w->gd_list, Qt::Key_Return);
+        QCOMPARE(w->dst_Detail->count(), lines + 1);
+        QCOMPARE(w->currentLine(), lines);
+        QCOMPARE(w->gd_list->currentIndex().column(), TBillLines::columnOf(TBillLines::spcode));
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spname), first);
+        // With the memo column moved to the front, the line ends at its last visible cell.
+        w->dst_Detail->cancel();
+        QCOMPARE(w->dst_Detail->count(), lines);
+        QHeaderView *h = w->gd_list->horizontalHeader();
+        h->moveSection(h->visualIndex(TBillLines::columnOf(TBillLines::memo)), 0);
+        w->setCurrentLine(lines - 1, TBillLines::sl);
+        QTest::keyClick(w->gd_list, Qt::Key_Return);
+        QCOMPARE(w->dst_Detail->count(), lines);
+        QCOMPARE(w->gd_list->currentIndex().column(), TBillLines::columnOf(TBillLines::dj));
+        w->setCurrentLine(lines - 1, TBillLines::dj);
+        QTest::keyClick(w->gd_list, Qt::Key_Return);
+        QCOMPARE(w->dst_Detail->count(), lines + 1);
+        QCOMPARE(w->currentLine(), lines);
+        QVERIFY(msgs.texts.isEmpty());
+    }
+
     void layoutAndNames()
     {
         MsgRecorder msgs;
@@ -850,5 +1310,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_bill)
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(PeerBill))
+        return runPeer(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    tst_bill tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_bill.moc"

@@ -211,6 +211,49 @@ private slots:
         delete w;
     }
 
+    void datesClearedFromKeyboard_data()
+    {
+        QTest::addColumn<bool>("lineQuery");
+        QTest::addColumn<bool>("clearEnd");
+        QTest::addColumn<QStringList>("bills");
+        QTest::newRow("bills, both cleared") << false << true << QStringList{"B1", "B2", "B3", "B4"};
+        QTest::newRow("bills, start cleared") << false << false << QStringList{"B1", "B2", "B3", "B4"};
+        QTest::newRow("lines, both cleared") << true << true << QStringList{"B1", "B2", "B3", "B3", "B4"};
+    }
+    void datesClearedFromKeyboard()
+    {
+        // Delete empties a date box, which then shows nothing and leaves that side of the period open.
+        QFETCH(bool, lineQuery);
+        QFETCH(bool, clearEnd);
+        QFETCH(QStringList, bills);
+        seed();
+        MsgRecorder rec;
+        Tfm_BaseOperate *w = lineQuery ? static_cast<Tfm_BaseOperate *>(open<Tfm_LSMXCX>())
+                                       : static_cast<Tfm_BaseOperate *>(open<Tfm_LSDJCX>());
+        auto *begin = w->findChild<QDateEdit *>(QStringLiteral("dt_Begin"));
+        auto *end = w->findChild<QDateEdit *>(QStringLiteral("dt_End"));
+        QVERIFY(begin && end);
+        QApplication::setActiveWindow(w);
+        begin->setFocus();
+        QTest::keyClick(begin, Qt::Key_Delete);
+        QCOMPARE(begin->text().trimmed(), QString());
+        if (clearEnd) {
+            end->setFocus();
+            QTest::keyClick(end, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(end, Qt::Key_Backspace);
+            QCOMPARE(end->text().trimmed(), QString());
+        }
+        begin->clearFocus();
+        end->clearFocus();
+        QCOMPARE(begin->text().trimmed(), QString()); // still blank once left
+        w->act_QueryExecute();
+        QCOMPARE(listed(w), bills);
+        QVERIFY(rec.texts.isEmpty());
+        if (clearEnd && !lineQuery)
+            grab(w, QStringLiteral("billquery_dates_cleared"));
+        delete w;
+    }
+
     void totalsAndDisplay()
     {
         seed();

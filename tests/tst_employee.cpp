@@ -5,6 +5,7 @@
 #include "Global.h"
 #include "MasterDataWindows.h"
 #include "Refer.h"
+#include "EditCases.h"
 #include "TestDb.h"
 #include "TreeModel.h"
 #include "WindowRegistry.h"
@@ -438,6 +439,17 @@ private slots:
         QTest::newRow("changed") << QDate(1990, 5, 1) << QDate(1991, 6, 2);
         QTest::newRow("removed") << QDate(1990, 5, 1) << QDate();
         QTest::newRow("kept") << QDate(1990, 5, 1) << QDate(1990, 5, 1);
+        QTest::newRow("1900-01-01 kept") << QDate(1900, 1, 1) << QDate(1900, 1, 1);
+        QTest::newRow("1899-12-31 kept") << QDate(1899, 12, 31) << QDate(1899, 12, 31);
+        QTest::newRow("1899-12-31 removed") << QDate(1899, 12, 31) << QDate();
+    }
+
+
+    void codeStoredTrimmed()
+    {
+        seed();
+        EditCases::codeStoredTrimmed(EditCases::opener<Tfm_EmployeeEdit>(), QStringLiteral("tEmployee"), QStringLiteral("code"),
+                                     QStringLiteral("name"), QStringLiteral("对不起,该员工编码已存在!"));
     }
     void birthday()
     {
@@ -453,7 +465,9 @@ private slots:
         dlg->RecordID = QString::number(id);
         dlg->show();
         QCOMPARE(dlg->birthday(), stored);
-        if (entered.isValid()) {
+        if (entered == stored && stored.year() <= 1900) {
+            type(dlg->edt_Memo, QStringLiteral("改")); // something else changes, the birthday is left alone
+        } else if (entered.isValid()) {
             dlg->setBirthday(entered);
         } else {
             dlg->dt_Birthday->setFocus();

@@ -507,6 +507,69 @@ private slots:
         QVERIFY(w->btn_In->isEnabled());
     }
 
+    // Each cell is converted to its column's type before it is bound, the same way on both engines.
+    void runConvertsCellTypes_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("stop");
+        QTest::addColumn<QString>("typeId");
+        QTest::addColumn<QString>("failure"); // empty: the row is imported
+        QTest::addColumn<QVariant>("lsj");
+        QTest::addColumn<QVariant>("stopValue");
+        QTest::newRow("numbers") << "=n:12.5" << "=n:1" << "=n:7" << "" << QVariant(12.5) << QVariant(1);
+        QTest::newRow("rounded as held") << "=n:1.23456" << "0" << "" << "" << QVariant(1.2346) << QVariant(0);
+        QTest::newRow("empty cells are NULL") << "" << "" << "" << "" << QVariant() << QVariant();
+        QTest::newRow("price text") << "abc" << "0" << "" << "〖lsj〗的值〖abc〗不是有效的数字" << QVariant() << QVariant();
+        QTest::newRow("price 1e400") << "1e400" << "0" << "" << "〖lsj〗的值〖1e400〗不是有效的数字" << QVariant()
+                                     << QVariant();
+        QTest::newRow("price too big") << "=n:1e20" << "0" << "" << "〖lsj〗的值〖1e+20〗超出允许范围" << QVariant()
+                                       << QVariant();
+        QTest::newRow("stop yes") << "1" << "yes" << "" << "〖STOP〗的值〖yes〗不是有效的数字" << QVariant() << QVariant();
+        QTest::newRow("class id text") << "1" << "0" << "x1" << "〖typeid〗的值〖x1〗不是有效的数字" << QVariant() << QVariant();
+    }
+    void runConvertsCellTypes()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, stop);
+        QFETCH(QString, typeId);
+        QFETCH(QString, failure);
+        QFETCH(QVariant, lsj);
+        QFETCH(QVariant, stopValue);
+        reset();
+        const QString f = dir.filePath(QStringLiteral("types.xlsx"));
+        QFile::remove(f);
+        QVERIFY(TinyXlsx::write(f, {{QStringLiteral("S"),
+                                     {{QStringLiteral("编码"), QStringLiteral("名称"), QStringLiteral("售价"),
+                                       QStringLiteral("停用"), QStringLiteral("分类")},
+                                      {QStringLiteral("T1"), QStringLiteral("货"), price, stop, typeId}}}}));
+        std::unique_ptr<Tfm_WPInport> w(productWindow(f));
+        setMapping(w.get(), 0, QStringLiteral("A"));
+        setMapping(w.get(), 1, QStringLiteral("B"));
+        setMapping(w.get(), 8, QStringLiteral("C"));
+        setMapping(w.get(), 10, QStringLiteral("D"));
+        setMapping(w.get(), 11, QStringLiteral("E"));
+        w->setCfIndex(0);
+        MsgRecorder rec;
+        w->btn_InClick();
+        if (!failure.isEmpty()) {
+            QCOMPARE(rec.last(), QStringLiteral("对不起,写数据表失败\r\r") + failure);
+            QCOMPARE(logLines(w.get()), QStringList{QStringLiteral("第〖2〗行导入失败")});
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tProduct")), 0);
+            return;
+        }
+        QCOMPARE(rec.last(), QStringLiteral("导入完成!"));
+        QCOMPARE(logLines(w.get()), QStringList{QStringLiteral("第〖2〗行物品编码〖T1〗已导入")});
+        const DbResult r = fm_DM->query(QStringLiteral("SELECT lsj,stop,typeid FROM tProduct"));
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r.value(0, "lsj").isNull(), lsj.isNull());
+        QCOMPARE(r.number(0, "lsj", 4), lsj.toDouble());
+        QCOMPARE(r.value(0, "stop").isNull(), stopValue.isNull());
+        QCOMPARE(r.integer(0, "stop"), stopValue.toLongLong());
+        QCOMPARE(r.value(0, "typeid").isNull(), typeId.isEmpty());
+        if (!typeId.isEmpty())
+            QCOMPARE(r.integer(0, "typeid"), qint64(7));
+    }
+
     void partnerRun()
     {
         reset();

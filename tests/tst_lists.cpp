@@ -10,6 +10,7 @@
 #include "ListFilter.h"
 #include "MasterDataWindows.h"
 #include "Dept.h"
+#include "EditCases.h"
 #include "TestDb.h"
 #include "WindowRegistry.h"
 
@@ -120,6 +121,14 @@ private slots:
     void cleanupTestCase()
     {
         delete db;
+    }
+
+    // Dictionary entries keep their codes and names trimmed, and save again after that.
+    void codeStoredTrimmed()
+    {
+        EditCases::codeStoredTrimmed(
+            EditCases::opener<Tfm_DictionaryEdit>([](Tfm_DictionaryEdit *dlg) { dlg->CategoryCode = 3; }),
+            QStringLiteral("tBase"), QStringLiteral("code"), QStringLiteral("name"), QString());
     }
 
     // ---- filter building against real rows ---------------------------------------------------

@@ -8,6 +8,7 @@
 #include "Product.h"
 #include "ProductEdit.h"
 #include "Refer.h"
+#include "EditCases.h"
 #include "TestDb.h"
 #include "TreeModel.h"
 #include "WindowRegistry.h"
@@ -355,22 +356,39 @@ private slots:
         QTest::newRow("empty: none") << "" << true << QVariant() << "";
         QTest::newRow("zero shows empty") << "0" << true << QVariant(0.0) << "";
         QTest::newRow("not a number") << "abc" << false << QVariant() << "";
+        QTest::newRow("grouping") << "1,000" << false << QVariant() << "";
+        QTest::newRow("exponent") << "1e5" << false << QVariant() << "";
+        QTest::newRow("15 significant digits") << "12345678901234.5" << true << QVariant(12345678901234.5)
+                                               << "12345678901234.5";
+        QTest::newRow("14 and 4 digits") << "12345678901234.5678" << false << QVariant() << "";
     }
-    void price()
+
+    // The price box takes only what the column gives back unchanged: no fifth decimal and no more
+    // than 15 significant digits, typed in any locale.
+    void priceHeldExactly()
     {
-        QFETCH(QString, typed);
-        QFETCH(bool, valid);
-        QFETCH(QVariant, value);
-        QFETCH(QString, shown);
-        QVariant v;
-        QCOMPARE(Tfm_ProductEdit::ParsePrice(typed, &v), valid);
-        if (!valid)
-            return;
-        QCOMPARE(v.isNull(), value.isNull());
-        if (!value.isNull())
-            QCOMPARE(v.toDouble(), value.toDouble());
-        QCOMPARE(Tfm_ProductEdit::PriceText(v), shown);
-        QCOMPARE(Tfm_ProductEdit::PriceText(QStringLiteral("12.3400")), QStringLiteral("12.34")); // as PostgreSQL reads
+        seed();
+        const qint64 id = product(QStringLiteral("P01")).integer(0, QStringLiteral("autoid"));
+        MsgRecorder rec;
+        QPointer<Tfm_ProductEdit> dlg = openDialog(2, id);
+        dlg->edt_lsj->selectAll();
+        QTest::keyClick(dlg->edt_lsj, Qt::Key_Backspace);
+        type(dlg->edt_lsj, QStringLiteral("12345678901234.5678"));
+        QCOMPARE(dlg->edt_lsj->text(), QStringLiteral("12345678901234.5"));
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        const DbResult r = product(QStringLiteral("P01"));
+        QCOMPARE(r.number(0, QStringLiteral("lsj"), 4), 12345678901234.5);
+        QCOMPARE(Tfm_ProductEdit::PriceText(r.value(0, QStringLiteral("lsj"))), QStringLiteral("12345678901234.5"));
+        QTRY_VERIFY(!dlg);
+    }
+
+    void codeStoredTrimmed()
+    {
+        seed();
+        EditCases::codeStoredTrimmed([](int mode, const QString &id) { return openDialog(mode, id.toLongLong()); },
+                                     QStringLiteral("tProduct"), QStringLiteral("code"), QStringLiteral("name"),
+                                     QStringLiteral("对不起,该物品编码已存在!"));
     }
 
     void proposedCode_data()

@@ -20,6 +20,8 @@ private slots:
 
     void roundFloat_data();
     void roundFloat();
+    void parseDecimal_data();
+    void parseDecimal();
     void nextCodeAfter_data();
     void nextCodeAfter();
     void nextCodeReadsNewestRow();
@@ -88,6 +90,52 @@ void tst_routines::roundFloat()
     QFETCH(double, value);
     QFETCH(double, expected);
     QCOMPARE(RoundFloat(digits, value), expected);
+}
+
+void tst_routines::parseDecimal_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<int>("check");
+    QTest::addColumn<double>("value");
+    QTest::newRow("plain") << "12.5" << 2 << false << int(DecimalOk) << 12.5;
+    QTest::newRow("rounded") << "2.675" << 2 << false << int(DecimalOk) << 2.68;
+    QTest::newRow("negative") << " -3 " << 2 << false << int(DecimalOk) << -3.0;
+    QTest::newRow("point only after") << "7." << 2 << false << int(DecimalOk) << 7.0;
+    QTest::newRow("empty") << "  " << 2 << false << int(DecimalEmpty) << 0.0;
+    QTest::newRow("grouping") << "1,000" << 2 << false << int(DecimalNotNumber) << 0.0;
+    QTest::newRow("comma decimal") << "1,5" << 2 << false << int(DecimalNotNumber) << 0.0;
+    QTest::newRow("exponent") << "1e17" << 2 << false << int(DecimalNotNumber) << 0.0;
+    QTest::newRow("inf") << "inf" << 2 << false << int(DecimalNotNumber) << 0.0;
+    QTest::newRow("nan") << "NaN" << 2 << false << int(DecimalNotNumber) << 0.0;
+    QTest::newRow("text") << "abc" << 4 << false << int(DecimalNotNumber) << 0.0;
+    QTest::newRow("15 digits") << "9999999999999.99" << 2 << false << int(DecimalOk) << 9999999999999.99;
+    QTest::newRow("16 digits") << "99999999999999.99" << 2 << false << int(DecimalOutOfRange) << 0.0;
+    QTest::newRow("1e17") << "100000000000000000" << 2 << false << int(DecimalOutOfRange) << 0.0;
+    QTest::newRow("price 14+1") << "12345678901234.5" << 4 << true << int(DecimalOk) << 12345678901234.5;
+    QTest::newRow("price 14+4") << "12345678901234.5678" << 4 << true << int(DecimalOutOfRange) << 0.0;
+    QTest::newRow("price 15 digits") << "123456789012345" << 4 << true << int(DecimalOutOfRange) << 0.0;
+    QTest::newRow("price 5 decimals") << "1.23456" << 4 << true << int(DecimalOutOfRange) << 0.0;
+    QTest::newRow("price trailing zeros") << "1.23450000" << 4 << true << int(DecimalOk) << 1.2345;
+    QTest::newRow("small fraction") << "0.0001" << 4 << true << int(DecimalOk) << 0.0001;
+}
+
+void tst_routines::parseDecimal()
+{
+    QFETCH(QString, text);
+    QFETCH(int, scale);
+    QFETCH(bool, exact);
+    QFETCH(int, check);
+    QFETCH(double, value);
+    // The reading never depends on the desktop's locale.
+    const QLocale old;
+    QLocale::setDefault(QLocale(QLocale::German));
+    double v = -1;
+    const DecimalCheck got = ParseDecimal(text, scale, exact, &v);
+    QLocale::setDefault(old);
+    QCOMPARE(int(got), check);
+    QCOMPARE(v, value);
 }
 
 void tst_routines::nextCodeAfter_data()

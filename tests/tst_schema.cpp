@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <ctime>
+
 class tst_schema : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,8 @@ private slots:
     void uniqueIndexes();
     void identityKeysAreNeverReused();
     void valuesRoundTrip();
+    void datesAreZoneFree_data();
+    void datesAreZoneFree();
     void seedRights();
     void seedRows();
     void creationNeverReplaces();
@@ -159,6 +163,49 @@ void tst_schema::valuesRoundTrip()
     r = fm_DM->query(QStringLiteral("SELECT REPORT FROM tReport WHERE code=?"), {QStringLiteral("R1")});
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.value(0, QStringLiteral("report")).toByteArray(), blob);
+}
+
+void tst_schema::datesAreZoneFree_data()
+{
+    QTest::addColumn<QVariant>("bound");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("date") << QVariant(QDate(2026, 5, 4)) << QStringLiteral("2026-05-04 00:00:00");
+    QTest::newRow("midnight") << QVariant(QDate(2026, 5, 4).startOfDay()) << QStringLiteral("2026-05-04 00:00:00");
+    QTest::newRow("afternoon") << QVariant(QDateTime(QDate(2026, 5, 4), QTime(16, 30, 5)))
+                               << QStringLiteral("2026-05-04 16:30:05");
+    QTest::newRow("old birthday") << QVariant(QDate(1899, 12, 31)) << QStringLiteral("1899-12-31 00:00:00");
+}
+
+void tst_schema::datesAreZoneFree()
+{
+    // The workstation far east of the server: what is bound is what is stored, read and found.
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    if (TestDb::engine() == DbDriver::PostgreSQL)
+        QVERIFY(fm_DM->exec(QStringLiteral("SET TIME ZONE 'UTC'")));
+    QFETCH(QVariant, bound);
+    QFETCH(QString, stored);
+    QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,UpdateTime) VALUES (?,?,0)"),
+                        {QStringLiteral("B1"), bound}));
+    const QDateTime expected = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    DbResult r = fm_DM->query(QStringLiteral("SELECT dtDate FROM tRKMaster WHERE BillNo=?"), {QStringLiteral("B1")});
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.dateTime(0, QStringLiteral("dtDate")), expected);
+    // The read value bound again finds its row (the version checks compare it so), and a one-day
+    // period finds the bill of that day.
+    r = fm_DM->query(QStringLiteral("SELECT 1 FROM tRKMaster WHERE dtDate=?"), {r.value(0, QStringLiteral("dtDate"))});
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.size(), 1);
+    const QDate day = expected.date();
+    r = fm_DM->query(QStringLiteral("SELECT 1 FROM tRKMaster WHERE dtDate >= ? AND dtDate < ?"), {day, day.addDays(1)});
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.size(), 1);
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
 }
 
 void tst_schema::seedRights()

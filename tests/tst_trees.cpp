@@ -8,6 +8,7 @@
 #include "IniFile.h"
 #include "ProductClass.h"
 #include "ProductClassEdit.h"
+#include "EditCases.h"
 #include "TestDb.h"
 #include "UnitClass.h"
 
@@ -102,6 +103,16 @@ private slots:
         QDir().mkpath(shots);
     }
     void cleanupTestCase() { delete db; }
+
+    // Tree nodes keep their codes and names trimmed, and save again after that.
+    void codeStoredTrimmed()
+    {
+        EditCases::codeStoredTrimmed(EditCases::opener<Tfm_DeptEdit>([](Tfm_DeptEdit *dlg) {
+                                         dlg->AddKind = 1;
+                                         dlg->ParentID = QStringLiteral("0");
+                                     }),
+                                     QStringLiteral("tDepartment"), QStringLiteral("code"), QStringLiteral("name"), QString());
+    }
 
     void treeIds()
     {

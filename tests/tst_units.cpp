@@ -5,6 +5,7 @@
 #include "Global.h"
 #include "MasterDataWindows.h"
 #include "Refer.h"
+#include "EditCases.h"
 #include "TestDb.h"
 #include "TreeModel.h"
 #include "Units.h"
@@ -145,6 +146,14 @@ private slots:
     {
         TRefer::setPickHook({});
         delete db;
+    }
+
+    // Partner codes and names are stored trimmed: the record saves again, and "k9" is its duplicate.
+    void codeStoredTrimmed()
+    {
+        reset();
+        EditCases::codeStoredTrimmed(EditCases::opener<Tfm_UnitsEdit>(), QStringLiteral("tUnit"), QStringLiteral("code"),
+                                     QStringLiteral("name"), QStringLiteral("对不起,该单位编码已存在!"));
     }
 
     // ---- the list ------------------------------------------------------------------------------

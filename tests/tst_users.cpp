@@ -5,6 +5,7 @@
 #include "MasterDataWindows.h"
 #include "PasswordHash.h"
 #include "Refer.h"
+#include "EditCases.h"
 #include "TestDb.h"
 #include "User.h"
 #include "UserEdit.h"
@@ -145,6 +146,15 @@ private slots:
         TRefer::setPickHook(nullptr);
         delete db;
     }
+
+    // User codes and names are stored trimmed: the user saves again, and "k9" is its duplicate.
+    void codeStoredTrimmed()
+    {
+        gIsAdmin = true;
+        EditCases::codeStoredTrimmed(EditCases::opener<Tfm_UserEdit>(), QStringLiteral("tUser"), QStringLiteral("OptCode"),
+                                     QStringLiteral("OptName"), QStringLiteral("对不起,该用户编码已存在!"));
+    }
+
     void cleanup()
     {
         gIsAdmin = true;

@@ -1,5 +1,5 @@
 # Sourced by tools/test.sh and tools/bench.sh: starts a throwaway PostgreSQL server on 127.0.0.1,
-# stops and removes it when the calling script exits, and exports the NVKD_TEST_PG_* variables.
+# in UTC (the tests run in another zone, so dates must be stored zone-free), stops and removes it when the calling script exits, and exports the NVKD_TEST_PG_* variables.
 pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 pgdir=$(mktemp -d /tmp/nvkd-pg.XXXXXX)
 chown postgres "$pgdir" 2>/dev/null || true
@@ -13,7 +13,7 @@ started=""
 for _ in 1 2 3 4 5 6 7 8; do
   port=$((20000 + RANDOM % 30000))
   if as_pg "$pgbin/pg_ctl" -D "$pgdir/data" -l "$pgdir/log" -w -o \
-      "-h 127.0.0.1 -p $port -k $pgdir -c fsync=off -c synchronous_commit=off -c full_page_writes=off" start >/dev/null; then
+      "-h 127.0.0.1 -p $port -k $pgdir -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c timezone=UTC -c log_timezone=UTC" start >/dev/null; then
     started=1; break
   fi
 done

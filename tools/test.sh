@@ -8,4 +8,5 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/tools/pg-throwaway.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "${NVKD_BUILD_DIR:-$top/build}"
-ctest --output-on-failure -j2 "$@"
+# The server keeps UTC and the tests run far from it, so every date test checks zone-free storage.
+TZ=Asia/Shanghai ctest --output-on-failure -j2 "$@"

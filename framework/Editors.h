@@ -1,0 +1,35 @@
+#pragma once
+#include <QDateEdit>
+#include <QValidator>
+
+// A date box that can be blank. The blank is its minimum date, shown as nothing; every other date
+// it can hold is a real one. Delete, or Backspace over the whole text, empties it.
+class TDateBox : public QDateEdit
+{
+    Q_OBJECT
+public:
+    explicit TDateBox(QWidget *parent = nullptr);
+
+    static const QDate Blank;
+    QDate value() const;              // null when blank
+    void setValue(const QDate &date); // a null date blanks the box
+    bool isBlank() const { return date() <= Blank; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+};
+
+// Accepts, as it is typed, exactly the numbers ParseDecimal reads for a numeric(18,Scale) column.
+class TDecimalValidator : public QValidator
+{
+    Q_OBJECT
+public:
+    // Exact: the text may not have more decimals than the column holds (else they are rounded).
+    TDecimalValidator(int Scale, bool Exact, QObject *parent = nullptr);
+    State validate(QString &input, int &pos) const override;
+
+private:
+    int m_scale;
+    bool m_exact;
+};

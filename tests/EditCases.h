@@ -1,0 +1,107 @@
+#pragma once
+// Cases that every record dialog with a code passes, driven through its named boxes.
+#include "DM.h"
+#include "RecordSet.h"
+#include "TestDb.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+
+namespace EditCases {
+
+inline void typeInto(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+inline QLineEdit *box(QWidget *dlg, const char *name)
+{
+    auto *e = dlg->findChild<QLineEdit *>(QLatin1String(name));
+    if (!e)
+        qWarning("no box %s", name);
+    return e;
+}
+
+// Types into the box; a box locked against typing (a code taken from a picker) gets the text
+// through its record, as the picker would give it.
+inline void enter(QWidget *dlg, const char *name, const QString &field, const QString &text, bool replace)
+{
+    QLineEdit *e = box(dlg, name);
+    if (!e->isReadOnly()) {
+        if (replace)
+            e->selectAll();
+        typeInto(e, text);
+        return;
+    }
+    auto *record = dlg->findChild<TRecordSet *>(QStringLiteral("dst_List"));
+    QVERIFY(record);
+    QVERIFY(record->setValue(field, replace ? text : record->text(field) + text));
+}
+
+// A record dialog of class D shown in Mode for the record Id, after Setup (tree parents, categories).
+template <class D>
+std::function<QWidget *(int, const QString &)> opener(std::function<void(D *)> Setup = {})
+{
+    return [Setup](int Mode, const QString &Id) -> QWidget * {
+        auto *dlg = new D;
+        dlg->EditMode = Mode;
+        dlg->RecordID = Id;
+        if (Setup)
+            Setup(dlg);
+        dlg->show();
+        return dlg;
+    };
+}
+
+// Codes and names are stored trimmed: "K9 " is kept as "K9", the record saves again instead of
+// being its own duplicate, and "k9" is refused as the duplicate (when DuplicateText is given).
+// Open(mode, id) shows the dialog in add (1, "-1") or edit (2, autoid) mode.
+inline void codeStoredTrimmed(const std::function<QWidget *(int mode, const QString &id)> &Open, const QString &Table,
+                              const QString &CodeField, const QString &NameField, const QString &DuplicateText)
+{
+    MsgRecorder rec;
+    QPointer<QWidget> dlg = Open(1, QStringLiteral("-1"));
+    QVERIFY(box(dlg, "edt_Code") && box(dlg, "edt_Name"));
+    enter(dlg, "edt_Code", CodeField, QStringLiteral("K9 "), true);
+    enter(dlg, "edt_Name", NameField, QStringLiteral(" 甲乙 "), true);
+    dlg->findChild<QPushButton *>(QStringLiteral("btn_Save"))->click();
+    QCOMPARE(rec.texts, QStringList{QStringLiteral("操作成功!")});
+    QTRY_VERIFY(!dlg || !dlg->isVisible());
+    delete dlg.data();
+    const DbResult r = fm_DM->query(QStringLiteral("SELECT autoid,%1 AS c,%2 AS n FROM %3 WHERE %2 LIKE ?")
+                                        .arg(CodeField, NameField, Table),
+                                    {QStringLiteral("%甲乙%")});
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r.value(0, QStringLiteral("c")).toString(), QStringLiteral("K9"));
+    QCOMPARE(r.value(0, QStringLiteral("n")).toString(), QStringLiteral("甲乙"));
+
+    rec.clear();
+    dlg = Open(2, r.text(0, QStringLiteral("autoid")));
+    enter(dlg, "edt_Name", NameField, QStringLiteral("丙"), false);
+    dlg->findChild<QPushButton *>(QStringLiteral("btn_Save"))->click();
+    QCOMPARE(rec.texts, QStringList{QStringLiteral("操作成功!")});
+    QTRY_VERIFY(!dlg || !dlg->isVisible());
+    delete dlg.data();
+
+    if (DuplicateText.isEmpty())
+        return;
+    rec.clear();
+    dlg = Open(1, QStringLiteral("-1"));
+    enter(dlg, "edt_Code", CodeField, QStringLiteral("k9"), true);
+    enter(dlg, "edt_Name", NameField, QStringLiteral("别的"), true);
+    dlg->findChild<QPushButton *>(QStringLiteral("btn_Save"))->click();
+    QCOMPARE(rec.texts, QStringList{DuplicateText});
+    delete dlg.data();
+}
+
+} // namespace EditCases
