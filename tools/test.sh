@@ -3,7 +3,13 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh"
-"$top/tools/build.sh"
+# The tests run in a Debug build (Qt's assertions on) with AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a build folder of its own; any report fails the test.
+build="${NVKD_BUILD_DIR:-$top/build-asan}"
+NVKD_BUILD_DIR="$build" "$top/tools/build.sh" -DCMAKE_BUILD_TYPE=Debug -DNVKD_SANITIZE=ON
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
 
 pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 pgdir=$(mktemp -d /tmp/nvkd-pg.XXXXXX)
@@ -26,5 +32,5 @@ done
 
 export NVKD_TEST_PG_HOST=127.0.0.1 NVKD_TEST_PG_PORT=$port NVKD_TEST_PG_USER=postgres NVKD_TEST_PG_PASSWORD=nvkd-test
 export QT_QPA_PLATFORM=offscreen
-cd "${NVKD_BUILD_DIR:-$top/build}"
+cd "$build"
 ctest --output-on-failure -j2 "$@"
