@@ -234,6 +234,13 @@ void tst_backup::backupProposesNameAndFolder()
     QVERIFY(QFileInfo(QDir(seenFolder).filePath(seenName)).size() > 0);
     // Only the finished file is left in the folder.
     QCOMPARE(QDir(seenFolder).entryList(QDir::Files | QDir::Hidden), QStringList{seenName});
+    // Backups and the embedded database file are readable by their owner only.
+    const auto ownerOnly = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(int(QFile::permissions(QDir(seenFolder).filePath(seenName)) & 0x7077), ownerOnly);
+    if (TestDb::engine() == DbDriver::SQLite) {
+        QCOMPARE(int(QFile::permissions(db->params.sqliteFile()) & 0x7077), ownerOnly);
+        QCOMPARE(int(QFile::permissions(db->params.sqliteFile() + QStringLiteral("-wal")) & 0x7077), ownerOnly);
+    }
 }
 
 void tst_backup::backupCancelDoesNothing()
