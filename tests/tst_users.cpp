@@ -457,6 +457,8 @@ private slots:
         }
         QVERIFY(!dlg->chk_Admin->isEnabled());
         QVERIFY(dlg->chk_Stop->isEnabled());
+        if (mode == 2 && stored)
+            shot(dlg, QStringLiteral("user_edit_not_admin.png"));
         dlg->chk_Admin->click(); // does nothing on a disabled box
         dlg->chk_Admin->setChecked(!stored);
         dlg->btn_Save->click();
