@@ -11,4 +11,6 @@ public:
     static QString configFile();             // <base>/Config.ini
     static QString subDir(const QString &name); // <base>/<name>, created on demand
     static void setBaseDirForTests(const QString &dir); // empty restores the normal rule
+    // Creates the empty file Path readable and writable by its owner only; fails when it exists.
+    static bool createPrivateFile(const QString &path, QString *error);
 };

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -104,17 +106,46 @@ bool putInPlace(const QString &part, const QString &target, QString *error)
     return true;
 }
 
+// Runs the text replay of an archive and checks every line it writes as it comes.
+QString checkPgScript(const ToolCall &call)
+{
+    QProcess p;
+    p.setProcessEnvironment(call.env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(call.program, call.args, QIODevice::ReadOnly);
+    if (!p.waitForStarted(30000))
+        return QStringLiteral("无法运行 %1: %2").arg(call.program, p.errorString());
+    PgScriptCheck check;
+    QByteArray pending;
+    auto take = [&](bool all) {
+        pending += p.readAllStandardOutput();
+        int at;
+        while ((at = pending.indexOf('\n')) >= 0) {
+            check.feed(QString::fromUtf8(pending.constData(), at));
+            pending.remove(0, at + 1);
+        }
+        if (all && !pending.isEmpty()) {
+            check.feed(QString::fromUtf8(pending));
+            pending.clear();
+        }
+    };
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(1000);
+        take(false);
+    }
+    take(true);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        return err.isEmpty() ? QStringLiteral("pg_restore 失败") : err;
+    }
+    return check.finish();
+}
+
 bool sameFile(const QString &a, const QString &b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
-}
-
-const QStringList &requiredTables()
-{
-    static const QStringList tables = {QStringLiteral("tUser"), QStringLiteral("tRKMaster")};
-    return tables;
 }
 
 QString defaultFolder()
@@ -162,15 +193,214 @@ ToolCall pgListCall(const QString &tool, const ConnectParams &params, const QStr
             toolEnvironment(params)};
 }
 
-ToolCall pgRestoreCall(const QString &tool, const ConnectParams &params, const QString &file)
+ToolCall pgRestoreCall(const QString &tool, const ConnectParams &params, const QString &file, const QString &useList)
 {
     // All or nothing: the first error rolls every change back. --clean replaces the objects of the
-    // archive in the existing database; --no-owner lets any owner of the database run it.
+    // archive in the existing database; --no-owner lets any owner of the database run it; only the
+    // checked entries of --use-list are replayed.
     return {tool,
             {QStringLiteral("--no-password"), QStringLiteral("--single-transaction"), QStringLiteral("--clean"),
-             QStringLiteral("--if-exists"), QStringLiteral("--no-owner"), dbnameArg(params), QStringLiteral("--"),
+             QStringLiteral("--if-exists"), QStringLiteral("--no-owner"), QStringLiteral("--use-list=") + useList,
+             dbnameArg(params), QStringLiteral("--"), QFileInfo(file).absoluteFilePath()},
+            toolEnvironment(params)};
+}
+
+ToolCall pgScriptCall(const QString &tool, const ConnectParams &params, const QString &file, const QString &useList)
+{
+    return {tool,
+            {QStringLiteral("--no-password"), QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+             QStringLiteral("--no-owner"), QStringLiteral("--use-list=") + useList, QStringLiteral("--file=-"), QStringLiteral("--"),
              QFileInfo(file).absoluteFilePath()},
             toolEnvironment(params)};
+}
+
+namespace {
+const QString NotOurs = QStringLiteral("文件不是本软件的数据库备份");
+
+// Our table names as the server spells them (unquoted names fold to lower case).
+QSet<QString> ourPgTables()
+{
+    QSet<QString> names;
+    for (const SchemaTable &t : Tfm_DM::schemaTables())
+        names << t.name.toLower();
+    return names;
+}
+
+// An identifier as pg_restore writes it: bare lower case, or in double quotes with "" for ".
+const QString Ident = QStringLiteral("(?:[a-z_][a-z0-9_$]*|\"(?:[^\"]|\"\")+\")");
+
+QString unquote(const QString &ident)
+{
+    if (ident.startsWith(QLatin1Char('"')))
+        return ident.mid(1, ident.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return ident;
+}
+}
+
+QString checkPgListing(const QString &listing, QString *useList)
+{
+    static const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ (.*)$"));
+    static const QRegularExpression allowed(
+        QStringLiteral("^(TABLE DATA|SEQUENCE SET|SEQUENCE OWNED BY|TABLE|SEQUENCE|INDEX|CONSTRAINT|DEFAULT) public (\\S+)"));
+    static const QRegularExpression citext(QStringLiteral("^(EXTENSION - citext|COMMENT - EXTENSION citext)\\s*$"));
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    const QSet<QString> ours = ourPgTables();
+    QStringList keep;
+    for (const QString &line : listing.split(breaks)) {
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char(';')))
+            continue;
+        const QRegularExpressionMatch e = entry.match(line);
+        if (!e.hasMatch())
+            return NotOurs + QStringLiteral("(无法识别的内容: %1)").arg(line.left(100));
+        const QString what = e.captured(1);
+        if (citext.match(what).hasMatch())
+            continue; // installed with the database, never replayed
+        const QRegularExpressionMatch a = allowed.match(what);
+        if (!a.hasMatch())
+            return NotOurs + QStringLiteral("(含有不允许的对象: %1)").arg(what.left(100));
+        const QString kind = a.captured(1);
+        if ((kind == QLatin1String("TABLE") || kind == QLatin1String("TABLE DATA")) && !ours.contains(a.captured(2)))
+            return NotOurs + QStringLiteral("(多余的数据表 %1)").arg(a.captured(2));
+        keep << line;
+    }
+    *useList = keep.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return QString();
+}
+
+void PgScriptCheck::feed(const QString &rawLine)
+{
+    if (!m_error.isEmpty())
+        return;
+    const QString line = rawLine.endsWith(QLatin1Char('\r')) ? rawLine.chopped(1) : rawLine;
+    if (!m_copyTable.isEmpty()) {
+        if (line == QLatin1String("\\."))
+            m_copyTable.clear();
+        else if (m_copyTable == QLatin1String("tschemaversion"))
+            m_version << line;
+        return;
+    }
+    if (m_lines.isEmpty()) {
+        // Comments, blank lines and the text output's own \restrict guard lines run nothing.
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1String("--"))
+            || line.startsWith(QLatin1String("\\restrict ")) || line.startsWith(QLatin1String("\\unrestrict ")))
+            return;
+    }
+    m_lines << line;
+    if (line.endsWith(QLatin1Char(';')))
+        statement();
+}
+
+void PgScriptCheck::statement()
+{
+    const QStringList lines = m_lines;
+    m_lines.clear();
+    QString text = lines.join(QLatin1Char(' ')).simplified();
+    text.replace(QStringLiteral("( "), QStringLiteral("(")).replace(QStringLiteral(" )"), QStringLiteral(")"));
+    const QSet<QString> ours = ourPgTables();
+    const QString T = QStringLiteral("public\\.(") + Ident + QStringLiteral(")");
+    const QString N = Ident;
+    const QString Cols = QStringLiteral("\\(") + Ident + QStringLiteral("(?:, ") + Ident + QStringLiteral(")*\\)");
+    auto match = [&text](const QString &re) {
+        return QRegularExpression(QStringLiteral("^") + re + QStringLiteral("$")).match(text);
+    };
+    auto ourTable = [&](const QRegularExpressionMatch &m) {
+        if (!m.hasMatch())
+            return false;
+        if (!ours.contains(unquote(m.captured(1)))) {
+            m_error = NotOurs + QStringLiteral("(多余的数据表 %1)").arg(unquote(m.captured(1)).left(60));
+            return false;
+        }
+        return true;
+    };
+    auto refuse = [&] { m_error = NotOurs + QStringLiteral("(含有不允许的语句: %1)").arg(text.left(120)); };
+
+    if (match(QStringLiteral("SET (statement_timeout|lock_timeout|idle_in_transaction_session_timeout|transaction_timeout|"
+                             "client_encoding|standard_conforming_strings|check_function_bodies|xmloption|"
+                             "client_min_messages|row_security|default_tablespace|default_table_access_method) = "
+                             "'?[A-Za-z0-9_]*'?;")).hasMatch()
+        || text == QLatin1String("SELECT pg_catalog.set_config('search_path', '', false);"))
+        return;
+
+    QRegularExpressionMatch m = match(QStringLiteral("CREATE TABLE ") + T + QStringLiteral(" \\((.*)\\);"));
+    if (m.hasMatch()) {
+        if (!ourTable(m))
+            return;
+        const QString table = unquote(m.captured(1));
+        // The name alone on the first line and the close alone on the last: every column line is
+        // checked on its own.
+        if (lines.first() != QStringLiteral("CREATE TABLE public.%1 (").arg(m.captured(1)) || lines.last() != QLatin1String(");")) {
+            m_error = NotOurs + QStringLiteral("(数据表 %1 含有不允许的定义: %2)").arg(table, lines.first().left(100));
+            return;
+        }
+        // One column a line: a name, one of the types of the program's schema, at most DEFAULT 0 and
+        // NOT NULL. Anything else (CHECK, other defaults, generated columns) is not ours.
+        static const QRegularExpression column(
+            QStringLiteral("^    (") + Ident
+            + QStringLiteral(") (bigint|integer|smallint|public\\.citext|numeric\\(18,[24]\\)|"
+                             "timestamp\\(3\\) without time zone|bytea)( DEFAULT 0)?( NOT NULL)?,?$"));
+        QStringList cols;
+        for (int i = 1; i + 1 < lines.size(); ++i) {
+            const QRegularExpressionMatch c = column.match(lines[i]);
+            if (!c.hasMatch()) {
+                m_error = NotOurs + QStringLiteral("(数据表 %1 含有不允许的定义: %2)").arg(table, lines[i].trimmed().left(100));
+                return;
+            }
+            cols << unquote(c.captured(1));
+        }
+        for (const SchemaTable &t : Tfm_DM::schemaTables()) {
+            if (t.name.toLower() != table)
+                continue;
+            SchemaTable lower{t.name, {}};
+            for (const QString &c : t.columns)
+                lower.columns << c.toLower();
+            const QString diff = Tfm_DM::columnDifference(lower, cols, Qt::CaseSensitive);
+            if (!diff.isEmpty()) {
+                m_error = NotOurs + diff;
+                return;
+            }
+        }
+        m_tables << table;
+        return;
+    }
+    m = match(QStringLiteral("COPY ") + T + QStringLiteral(" ") + Cols + QStringLiteral(" FROM stdin;"));
+    if (m.hasMatch()) {
+        if (ourTable(m))
+            m_copyTable = unquote(m.captured(1));
+        return;
+    }
+    for (const QString &re :
+         {QStringLiteral("ALTER TABLE ") + T + QStringLiteral(" ALTER COLUMN ") + N
+              + QStringLiteral(" ADD GENERATED BY DEFAULT AS IDENTITY \\(SEQUENCE NAME public\\.") + N
+              + QStringLiteral("( START WITH \\d+)?( INCREMENT BY \\d+)?( NO MINVALUE)?( NO MAXVALUE)?( CACHE \\d+)?\\);"),
+          QStringLiteral("ALTER TABLE ONLY ") + T + QStringLiteral(" ADD CONSTRAINT ") + N
+              + QStringLiteral(" (PRIMARY KEY|UNIQUE) ") + Cols + QStringLiteral(";"),
+          QStringLiteral("CREATE (?:UNIQUE )?INDEX ") + N + QStringLiteral(" ON ") + T + QStringLiteral(" USING btree ")
+              + Cols + QStringLiteral(";"),
+          QStringLiteral("ALTER TABLE IF EXISTS ONLY ") + T + QStringLiteral(" DROP CONSTRAINT IF EXISTS ") + N
+              + QStringLiteral(";"),
+          QStringLiteral("DROP TABLE IF EXISTS ") + T + QStringLiteral(";")}) {
+        m = match(re);
+        if (m.hasMatch()) {
+            ourTable(m);
+            return;
+        }
+    }
+    if (match(QStringLiteral("DROP (INDEX|SEQUENCE) IF EXISTS public\\.") + N + QStringLiteral(";")).hasMatch()
+        || match(QStringLiteral("SELECT pg_catalog\\.setval\\('public\\.[a-z0-9_]+', \\d+, (true|false)\\);")).hasMatch())
+        return;
+    refuse();
+}
+
+QString PgScriptCheck::finish()
+{
+    if (m_error.isEmpty() && (!m_lines.isEmpty() || !m_copyTable.isEmpty()))
+        m_error = NotOurs + QStringLiteral("(内容不完整)");
+    if (!m_error.isEmpty())
+        return m_error;
+    for (const SchemaTable &t : Tfm_DM::schemaTables())
+        if (!m_tables.contains(t.name.toLower()))
+            return NotOurs + QStringLiteral("(缺少数据表 %1)").arg(t.name);
+    return Tfm_DM::versionDifference(m_version.size() == 1 ? m_version.first() : QString());
 }
 
 bool backupDatabase(const QString &File, QString *error)
@@ -190,21 +420,28 @@ bool backupDatabase(const QString &File, QString *error)
     if (QFileInfo(target).isDir())
         return fail(QStringLiteral("%1 是文件夹").arg(target));
     const QString part = partFileFor(target);
+    // Owner-only from the first byte on; both VACUUM INTO and pg_dump write into an empty file.
+    if (!AppPaths::createPrivateFile(part, &err))
+        return fail(err);
 
     if (p.driver == DbDriver::SQLite) {
         // Renaming over the open database file would cut the connection off from its own data.
         const QString dbFile = p.sqliteFile();
         if (sameFile(target, dbFile) || sameFile(target, dbFile + QStringLiteral("-wal"))
-            || sameFile(target, dbFile + QStringLiteral("-shm")))
+            || sameFile(target, dbFile + QStringLiteral("-shm"))) {
+            QFile::remove(part);
             return fail(QStringLiteral("备份文件不能是数据库文件本身"));
+        }
         if (!fm_DM->exec(QStringLiteral("VACUUM INTO ?"), {part}, &err)) {
             QFile::remove(part);
             return fail(err);
         }
     } else {
         const QString tool = findPgTool(QStringLiteral("pg_dump"), serverMajorVersion());
-        if (tool.isEmpty())
+        if (tool.isEmpty()) {
+            QFile::remove(part);
             return fail(QStringLiteral("找不到 pg_dump"));
+        }
         QString output;
         if (runTool(pgDumpCall(tool, p, part), output) != 0) {
             QFile::remove(part);
@@ -234,7 +471,7 @@ bool restoreDatabase(const QString &File, QString *message)
         // No other session shares the embedded file; our own connection leaves it and the copy
         // takes the write lock.
         fm_DM->close();
-        if (!Tfm_DM::sqliteRestore(source, p.sqliteFile(), requiredTables(), &err))
+        if (!Tfm_DM::sqliteRestore(source, p.sqliteFile(), &err))
             return failed(RestoreFailedText + TwoBreaks + err);
         *message = RestoreDoneText;
         return true;
@@ -250,13 +487,17 @@ bool restoreDatabase(const QString &File, QString *message)
     QString output;
     if (runTool(pgListCall(tool, p, source), output) != 0)
         return failed(RestoreFailedText + TwoBreaks + output);
-    for (const QString &table : requiredTables()) {
-        const QRegularExpression entry(QStringLiteral("^\\d+; \\d+ \\d+ TABLE \\S+ %1 ").arg(table.toLower()),
-                                       QRegularExpression::MultilineOption);
-        if (!entry.match(output).hasMatch())
-            return failed(RestoreFailedText + TwoBreaks
-                          + QStringLiteral("文件不是本软件的数据库备份(缺少数据表 %1)").arg(table));
-    }
+    QString useList;
+    QString refusal = checkPgListing(output, &useList);
+    if (!refusal.isEmpty())
+        return failed(RestoreFailedText + TwoBreaks + refusal);
+    QTemporaryFile listFile(QDir::temp().filePath(QStringLiteral("nvkd-restore-XXXXXX.list")));
+    if (!listFile.open() || listFile.write(useList.toUtf8()) != useList.toUtf8().size() || !listFile.flush())
+        return failed(RestoreFailedText + TwoBreaks + listFile.errorString());
+    // What the replay of those entries would run, read as text before anything changes.
+    refusal = checkPgScript(pgScriptCall(tool, p, source, listFile.fileName()));
+    if (!refusal.isEmpty())
+        return failed(RestoreFailedText + TwoBreaks + refusal);
 
     ConnectParams master = p;
     master.database = QStringLiteral("postgres");
@@ -266,7 +507,7 @@ bool restoreDatabase(const QString &File, QString *message)
                                     "WHERE datname = ? AND pid <> pg_backend_pid()"),
                      {p.database}, &err))
         return failed(EndSessionsFailedText + OneBreak + err);
-    if (runTool(pgRestoreCall(tool, p, source), output) != 0)
+    if (runTool(pgRestoreCall(tool, p, source, listFile.fileName()), output) != 0)
         return failed(RestoreFailedText + TwoBreaks + (output.isEmpty() ? QStringLiteral("pg_restore 失败") : output));
     *message = RestoreDoneText;
     return true;

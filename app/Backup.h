@@ -20,9 +20,6 @@ extern const QString RestoreFailedText;   // "对不起,恢复失败!"
 extern const QString MasterFailedText;    // "对不起,连接Master数据库失败!"
 extern const QString EndSessionsFailedText; // "对不起,结束SQL进程失败!"
 
-// The tables a file must hold to count as one of this program's databases.
-const QStringList &requiredTables();
-
 // <base>/Back, created when missing.
 QString defaultFolder();
 // "QX_" + trimmed database name + "_" + yyMMddhhmmsszzz + ".BAK".
@@ -50,6 +47,33 @@ struct ToolCall
 QString findPgTool(const QString &name, int serverMajor);
 ToolCall pgDumpCall(const QString &tool, const ConnectParams &params, const QString &file);
 ToolCall pgListCall(const QString &tool, const ConnectParams &params, const QString &file);
-ToolCall pgRestoreCall(const QString &tool, const ConnectParams &params, const QString &file);
+ToolCall pgRestoreCall(const QString &tool, const ConnectParams &params, const QString &file,
+                       const QString &useList);
+// The same replay written out as SQL text on standard output instead of run on the server.
+ToolCall pgScriptCall(const QString &tool, const ConnectParams &params, const QString &file, const QString &useList);
+
+// Checks the table of contents of an archive (pg_restore --list): only the program's tables, their
+// data, sequences, indexes and constraints in schema public. The extension citext that the program's
+// schema installs is accepted but never replayed. Returns the refusal, or empty with *useList set
+// to the entries to replay.
+QString checkPgListing(const QString &listing, QString *useList);
+
+// Checks the SQL that the replay of an archive runs, line by line: every statement must be one of
+// those a backup of the program's own database holds, the tables and columns exactly the program's,
+// and the stored schema version the program's.
+class PgScriptCheck
+{
+public:
+    void feed(const QString &line);
+    QString finish();  // the refusal, or empty
+
+private:
+    void statement();
+    QString m_error;
+    QStringList m_lines;     // the statement being read
+    QString m_copyTable;     // the table whose data lines follow; empty outside COPY data
+    QStringList m_version;   // data lines of tSchemaVersion
+    QStringList m_tables;    // tables created, lower case
+};
 
 }

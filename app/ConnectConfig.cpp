@@ -3,6 +3,9 @@
 #include "Global.h"
 #include "IniFile.h"
 
+#include <QRegularExpression>
+#include <QStringEncoder>
+
 const QString ConnectConfig::Section = QStringLiteral("Connect");
 const QString ConnectConfig::DefaultPassword = QStringLiteral("Nvkd@123");
 
@@ -28,13 +31,31 @@ void ConnectConfig::store(IniFile &ini) const
     ini.writeString(Section, QStringLiteral("Driver"), SqlDialect::driverName(driver()));
 }
 
+bool ConnectConfig::passwordStorable(const QString &password)
+{
+    QStringEncoder enc("GBK");
+    if (!enc.isValid())
+        return false;
+    const QByteArray bytes = enc(password.trimmed());
+    return !enc.hasError();
+}
+
+bool ConnectConfig::portValid(const QString &port)
+{
+    const QString p = port.trimmed();
+    if (p.isEmpty())
+        return true;
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    return digits.match(p).hasMatch() && p.toInt() >= 1 && p.toInt() <= 65535;
+}
+
 ConnectParams ConnectConfig::params(const QString &host) const
 {
     ConnectParams p;
     p.driver = driver();
     p.host = host.trimmed();
     const QString port = DBPort.trimmed();
-    p.port = (port.isEmpty() || port == QLatin1String("1433")) ? 0 : port.toInt();
+    p.port = (port.isEmpty() || port == QLatin1String("1433")) ? 0 : portValid(port) ? port.toInt() : -1;
     p.user = UserName.trimmed();
     p.password = Password;
     p.database = DBAlias.trimmed();

@@ -21,7 +21,14 @@ struct ConnectConfig
     static ConnectConfig load(const IniFile &ini);
     void store(IniFile &ini) const;       // the caller saves the file
 
+    // The scrambled form of PWD holds GBK text only: a password with a character GBK lacks
+    // ("ß", "ï", emoji) cannot be stored.
+    static bool passwordStorable(const QString &password);
+    // Empty (the standard port) or a whole number from 1 to 65535; "1433" stands for the standard port.
+    static bool portValid(const QString &port);
+
     DbDriver driver() const { return SqlDialect::driverFromName(Driver); }
-    // Parameters for the data module; host is the resolved server name.
+    // Parameters for the data module; host is the resolved server name. A port that is not valid
+    // gives -1, which the data module refuses.
     ConnectParams params(const QString &host) const;
 };

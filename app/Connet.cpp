@@ -102,16 +102,26 @@ void Tfm_Connet::cmb_DriverChange()
 
 void Tfm_Connet::btn_SaveClick()
 {
-    if (edt_SeverName->text().trimmed().isEmpty()) {
+    // The embedded database has no server, login or password to require.
+    const bool server = cmb_Driver->currentData().toString() == QLatin1String("postgresql");
+    if (server && edt_SeverName->text().trimmed().isEmpty()) {
         Msg::info(QStringLiteral("对不起,服务器IP不能为空!"), this);
         return;
     }
-    if (edt_UserName->text().trimmed().isEmpty()) {
+    if (server && edt_UserName->text().trimmed().isEmpty()) {
         Msg::info(QStringLiteral("对不起,数据库用户不能为空!"), this);
         return;
     }
     if (edt_Alias->text().trimmed().isEmpty()) {
         Msg::info(QStringLiteral("对不起,数据库别名不能为空!"), this);
+        return;
+    }
+    if (server && !ConnectConfig::portValid(edt_Port->text())) {
+        Msg::info(QStringLiteral("对不起,端口必须是1到65535之间的数字!"), this);
+        return;
+    }
+    if (!ConnectConfig::passwordStorable(edt_PWD->text())) {
+        Msg::info(QStringLiteral("对不起,用户密码含有无法保存的字符(如 ß、ï 或表情符号),请换用其他字符!"), this);
         return;
     }
     ConnectConfig c;

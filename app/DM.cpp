@@ -16,6 +16,8 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QTimer>
+#include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <QUuid>
 
@@ -65,9 +67,36 @@ QString pgQuotedName(const QString &name)
 
 // ---------------------------------------------------------------------------------------------
 
+QString WithoutControlChars(const QString &text)
+{
+    // Tab, line feed and carriage return belong in memo text; the other C0 controls and DEL come
+    // only from stray keys or pasted bytes, and PostgreSQL refuses a NUL outright.
+    QString out;
+    bool changed = false;
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0x7f) {
+            changed = true;
+            continue;
+        }
+        out += c;
+    }
+    return changed ? out : text;
+}
+
 QString ConnectParams::sqliteFile() const
 {
-    return QDir(AppPaths::subDir(QStringLiteral("db"))).filePath(database + QStringLiteral(".db"));
+    // Database names are case-blind: an existing file whose name differs in letter case only is
+    // this database.
+    const QDir dir(AppPaths::subDir(QStringLiteral("db")));
+    const QString name = database + QStringLiteral(".db");
+    if (!QFileInfo::exists(dir.filePath(name))) {
+        const QStringList files = dir.entryList(QDir::Files);
+        for (const QString &f : files)
+            if (f.compare(name, Qt::CaseInsensitive) == 0)
+                return dir.filePath(f);
+    }
+    return dir.filePath(name);
 }
 
 int DbResult::column(const QString &name) const
@@ -202,6 +231,11 @@ bool Tfm_DM::openConnection(QSqlDatabase &db, const ConnectParams &p, bool creat
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
         }
     } else {
+        if (p.port < 0) {
+            if (error)
+                *error = QStringLiteral("数据库端口无效: 端口必须是1到65535之间的数字。");
+            return false;
+        }
         db.setHostName(p.host);
         if (p.port > 0)
             db.setPort(p.port);
@@ -239,7 +273,17 @@ bool Tfm_DM::open(const ConnectParams &params, QString *error)
                                                                          : QStringLiteral("QPSQL"),
                                        m_connectionName);
     }
-    return openConnection(db, params, false, error);
+    if (openConnection(db, params, false, error))
+        return true;
+    // Database names are case-blind: a database whose name differs in letter case only is this one.
+    QString actual;
+    bool exists = false;
+    if (params.driver == DbDriver::PostgreSQL && databaseExists(params, &exists, nullptr, &actual) && exists
+        && actual != params.database) {
+        m_params.database = actual;
+        return openConnection(db, m_params, false, error);
+    }
+    return false;
 }
 
 void Tfm_DM::close()
@@ -292,6 +336,9 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
             for (const QVariant &a : args) {
                 QVariant v = a;
                 switch (a.typeId()) {
+                case QMetaType::QString:
+                    v = WithoutControlChars(a.toString());
+                    break;
                 case QMetaType::Bool:
                     v = a.toBool() ? 1 : 0;
                     break;
@@ -411,7 +458,7 @@ void Tfm_DM::Timer1Timer()
 
 // ---------------------------------------------------------------------------------------------
 
-bool Tfm_DM::databaseExists(const ConnectParams &params, bool *exists, QString *error)
+bool Tfm_DM::databaseExists(const ConnectParams &params, bool *exists, QString *error, QString *actualName)
 {
     *exists = false;
     if (!SqlDialect::isDatabaseName(params.database)) {
@@ -421,6 +468,8 @@ bool Tfm_DM::databaseExists(const ConnectParams &params, bool *exists, QString *
     }
     if (params.driver == DbDriver::SQLite) {
         *exists = QFileInfo::exists(params.sqliteFile());
+        if (actualName && *exists)
+            *actualName = QFileInfo(params.sqliteFile()).completeBaseName();
         return true;
     }
     SideConnection side(QStringLiteral("QPSQL"));
@@ -428,14 +477,19 @@ bool Tfm_DM::databaseExists(const ConnectParams &params, bool *exists, QString *
     master.database = QStringLiteral("postgres");
     if (!openConnection(side.db(), master, false, error))
         return false;
+    // The exact name first, then one that differs in letter case only.
     const DbResult r = run(side.db(), DbDriver::PostgreSQL,
-                           QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {params.database});
+                           QStringLiteral("SELECT datname FROM pg_database WHERE lower(datname) = lower(?) "
+                                          "ORDER BY datname = ? DESC, datname LIMIT 1"),
+                           {params.database, params.database});
     if (!r.ok) {
         if (error)
             *error = r.error;
         return false;
     }
     *exists = !r.isEmpty();
+    if (actualName && *exists)
+        *actualName = r.value(0, 0).toString();
     return true;
 }
 
@@ -512,6 +566,9 @@ bool Tfm_DM::createDatabase(const ConnectParams &params, const QString &adminPas
         const QString target = params.sqliteFile();
         const QString temp = QFileInfo(target).absolutePath() + QStringLiteral("/.") + params.database
             + QStringLiteral(".creating-") + QUuid::createUuid().toString(QUuid::Id128);
+        // Owner-only: SQLite gives its journal and WAL files the database file's mode.
+        if (!AppPaths::createPrivateFile(temp, error))
+            return false;
         bool ok;
         {
             SideConnection side(QStringLiteral("QSQLITE"));
@@ -558,6 +615,60 @@ bool Tfm_DM::createDatabase(const ConnectParams &params, const QString &adminPas
 
 // ---------------------------------------------------------------------------------------------
 
+const QList<SchemaTable> &Tfm_DM::schemaTables()
+{
+    // The generated script has one "CREATE TABLE name (" line per table and one column per line.
+    static const QList<SchemaTable> tables = [] {
+        QList<SchemaTable> out;
+        static const QRegularExpression create(QStringLiteral("^CREATE TABLE (\\w+) \\($"));
+        static const QRegularExpression column(QStringLiteral("^\\s+(\\w+)\\s"));
+        const QStringList lines = readResource(QStringLiteral(":/sql/schema.sqlite.sql")).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch t = create.match(line);
+            if (t.hasMatch()) {
+                out.append({t.captured(1), {}});
+                continue;
+            }
+            const QRegularExpressionMatch c = column.match(line);
+            if (c.hasMatch() && !out.isEmpty())
+                out.last().columns << c.captured(1);
+            else if (line.startsWith(QLatin1Char(')')) && !out.isEmpty() && out.last().columns.isEmpty())
+                out.removeLast();
+        }
+        return out;
+    }();
+    return tables;
+}
+
+int Tfm_DM::schemaVersion()
+{
+    static const int version = [] {
+        static const QRegularExpression re(QStringLiteral("INSERT INTO tSchemaVersion \\(Version\\) VALUES \\((\\d+)\\)"));
+        return re.match(readResource(QStringLiteral(":/sql/schema.sqlite.sql"))).captured(1).toInt();
+    }();
+    return version;
+}
+
+QString Tfm_DM::columnDifference(const SchemaTable &table, const QStringList &columns, Qt::CaseSensitivity cs)
+{
+    for (const QString &c : table.columns)
+        if (!columns.contains(c, cs))
+            return QStringLiteral("(数据表 %1 缺少列 %2)").arg(table.name, c);
+    for (const QString &c : columns)
+        if (!table.columns.contains(c, cs))
+            return QStringLiteral("(数据表 %1 有多余的列 %2)").arg(table.name, c);
+    return QString();
+}
+
+QString Tfm_DM::versionDifference(const QString &version)
+{
+    if (version.trimmed() == QString::number(schemaVersion()))
+        return QString();
+    return QStringLiteral("备份文件的数据库版本(%1)与本软件的数据库版本(%2)不同,不能恢复")
+        .arg(version.trimmed().isEmpty() ? QStringLiteral("无") : version.trimmed().left(20))
+        .arg(schemaVersion());
+}
+
 namespace {
 // One raw SQLite connection, closed when it goes out of scope.
 struct SqliteHandle
@@ -566,10 +677,81 @@ struct SqliteHandle
     ~SqliteHandle() { sqlite3_close_v2(db); }
     QString error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
 };
+
+// The rows of one statement with at most one bound text, each row's columns as texts.
+QList<QStringList> sqliteRows(sqlite3 *db, const char *sql, const QString &arg = QString(), bool *ok = nullptr)
+{
+    QList<QStringList> rows;
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK && sqlite3_bind_parameter_count(st) > 0) {
+        const QByteArray a = arg.toUtf8();
+        sqlite3_bind_text(st, 1, a.constData(), a.size(), SQLITE_TRANSIENT);
+    }
+    const bool prepared = rc == SQLITE_OK;
+    while (prepared && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+        rows << row;
+    }
+    sqlite3_finalize(st);
+    if (ok)
+        *ok = rc == SQLITE_DONE;
+    return rows;
 }
 
-bool Tfm_DM::sqliteRestore(const QString &Source, const QString &Target, const QStringList &RequiredTables,
-                           QString *error)
+QString sqliteTextOf(sqlite3 *db, const char *sql)
+{
+    const QList<QStringList> rows = sqliteRows(db, sql);
+    return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
+}
+
+const QString NotOurBackup = QStringLiteral("文件不是本软件的数据库备份");
+
+// What keeps the file in Db from being restored as this program's database; empty when nothing.
+QString checkSqliteSchema(sqlite3 *db)
+{
+    QSet<QString> ours;
+    for (const SchemaTable &t : Tfm_DM::schemaTables())
+        ours << t.name.toLower();
+    bool ok = false;
+    const QList<QStringList> objects = sqliteRows(db, "SELECT type, name, tbl_name FROM sqlite_master", {}, &ok);
+    if (!ok)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    for (const QStringList &o : objects) {
+        const QString type = o.value(0), name = o.value(1), table = o.value(2).toLower();
+        if (type == QLatin1String("table")) {
+            if (!ours.contains(name.toLower()) && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                return NotOurBackup + QStringLiteral("(多余的数据表 %1)").arg(name);
+        } else if (type == QLatin1String("index")) {
+            if (!ours.contains(table))
+                return NotOurBackup + QStringLiteral("(多余的索引 %1)").arg(name);
+        } else {
+            return NotOurBackup + QStringLiteral("(含有不允许的对象 %1 %2)").arg(type, name);
+        }
+    }
+    for (const SchemaTable &t : Tfm_DM::schemaTables()) {
+        const QList<QStringList> cols = sqliteRows(db, "SELECT name FROM pragma_table_info(?)", t.name, &ok);
+        if (!ok)
+            return QString::fromUtf8(sqlite3_errmsg(db));
+        if (cols.isEmpty())
+            return NotOurBackup + QStringLiteral("(缺少数据表 %1)").arg(t.name);
+        QStringList have;
+        for (const QStringList &c : cols)
+            have << c.value(0);
+        const QString diff = Tfm_DM::columnDifference(t, have);
+        if (!diff.isEmpty())
+            return NotOurBackup + diff;
+    }
+    const QList<QStringList> version = sqliteRows(db, "SELECT Version FROM tSchemaVersion", {}, &ok);
+    if (!ok)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return Tfm_DM::versionDifference(version.size() == 1 ? version.first().value(0) : QString());
+}
+}
+
+bool Tfm_DM::sqliteRestore(const QString &Source, const QString &Target, QString *error)
 {
     auto fail = [error](const QString &text) {
         if (error)
@@ -615,26 +797,23 @@ bool Tfm_DM::sqliteRestore(const QString &Source, const QString &Target, const Q
         || (fileSize < pages * pageSize && !QFileInfo::exists(Source + QStringLiteral("-wal"))))
         return fail(QStringLiteral("文件不完整"));
 
-    // A sound SQLite file of some other program must not replace ours.
-    if (sqlite3_prepare_v2(src.db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", -1, &st,
-                           nullptr) != SQLITE_OK)
-        return fail(src.error());
-    for (const QString &table : RequiredTables) {
-        const QByteArray name = table.toUtf8();
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
-        rc = sqlite3_step(st);
-        if (rc != SQLITE_ROW) {
-            sqlite3_finalize(st);
-            return fail(rc == SQLITE_DONE ? QStringLiteral("文件不是本软件的数据库备份(缺少数据表 %1)").arg(table) : src.error());
-        }
-    }
-    sqlite3_finalize(st);
+    // A sound SQLite file of some other program, or of another version of this one, must not
+    // replace ours: exactly our tables with exactly their columns, nothing that runs code of its own.
+    const QString schemaError = checkSqliteSchema(src.db);
+    if (!schemaError.isEmpty())
+        return fail(schemaError);
 
     SqliteHandle dst;
     if (sqlite3_open_v2(QFile::encodeName(Target).constData(), &dst.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         return fail(dst.error());
     sqlite3_busy_timeout(dst.db, 5000);
+    // A WAL database cannot take pages of another size; in rollback mode the copy takes the source's
+    // page size, and the old content stays in the journal until the copy has committed. The switch
+    // needs the only connection to the file.
+    bool switched = false;
+    const QList<QStringList> mode = sqliteRows(dst.db, "PRAGMA journal_mode=DELETE", {}, &switched);
+    if (!switched || mode.value(0).value(0).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        return fail(QStringLiteral("数据库正被其他程序使用,不能恢复: ") + dst.error() + mode.value(0).value(0));
     sqlite3_backup *copy = sqlite3_backup_init(dst.db, "main", src.db, "main");
     if (!copy)
         return fail(dst.error());
@@ -644,6 +823,7 @@ bool Tfm_DM::sqliteRestore(const QString &Source, const QString &Target, const Q
         return fail(QString::fromUtf8(sqlite3_errstr(rc)));
     if (finished != SQLITE_OK)
         return fail(dst.error());
+    sqliteTextOf(dst.db, "PRAGMA journal_mode=WAL");
     return true;
 }
 

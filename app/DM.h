@@ -48,6 +48,13 @@ public:
     int findRow(const QString &name, const QVariant &value) const; // first row whose trimmed text matches; -1
 };
 
+// One table of the program's schema with its columns, as the database scripts create them.
+struct SchemaTable
+{
+    QString name;
+    QStringList columns;
+};
+
 // The data module: the one database connection of the process, the statements every window runs
 // on it, the transaction guard's begin/commit/rollback and the keep-alive timer.
 //
@@ -76,19 +83,32 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
-    // Database creation for a first start. Never replaces a database that exists.
     // The text a date or date-time argument is bound as; NULL for a null or invalid one.
     static QVariant dateText(const QVariant &value);
 
-    static bool databaseExists(const ConnectParams &params, bool *exists, QString *error);
+    // Database creation for a first start. Never replaces a database that exists.
+    // Names compare case-blind; *actualName (optional) is the existing database's own spelling.
+    static bool databaseExists(const ConnectParams &params, bool *exists, QString *error,
+                               QString *actualName = nullptr);
     static bool createDatabase(const ConnectParams &params, const QString &adminPassword, QString *error);
 
+    // The program's tables and columns and the schema version (tSchemaVersion), read from the
+    // scripts that create a database.
+    static const QList<SchemaTable> &schemaTables();
+    static int schemaVersion();
+    // Why a restored table's Columns are not Table's (missing or extra column, names case-blind);
+    // empty when they are.
+    static QString columnDifference(const SchemaTable &Table, const QStringList &Columns,
+                                    Qt::CaseSensitivity Cs = Qt::CaseInsensitive);
+    // Why a backup with that stored schema version cannot be restored; empty when it can.
+    static QString versionDifference(const QString &Version);
+
     // SQLite restore: copies the database in Source over the database file Target with the online
-    // backup API, which holds Target's write lock for the whole copy. Source is opened read-only and
-    // must pass the integrity check and hold every table of RequiredTables; a refused or failed copy
-    // leaves Target as it was.
-    static bool sqliteRestore(const QString &Source, const QString &Target, const QStringList &RequiredTables,
-                              QString *error);
+    // backup API, which holds Target's write lock for the whole copy; Target's old content stays in
+    // its rollback journal until the copy has committed. Source is opened read-only and must pass
+    // the integrity check, hold exactly the program's tables and columns, no views or triggers, and
+    // the program's schema version. A refused or failed copy leaves Target as it was.
+    static bool sqliteRestore(const QString &Source, const QString &Target, QString *error);
 
     QTimer *Timer1 = nullptr; // keep-alive, 10 s, disabled until a restore is cancelled
 
@@ -107,6 +127,11 @@ private:
 };
 
 extern Tfm_DM *fm_DM;
+
+// Text as it may reach the database: control characters other than tab and line breaks removed.
+// Every bound text passes through it, so whatever a text or filter box holds is stored or searched
+// without them.
+QString WithoutControlChars(const QString &text);
 
 // Writes that belong together: begins on construction and rolls back unless commit() succeeded.
 class DbTransaction

@@ -48,17 +48,18 @@ QString ParseLookupOutput(const QString &Output, const QString &Key)
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
     const QStringList lines = Output.split(breaks);
     const QString key = Key.toUpper();
-    for (int i = lines.size() - 1; i >= 0; --i) {
+    // From the last line naming the host back to the first: the first such line followed by an IPv4
+    // address wins. A host may have IPv6 answers too; they are passed over, and whatever else the
+    // tool prints is never handed on as the server to connect to.
+    for (int i = lines.size() - 2; i >= 0; --i) {
         const QString line = lines[i].toUpper();
         if (!line.contains(key) || !line.contains(QLatin1Char(':')))
             continue;
-        if (i + 1 >= lines.size())
-            return LookupFailedText;
         const QString next = lines[i + 1].trimmed();
         const int colon = next.indexOf(QLatin1Char(':'));
         const QString address = colon >= 0 ? next.mid(colon + 1).trimmed() : next;
-        // Whatever else the tool prints, only an address is handed on as the server to connect to.
-        return IsIPv4Address(address) ? address : LookupFailedText;
+        if (IsIPv4Address(address))
+            return address;
     }
     return LookupFailedText;
 }
@@ -82,7 +83,8 @@ QString ResolveHostIP(const QString &Host)
     const QString server = blank < 0 ? QString() : h.mid(blank + 1).trimmed();
     if (!isLookupName(key) || (!server.isEmpty() && !isLookupName(server)))
         return LookupFailedText;
-    QStringList args{QStringLiteral("-qt=A"), key};
+    // Debian's nslookup takes -type=A (it rejects -qt=A and then asks for AAAA too).
+    QStringList args{QStringLiteral("-type=A"), key};
     if (!server.isEmpty())
         args << server;
     QString output;

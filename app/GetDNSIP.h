@@ -12,11 +12,12 @@ int RunAndCapture(const QString &Program, const QStringList &Args, QString &Outp
 // Four dot-separated whole numbers 0..255; a dot at the very end starts no fifth part.
 bool IsIPv4Address(const QString &S);
 
-// The address line that follows the last line naming Key in a lookup's output; "获取失败" when the
-// answer has no such line or its address is not an IPv4 address.
+// The IPv4 address on the line after the last line naming Key that is followed by one (IPv6 answers
+// are passed over); "获取失败" when the answer has none.
 QString ParseLookupOutput(const QString &Output, const QString &Key);
 
-// Host itself when it is an address or has no dot; else the looked-up address or "获取失败".
+// Host itself when it is an address or has no dot; else the address that "nslookup -type=A" answers,
+// or "获取失败".
 QString ResolveHostIP(const QString &Host);
 
 extern const QString LookupFailedText; // "获取失败"

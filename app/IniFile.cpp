@@ -209,6 +209,8 @@ bool IniFile::save(QString *error)
             *error = out.errorString();
         return false;
     }
+    // Owner-only also when it replaces a file made readable by others: it may hold a password.
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray bytes;
     for (const QString &line : std::as_const(m_lines))
         bytes += line.toUtf8() + "\r\n";

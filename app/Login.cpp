@@ -138,6 +138,11 @@ void Tfm_Login::FormShow()
     edt_PWD->setText(IniFile::read(AppPaths::configFile(), LoginSection, QStringLiteral("DefaultPWD"),
                                    QStringLiteral("271604")));
     lbl_IP->setText(QStringLiteral("IP:") + gServerName);
+    // A failed lookup is no server: nothing connects to a host named after the failure.
+    if (gServerName == LookupFailedText) {
+        Msg::info(ConnectFailedText + QStringLiteral("无法解析服务器名 %1").arg(m_config.ServerName.trimmed()), this);
+        return;
+    }
     if (connectWithFallbacks())
         loadUsers();
 }

@@ -123,6 +123,9 @@ Tfm_Main::Tfm_Main(QWidget *parent)
 
 Tfm_Main::~Tfm_Main()
 {
+    // The list windows that close with the main window change the window list; no slot may run on
+    // a main window that is being destroyed.
+    disconnect(AppWindows::instance(), nullptr, this, nullptr);
     if (fm_Main == this)
         fm_Main = nullptr;
     if (AppWindows::mainWindow() == this)

@@ -21,6 +21,14 @@ QString SqlDialect::toText(const QString &expr) const
                                                                                    : QStringLiteral("text"));
 }
 
+QString SqlDialect::sameTextExactly(const QString &expr) const
+{
+    // The text columns compare case-blind (NOCASE, citext); this comparison does not.
+    if (m_driver == DbDriver::SQLite)
+        return QStringLiteral("%1 = ? COLLATE BINARY").arg(expr);
+    return QStringLiteral("CAST(%1 AS text) = CAST(? AS text)").arg(expr);
+}
+
 QString SqlDialect::toBigint(const QString &expr) const
 {
     return QStringLiteral("CAST(%1 AS %2)").arg(expr, m_driver == DbDriver::SQLite ? QStringLiteral("INTEGER")

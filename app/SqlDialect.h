@@ -16,6 +16,7 @@ public:
     QString right(const QString &expr, int n) const;       // last n characters of expr
     QString toText(const QString &expr) const;             // expr as text
     QString toBigint(const QString &expr) const;           // text expr as a whole number
+    QString sameTextExactly(const QString &expr) const;    // expr equals the bound text, letter case counting
 
     static QString driverName(DbDriver driver);            // "sqlite" / "postgresql"
     static DbDriver driverFromName(const QString &name);   // anything but "postgresql" is SQLite

@@ -181,7 +181,8 @@ bool Tfm_SysSet::writeChanges(QString *error)
         if (!row.changed())
             continue;
         const DbResult r = fm_DM->query(
-            QStringLiteral("UPDATE tSysSet SET SetValue=? WHERE AutoID=? AND COALESCE(SetValue,'')=?"),
+            QStringLiteral("UPDATE tSysSet SET SetValue=? WHERE AutoID=? AND ")
+                + fm_DM->dialect().sameTextExactly(QStringLiteral("COALESCE(SetValue,'')")),
             {row.Value, row.AutoID, row.Original.toString()});
         if (!r.ok) {
             *error = r.error;

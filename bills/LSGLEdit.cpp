@@ -421,7 +421,7 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
                     m_restoringRow = false;
                 });
             });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         const bool wasIn = old && (old == cxGrid1 || cxGrid1->isAncestorOf(old));
         const bool isIn = now && (now == cxGrid1 || cxGrid1->isAncestorOf(now));
         if (!wasIn && isIn)
@@ -453,6 +453,12 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
 
     SetReadOnlyState(true);
     showFooter();
+}
+
+Tfm_LSGLEdit::~Tfm_LSGLEdit()
+{
+    // The window's controls lose the focus while the base classes tear them down.
+    disconnect(m_focusWatch);
 }
 
 // ---- state -------------------------------------------------------------------------------------

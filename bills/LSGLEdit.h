@@ -25,6 +25,7 @@ class Tfm_LSGLEdit : public Tfm_BaseForm
     Q_PROPERTY(QString BillID MEMBER BillID)
 public:
     explicit Tfm_LSGLEdit(QWidget *parent = nullptr);
+    ~Tfm_LSGLEdit() override;
 
     bool LayoutChanged = false;
     int VisibleColumnsAtShow = 0;
@@ -148,6 +149,7 @@ protected:
     void FormClose(QCloseEvent *event) override;
 
 private:
+    QMetaObject::Connection m_focusWatch; // application-wide; ended before the window goes
     bool navigate(const QString &sql, const QVariantList &args, const QString &emptyText);
     void showHeaderBoxes();
     void showFooter();

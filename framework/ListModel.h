@@ -11,6 +11,15 @@
 // ("gd_Listcode"), under which the layout file knows it.
 struct TListColumn
 {
+    // The column tables name the first few members and leave the rest at their defaults.
+    TListColumn(const QString &fieldName = QString(), const QString &caption = QString(),
+                const QString &name = QString(), int width = 100, bool checkBox = false,
+                std::function<QString(const QVariant &)> display = {}, int alignment = 0)
+        : FieldName(fieldName), Caption(caption), Name(name), Width(width), CheckBox(checkBox),
+          Display(std::move(display)), Alignment(alignment)
+    {
+    }
+
     QString FieldName;
     QString Caption;
     QString Name;

@@ -94,7 +94,7 @@ TGridFooter *TClassTree::addFooter(QWidget *list, QVBoxLayout *listLayout, QTabl
     auto *gridLayout = new QVBoxLayout(gridPanel);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(0);
-    listLayout->replaceWidget(grid, gridPanel);
+    delete listLayout->replaceWidget(grid, gridPanel); // the layout item that held the grid
     gridLayout->addWidget(grid, 1);
     auto *footer = new TGridFooter(grid, rows, gridPanel);
     footer->setObjectName(QStringLiteral("gd_ListFooter"));

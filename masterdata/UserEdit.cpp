@@ -124,6 +124,8 @@ void Tfm_UserEdit::protectRecord()
 {
     for (const char *field : {"OptCode", "OptName", "OptPY"})
         dst_List->setFieldReadOnly(QLatin1String(field), true);
+    // Only an administrator makes or unmakes administrators.
+    dst_List->setFieldReadOnly(QStringLiteral("bAdmin"), !gIsAdmin);
     if (EditMode == 0)
         dst_List->setReadOnly(true);
 }
@@ -391,7 +393,11 @@ void Tfm_UserEdit::saveUser(QObject *Sender)
         }
     }
     if (dst_List->state() == TRecordSet::Edit || dst_List->state() == TRecordSet::Insert) {
-        dst_List->setValue(QStringLiteral("bAdmin"), chk_Admin->isChecked() ? 1 : 0);
+        // Anyone else keeps the stored value; a new user of theirs is no administrator.
+        if (gIsAdmin)
+            dst_List->setValue(QStringLiteral("bAdmin"), chk_Admin->isChecked() ? 1 : 0);
+        else if (dst_List->state() == TRecordSet::Insert)
+            dst_List->setValue(QStringLiteral("bAdmin"), 0);
         dst_List->setValue(QStringLiteral("STOP"), chk_Stop->isChecked() ? 1 : 0);
     }
     Tfm_BaseSingleEdit::btn_ContinueClick(Sender);

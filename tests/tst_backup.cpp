@@ -41,12 +41,17 @@ private slots:
     void restoreCancelKeepsAlive();
     void badFileIsRefused_data();
     void badFileIsRefused();
+    void otherPageSizeRestores();
+    void scriptCheck_data();
+    void scriptCheck();
 
 private:
     void addDept(const QString &code, const QString &name);
     QString deptName(const QString &code);
     qint64 count(const QString &table);
     void makeScratchBackup(DbDriver driver, const QStringList &tables, const QString &file);
+    void makeChangedBackup(const QStringList &changes, const QString &file);
+    void restoreFrom(Tfm_Main &w, const QString &file);
     std::unique_ptr<TestDb> db;
     std::unique_ptr<MsgRecorder> msgs;
     QList<ConnectParams> scratch;
@@ -125,6 +130,32 @@ void tst_backup::makeScratchBackup(DbDriver driver, const QStringList &tables, c
     QVERIFY2(fm_DM->open(db->params, &error), qPrintable(error));
 }
 
+// A backup of another database made by the program's scripts, changed by Changes first.
+void tst_backup::makeChangedBackup(const QStringList &changes, const QString &file)
+{
+    ConnectParams p = db->params;
+    p.database = TestDb::uniqueName();
+    QString error;
+    QVERIFY2(Tfm_DM::createDatabase(p, TestDb::AdminPassword, &error), qPrintable(error));
+    if (p.driver == DbDriver::PostgreSQL)
+        scratch << p;
+    QVERIFY2(fm_DM->open(p, &error), qPrintable(error));
+    for (const QString &c : changes)
+        QVERIFY2(fm_DM->exec(c, {}, &error), qPrintable(c + QStringLiteral(": ") + error));
+    QVERIFY2(Backup::backupDatabase(file, &error), qPrintable(error));
+    QVERIFY2(fm_DM->open(db->params, &error), qPrintable(error));
+}
+
+// Restores File through the main window's command, the operator answering Yes.
+void tst_backup::restoreFrom(Tfm_Main &w, const QString &file)
+{
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.chooseRestoreFile = [file](const QString &) { return file; };
+    msgs->answers = {true};
+    w.act_RestoreExecute();
+}
+
 void tst_backup::fileName_data()
 {
     QTest::addColumn<QString>("dbName");
@@ -157,7 +188,8 @@ void tst_backup::toolCallsKeepPasswordOffCommandLine()
     const QString file = QStringLiteral("/tmp/back up/-QX_NVKD.BAK");
     const QList<Backup::ToolCall> calls = {Backup::pgDumpCall(QStringLiteral("pg_dump"), p, file),
                                            Backup::pgListCall(QStringLiteral("pg_restore"), p, file),
-                                           Backup::pgRestoreCall(QStringLiteral("pg_restore"), p, file)};
+                                           Backup::pgRestoreCall(QStringLiteral("pg_restore"), p, file, QStringLiteral("/tmp/l")),
+                                           Backup::pgScriptCall(QStringLiteral("pg_restore"), p, file, QStringLiteral("/tmp/l"))};
     for (const Backup::ToolCall &c : calls) {
         QVERIFY(!c.args.join(QLatin1Char(' ')).contains(p.password));
         QVERIFY(c.args.contains(QStringLiteral("--no-password")) || c.args.contains(QStringLiteral("--list")));
@@ -170,11 +202,15 @@ void tst_backup::toolCallsKeepPasswordOffCommandLine()
     }
     QVERIFY(calls[0].args.contains(QStringLiteral("--format=custom")));
     QCOMPARE(calls[0].args.last(), QStringLiteral("--file=") + file);
-    for (int i : {1, 2}) {
+    for (int i : {1, 2, 3}) {
         QCOMPARE(calls[i].args.last(), file);
         QCOMPARE(calls[i].args[calls[i].args.size() - 2], QStringLiteral("--"));
     }
     QVERIFY(calls[2].args.contains(QStringLiteral("--single-transaction")));
+    // Only the checked entries are replayed, and the text replay checked is the same one.
+    QVERIFY(calls[2].args.contains(QStringLiteral("--use-list=/tmp/l")));
+    QVERIFY(calls[3].args.contains(QStringLiteral("--use-list=/tmp/l")));
+    QVERIFY(calls[3].args.contains(QStringLiteral("--file=-")));
     QVERIFY(calls[0].args.contains(QStringLiteral("--dbname=NVKD")));
     QVERIFY(calls[2].args.contains(QStringLiteral("--dbname=NVKD")));
 }
@@ -198,6 +234,13 @@ void tst_backup::backupProposesNameAndFolder()
     QVERIFY(QFileInfo(QDir(seenFolder).filePath(seenName)).size() > 0);
     // Only the finished file is left in the folder.
     QCOMPARE(QDir(seenFolder).entryList(QDir::Files | QDir::Hidden), QStringList{seenName});
+    // Backups and the embedded database file are readable by their owner only.
+    const auto ownerOnly = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(int(QFile::permissions(QDir(seenFolder).filePath(seenName)) & 0x7077), ownerOnly);
+    if (TestDb::engine() == DbDriver::SQLite) {
+        QCOMPARE(int(QFile::permissions(db->params.sqliteFile()) & 0x7077), ownerOnly);
+        QCOMPARE(int(QFile::permissions(db->params.sqliteFile() + QStringLiteral("-wal")) & 0x7077), ownerOnly);
+    }
 }
 
 void tst_backup::backupCancelDoesNothing()
@@ -394,11 +437,19 @@ void tst_backup::badFileIsRefused_data()
     QTest::newRow("backup missing its last bytes") << "tail";
     QTest::newRow("backup of another database") << "foreign";
     QTest::newRow("file of the other engine") << "otherEngine";
+    QTest::newRow("only tUser and tRKMaster") << "twoTables";
+    QTest::newRow("a table missing") << "missingTable";
+    QTest::newRow("a renamed column") << "renamedColumn";
+    QTest::newRow("an extra table") << "extraTable";
+    QTest::newRow("a newer schema") << "newerSchema";
+    QTest::newRow("a trigger") << "trigger";
+    QTest::newRow("code run by a check") << "checkRunsCode";
 }
 
 void tst_backup::badFileIsRefused()
 {
     QFETCH(QString, kind);
+    QString marker;
     const bool pg = TestDb::engine() == DbDriver::PostgreSQL;
     const QString file = QDir(Backup::defaultFolder()).filePath(QStringLiteral("bad.BAK"));
     auto write = [&](const QByteArray &bytes) {
@@ -423,6 +474,37 @@ void tst_backup::badFileIsRefused()
             makeScratchBackup(DbDriver::SQLite, {QStringLiteral("tUser"), QStringLiteral("tRKMaster")}, file);
         else
             write(QByteArray("PGDMP\x01\x0e\x00\x04\x08\x01\x01", 12) + QByteArray(4000, '\x07'));
+    } else if (kind == QLatin1String("twoTables")) {
+        makeScratchBackup(TestDb::engine(), {QStringLiteral("tUser"), QStringLiteral("tRKMaster")}, file);
+    } else if (kind == QLatin1String("missingTable")) {
+        makeChangedBackup({QStringLiteral("DROP TABLE tDRDetail")}, file);
+    } else if (kind == QLatin1String("renamedColumn")) {
+        makeChangedBackup({QStringLiteral("ALTER TABLE tUnit RENAME COLUMN memo TO memo2")}, file);
+    } else if (kind == QLatin1String("extraTable")) {
+        makeChangedBackup({QStringLiteral("CREATE TABLE tExtra (x integer)")}, file);
+    } else if (kind == QLatin1String("newerSchema")) {
+        makeChangedBackup({QStringLiteral("UPDATE tSchemaVersion SET Version = Version + 1")}, file);
+    } else if (kind == QLatin1String("trigger")) {
+        if (pg)
+            makeChangedBackup({QStringLiteral("CREATE FUNCTION nvkd_t() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$"),
+                               QStringLiteral("CREATE TRIGGER tr BEFORE INSERT ON tUser FOR EACH ROW EXECUTE FUNCTION nvkd_t()")},
+                              file);
+        else
+            makeChangedBackup({QStringLiteral("CREATE TRIGGER tr AFTER INSERT ON tDepartment BEGIN DELETE FROM tUser; END")}, file);
+    } else if (kind == QLatin1String("checkRunsCode")) {
+        if (pg) {
+            // A check constraint that runs a shell command on the server when a row is restored.
+            marker = QDir::temp().filePath(QStringLiteral("nvkd-marker-") + QUuid::createUuid().toString(QUuid::Id128));
+            makeChangedBackup({QStringLiteral("CREATE FUNCTION nvkd_x(integer) RETURNS boolean LANGUAGE plpgsql AS "
+                                              "$$BEGIN EXECUTE format('COPY (SELECT 1) TO PROGRAM %L', 'touch %1'); "
+                                              "RETURN true; END$$").arg(marker),
+                               QStringLiteral("ALTER TABLE tDRFA ADD CONSTRAINT c CHECK (nvkd_x(qsh))"),
+                               QStringLiteral("INSERT INTO tDRFA (name, qsh) VALUES ('x', 1)")},
+                              file);
+            QFile::remove(marker);
+        } else {
+            makeChangedBackup({QStringLiteral("CREATE VIEW v AS SELECT * FROM tUser")}, file);
+        }
     }
     if (QTest::currentTestFailed())
         return;
@@ -437,11 +519,9 @@ void tst_backup::badFileIsRefused()
     QVERIFY(users > 0);
 
     Tfm_Main w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.chooseRestoreFile = [&](const QString &) { return file; };
-    msgs->answers = {true};
-    w.act_RestoreExecute();
+    restoreFrom(w, file);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(msgs->texts.size(), 2);
     QVERIFY2(msgs->texts[1].startsWith(Backup::RestoreFailedText + QStringLiteral("\r\r")), qPrintable(msgs->texts[1]));
     QVERIFY(msgs->texts[1].size() > Backup::RestoreFailedText.size() + 2); // the cause follows
@@ -455,6 +535,8 @@ void tst_backup::badFileIsRefused()
     QCOMPARE(count(QStringLiteral("tDepartment")), depts);
     QCOMPARE(count(QStringLiteral("tUser")), users);
     QCOMPARE(count(QStringLiteral("tRKMaster")), 0);
+    if (!marker.isEmpty())
+        QVERIFY2(!QFileInfo::exists(marker), "the archive ran a command on the server");
     if (kind == QLatin1String("missing"))
         QVERIFY(!QFileInfo::exists(file));
     else {
@@ -462,6 +544,79 @@ void tst_backup::badFileIsRefused()
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
     }
+}
+
+// A sound SQLite backup whose page size differs from the database's restores like any other.
+void tst_backup::otherPageSizeRestores()
+{
+    if (TestDb::engine() != DbDriver::SQLite)
+        QSKIP("SQLite files only");
+    addDept(QStringLiteral("PG1"), QStringLiteral("一页"));
+    const QString file = QDir(Backup::defaultFolder()).filePath(QStringLiteral("page.BAK"));
+    QString error;
+    QVERIFY2(Backup::backupDatabase(file, &error), qPrintable(error));
+    {
+        const QString name = QStringLiteral("page_") + QUuid::createUuid().toString(QUuid::Id128);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(file);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_size=1024")));
+            QVERIFY(q.exec(QStringLiteral("VACUUM")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA page_size")) && q.next());
+            QCOMPARE(q.value(0).toInt(), 1024);
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    addDept(QStringLiteral("PG2"), QStringLiteral("二页"));
+
+    Tfm_Main w;
+    restoreFrom(w, file);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(msgs->texts, (QStringList{Backup::RestoreQuestion, Backup::RestoreDoneText}));
+    QVERIFY2(fm_DM->open(db->params, &error), qPrintable(error));
+    QCOMPARE(deptName(QStringLiteral("PG1")), QStringLiteral("一页"));
+    QCOMPARE(deptName(QStringLiteral("PG2")), QStringLiteral("<none>"));
+    addDept(QStringLiteral("PG3"), QStringLiteral("三页"));
+    QCOMPARE(deptName(QStringLiteral("PG3")), QStringLiteral("三页"));
+}
+
+// The text check of an archive's replay, on statements a crafted archive could carry.
+void tst_backup::scriptCheck_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("index") << "CREATE UNIQUE INDEX ux_tuser_optcode ON public.tuser USING btree (optcode);" << true;
+    QTest::newRow("sequence value") << "SELECT pg_catalog.setval('public.tuser_autoid_seq', 5, true);" << true;
+    QTest::newRow("drop of ours") << "DROP TABLE IF EXISTS public.tuser;" << true;
+    QTest::newRow("function call") << "SELECT public.evil();" << false;
+    QTest::newRow("expression index") << "CREATE INDEX i ON public.tuser USING btree (lower(optcode));" << false;
+    QTest::newRow("statement after a set") << "SET lock_timeout = 0; SELECT 1;" << false;
+    QTest::newRow("role") << "SET role = postgres;" << false;
+    QTest::newRow("drop of another table") << "DROP TABLE IF EXISTS public.other;" << false;
+    QTest::newRow("copy to a program") << "COPY public.tuser (optcode) TO PROGRAM 'id';" << false;
+    QTest::newRow("check on the first line") << "CREATE TABLE public.tschemaversion (version integer CHECK (public.evil()),\n"
+                                                "    x integer\n);" << false;
+    QTest::newRow("check in a table") << "CREATE TABLE public.tschemaversion (\n    version integer,\n"
+                                         "    CONSTRAINT c CHECK (public.evil())\n);" << false;
+}
+
+void tst_backup::scriptCheck()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, allowed);
+    Backup::PgScriptCheck check;
+    check.feed(QStringLiteral("SET statement_timeout = 0;"));
+    for (const QString &line : statement.split(QLatin1Char('\n')))
+        check.feed(line);
+    const QString error = check.finish();
+    // A lone statement never makes a whole backup; what matters is whether the statement was refused.
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(error.contains(QStringLiteral("缺少数据表")), allowed);
 }
 
 QTEST_MAIN(tst_backup)

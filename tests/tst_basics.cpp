@@ -34,6 +34,7 @@ private slots:
     void lookupParser_data();
     void lookupParser();
     void resolveWithoutLookup();
+    void resolveAsksForIPv4();
     void runAndCapture();
     void chineseQtButtons();
     void applicationSetUp();
@@ -235,6 +236,12 @@ void tst_basics::lookupParser_data()
     QTest::newRow("next line is no address") << QStringLiteral("Name: db.example.com\nAddress: fe80::1\n")
                                              << "db.example.com" << "获取失败";
     QTest::newRow("empty output") << "" << "db.example.com" << "获取失败";
+    QTest::newRow("IPv6 answer after the IPv4 one")
+        << QString(usual + QStringLiteral("Name:\tdb.example.com\nAddress: 2001:db8::10\n")) << "db.example.com"
+        << "192.0.2.10";
+    QTest::newRow("failure text after the name line")
+        << QStringLiteral("Name:\tdb.example.com\n** server can't find db.example.com: SERVFAIL\n")
+        << "db.example.com" << "获取失败";
 }
 
 void tst_basics::lookupParser()
@@ -255,6 +262,31 @@ void tst_basics::resolveWithoutLookup()
     QCOMPARE(ResolveHostIP(QStringLiteral("-debug.example")), LookupFailedText);
     QCOMPARE(ResolveHostIP(QStringLiteral("db.example -x")), LookupFailedText);
     QCOMPARE(ResolveHostIP(QStringLiteral("db.example;rm -rf /")), LookupFailedText);
+}
+
+// The lookup asks with the option Debian's nslookup takes and keeps to IPv4 answers. A stand-in
+// nslookup on PATH answers like the real one (an unknown option is reported, then A and AAAA).
+void tst_basics::resolveAsksForIPv4()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString script = dir.filePath(QStringLiteral("nslookup"));
+    {
+        QFile f(script);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "a=0; [ \"$1\" = \"-type=A\" ] && a=1\n"
+                "[ $a = 1 ] || echo \"*** Invalid option: ${1#-}\"\n"
+                "printf 'Server:\\t\\t127.0.0.53\\nAddress:\\t127.0.0.53#53\\n\\nNon-authoritative answer:\\n'\n"
+                "printf 'Name:\\t%s\\nAddress: 192.0.2.10\\n' \"$2\"\n"
+                "[ $a = 1 ] || printf 'Name:\\t%s\\nAddress: 2001:db8::10\\n' \"$2\"\n");
+    }
+    QVERIFY(QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(dir.path()) + ':' + path);
+    const QString got = ResolveHostIP(QStringLiteral("db.example.com"));
+    qputenv("PATH", path);
+    QCOMPARE(got, QStringLiteral("192.0.2.10"));
 }
 
 void tst_basics::runAndCapture()

@@ -6,6 +6,7 @@
 #include "AppTerminate.h"
 #include "ConnectConfig.h"
 #include "Connet.h"
+#include "GetDNSIP.h"
 #include "Global.h"
 #include "IniFile.h"
 #include "Login.h"
@@ -85,6 +86,10 @@ private slots:
     void loginFillsState();
     void enterInPasswordLogsIn();
     void connectSettings();
+    void connectSettingsChecks_data();
+    void connectSettingsChecks();
+    void configBecomesPrivate();
+    void aliasInOtherCase();
     void grabWindows();
 
 private:
@@ -133,6 +138,8 @@ void tst_login::connectionChain_data()
     if (TestDb::engine() == DbDriver::PostgreSQL) {
         QTest::newRow("wrong server password") << "wrongpw" << true << 0 << false << "对不起,连接数据库失败!\r";
         QTest::newRow("server unreachable") << "noserver" << true << 0 << false << "对不起,连接数据库失败!\r";
+        QTest::newRow("server name not resolved") << "badhost" << true << 0 << false
+                                                  << "对不起,连接数据库失败!\r无法解析服务器名 -bad.example";
     }
 }
 
@@ -153,6 +160,8 @@ void tst_login::connectionChain()
         alias = QStringLiteral("../../etc/x");
     if (situation == QLatin1String("wrongpw"))
         password = QStringLiteral("not-the-password");
+    if (situation == QLatin1String("badhost"))
+        p.host = QStringLiteral("-bad.example"); // refused by the lookup without running it
     if (situation == QLatin1String("noserver"))
         p.port = 1; // nothing listens there
     writeConnect(p, alias, password);
@@ -173,6 +182,7 @@ void tst_login::connectionChain()
         QVERIFY(msgs->last().startsWith(message));
     }
     QVERIFY(!TerminateRequested());
+    QVERIFY(fm_DM->params().host != LookupFailedText); // never a server named after the failure
 
     ConnectParams created = p;
     created.database = alias;
@@ -373,6 +383,7 @@ void tst_login::connectSettings()
         QCOMPARE(dlg.edt_Alias->text(), QStringLiteral("NVKD"));
         QVERIFY(!dlg.edt_SeverName->isEnabled()); // SQLite: no server
 
+        dlg.cmb_Driver->setCurrentIndex(1); // the server boxes are required for PostgreSQL only
         const QList<QPair<QLineEdit *, QString>> required = {
             {dlg.edt_SeverName, QStringLiteral("对不起,服务器IP不能为空!")},
             {dlg.edt_UserName, QStringLiteral("对不起,数据库用户不能为空!")},
@@ -387,7 +398,6 @@ void tst_login::connectSettings()
         QVERIFY(!QFileInfo::exists(AppPaths::configFile()));
         QVERIFY(!TerminateRequested());
 
-        dlg.cmb_Driver->setCurrentIndex(1);
         QVERIFY(dlg.edt_SeverName->isEnabled());
         dlg.edt_PWD->setText(QStringLiteral("  MixedCase "));
         dlg.edt_Port->setText(QString());
@@ -415,6 +425,117 @@ void tst_login::connectSettings()
     QVERIFY(msgs->last().startsWith(QStringLiteral("对不起,保存配置失败!")));
     QVERIFY(!TerminateRequested());
     QVERIFY(QDir().rmdir(AppPaths::configFile()));
+}
+
+// What the settings dialog stores or refuses. Nothing refused reaches Config.ini.
+void tst_login::connectSettingsChecks_data()
+{
+    QTest::addColumn<int>("driver");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message"); // empty: saved
+    const QString portText = QStringLiteral("对不起,端口必须是1到65535之间的数字!");
+    const QString pwText = QStringLiteral("对不起,用户密码含有无法保存的字符(如 ß、ï 或表情符号),请换用其他字符!");
+    QTest::newRow("SQLite without server and user") << 0 << "" << "" << "" << "" << "";
+    QTest::newRow("port 1433") << 1 << "db.example" << "nvkd" << "1433" << "pw" << "";
+    QTest::newRow("port 5433") << 1 << "db.example" << "nvkd" << "5433" << "pw" << "";
+    QTest::newRow("port 65535") << 1 << "db.example" << "nvkd" << "65535" << "pw" << "";
+    QTest::newRow("port with a letter") << 1 << "db.example" << "nvkd" << "5433x" << "pw" << portText;
+    QTest::newRow("port 0") << 1 << "db.example" << "nvkd" << "0" << "pw" << portText;
+    QTest::newRow("port 65536") << 1 << "db.example" << "nvkd" << "65536" << "pw" << portText;
+    QTest::newRow("negative port") << 1 << "db.example" << "nvkd" << "-1" << "pw" << portText;
+    QTest::newRow("Chinese password") << 1 << "db.example" << "nvkd" << "" << "密码Ab1" << "";
+    QTest::newRow("password with ß") << 1 << "db.example" << "nvkd" << "" << "Straße" << pwText;
+    QTest::newRow("password with ï") << 1 << "db.example" << "nvkd" << "" << "naïve" << pwText;
+    QTest::newRow("password with an emoji") << 1 << "db.example" << "nvkd" << "" << "pw\U0001F600" << pwText;
+    QTest::newRow("SQLite, emoji in the hidden password") << 0 << "" << "" << "" << "\U0001F600" << pwText;
+}
+
+void tst_login::connectSettingsChecks()
+{
+    QFETCH(int, driver);
+    QFETCH(QString, server);
+    QFETCH(QString, user);
+    QFETCH(QString, port);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    QFile::remove(AppPaths::configFile());
+    Tfm_Connet dlg;
+    dlg.show();
+    dlg.cmb_Driver->setCurrentIndex(driver);
+    dlg.edt_SeverName->setText(server);
+    dlg.edt_UserName->setText(user);
+    dlg.edt_Port->setText(port);
+    dlg.edt_PWD->setText(password);
+    dlg.edt_Alias->setText(QStringLiteral("NVKD"));
+    dlg.btn_Save->click();
+    if (!message.isEmpty()) {
+        QCOMPARE(msgs->texts, QStringList{message});
+        QVERIFY(!QFileInfo::exists(AppPaths::configFile()));
+        QVERIFY(!TerminateRequested());
+        return;
+    }
+    QCOMPARE(msgs->texts, QStringList{QStringLiteral("设置成功,请重新运行软件!")});
+    const ConnectConfig c = ConnectConfig::load(IniFile(AppPaths::configFile()));
+    QCOMPARE(c.Password, password);
+    QCOMPARE(c.DBPort, port);
+    QCOMPARE(c.ServerName, server);
+    QCOMPARE(c.params(QStringLiteral("h")).port, port == QLatin1String("1433") || port.isEmpty() ? 0 : port.toInt());
+}
+
+// A Config.ini that others may read becomes owner-only once a password is written into it.
+void tst_login::configBecomesPrivate()
+{
+    QFile::remove(AppPaths::configFile());
+    {
+        QFile f(AppPaths::configFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Login]\r\nUserID=1\r\n");
+    }
+    QVERIFY(QFile::setPermissions(AppPaths::configFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                             | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    Tfm_Connet dlg;
+    dlg.show();
+    dlg.edt_PWD->setText(QStringLiteral("secret"));
+    dlg.btn_Save->click();
+    QCOMPARE(msgs->last(), QStringLiteral("设置成功,请重新运行软件!"));
+    // Owner, group and others (the "user" bits only repeat those that apply to the tester).
+    QCOMPARE(int(QFile::permissions(AppPaths::configFile()) & 0x7077), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(IniFile(AppPaths::configFile()).readInteger(QStringLiteral("Login"), QStringLiteral("UserID"), 0), 1);
+}
+
+// An alias that differs from the existing database in letter case opens that database; nothing
+// offers to create a second, empty one.
+void tst_login::aliasInOtherCase()
+{
+    const QString alias = db->params.database.toUpper();
+    QVERIFY(alias != db->params.database);
+    writeConnect(db->params, alias, db->params.password);
+    fm_DM->close();
+    TestLogin login;
+    login.answer = true;
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    QCOMPARE(login.asked, 0);
+    QVERIFY2(msgs->texts.isEmpty(), qPrintable(msgs->texts.join(QLatin1Char('|'))));
+    QVERIFY(login.cmb_User->count() > 0);
+    login.cmb_User->setCurrentIndex(0);
+    login.edt_PWD->setText(TestDb::AdminPassword);
+    login.btn_LoginClick();
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    if (TestDb::engine() == DbDriver::PostgreSQL)
+        QCOMPARE(fm_DM->params().database, db->params.database);
+    else
+        QCOMPARE(QFileInfo(fm_DM->params().sqliteFile()).fileName(), db->params.database + QStringLiteral(".db"));
+    bool exists = false;
+    QString error;
+    ConnectParams other = db->params;
+    other.database = alias;
+    QVERIFY(Tfm_DM::databaseExists(other, &exists, &error));
+    QVERIFY(exists);
+    QVERIFY(!Tfm_DM::createDatabase(other, QStringLiteral("x1"), &error));
 }
 
 void tst_login::grabWindows()

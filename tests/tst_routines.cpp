@@ -35,6 +35,7 @@ private slots:
     void passwordHash();
     void transactionGuard();
     void keepAliveTick();
+    void controlCharsNeverReachTheDatabase();
 
 private:
     qint64 addDept(const QString &id, qint64 pid);
@@ -395,6 +396,27 @@ void tst_routines::keepAliveTick()
     fm_DM->Timer1->stop();
     gKeepAlive = false;
     QVERIFY2(fm_DM->open(good, &error), qPrintable(error));
+}
+
+// What a text or filter box holds reaches the database through bound values: a NUL or another
+// control character is dropped there instead of failing the statement; tab and line breaks stay.
+void tst_routines::controlCharsNeverReachTheDatabase()
+{
+    const QString typed = QStringLiteral("A") + QChar(0) + QStringLiteral("B") + QChar(1) + QStringLiteral("C") + QChar(0x1b)
+        + QChar(0x7f) + QStringLiteral("\tD\r\nE");
+    QString error;
+    QVERIFY2(fm_DM->exec(QStringLiteral("INSERT INTO tDepartment (id,code,name,pid,stop) VALUES (?,?,?,0,0)"),
+                         {QStringLiteral("CTL"), QStringLiteral("CTL"), typed}, &error),
+             qPrintable(error));
+    DbResult r = fm_DM->query(QStringLiteral("SELECT name FROM tDepartment WHERE code=?"), {QStringLiteral("CTL")});
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.value(0, 0).toString(), QStringLiteral("ABC\tD\r\nE"));
+    // A search for typed text with a NUL in it finds what the text without it finds.
+    r = fm_DM->query(QStringLiteral("SELECT code FROM tDepartment WHERE name LIKE ?"),
+                     {QStringLiteral("%A") + QChar(0) + QStringLiteral("BC%")});
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(WithoutControlChars(QStringLiteral("密码\x02")), QStringLiteral("密码"));
 }
 
 QTEST_MAIN(tst_routines)

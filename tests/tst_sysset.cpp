@@ -20,6 +20,7 @@ private slots:
     void save_data();
     void save();
     void changedElsewhereIsNotOverwritten();
+    void changedInCaseOnlyIsNotOverwritten();
     void enterGoesToTheNextValue();
     void about();
 
@@ -126,6 +127,20 @@ void tst_sysset::changedElsewhereIsNotOverwritten()
     QVERIFY(msgs->last().startsWith(QStringLiteral("对不起,读取数据表失败\r\r")));
     QCOMPARE(valueOf(20), QStringLiteral("9"));
     QCOMPARE(valueOf(15), QStringLiteral("1")); // nothing of the batch is written
+    QVERIFY(dlg.isVisible());
+}
+
+// A value another user changed in letter case only is a change too.
+void tst_sysset::changedInCaseOnlyIsNotOverwritten()
+{
+    QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tSysSet SET SetValue='abc' WHERE AutoID=20")));
+    Tfm_SysSet dlg;
+    dlg.show();
+    QVERIFY(dlg.dst_Master->setData(dlg.dst_Master->index(2, 2), QStringLiteral("z"), Qt::EditRole));
+    QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tSysSet SET SetValue='ABC' WHERE AutoID=20")));
+    dlg.btn_Save->click();
+    QVERIFY(msgs->last().startsWith(QStringLiteral("对不起,读取数据表失败\r\r")));
+    QCOMPARE(valueOf(20), QStringLiteral("ABC"));
     QVERIFY(dlg.isVisible());
 }
 

@@ -430,6 +430,54 @@ private slots:
         QVERIFY(!dlg);
     }
 
+    // Only an administrator sets or clears bAdmin: for anyone else the box is disabled, and even a
+    // box ticked behind its back leaves the stored value.
+    void adminBoxOnlyForAdministrators_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("add-user right only") << 1 << "E001" << "010101" << "E100" << 0;
+        QTest::newRow("own record") << 2 << "E001" << "010102" << "E001" << 0;
+        QTest::newRow("an administrator's record") << 2 << "E001" << "010102" << "E002" << 1;
+    }
+    void adminBoxOnlyForAdministrators()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, user);
+        QFETCH(QString, right);
+        QFETCH(QString, target);
+        QFETCH(int, stored);
+        resetUsers();
+        loginAs(user, {right});
+        ListWindow w;
+        MsgRecorder rec;
+        if (mode == 1) {
+            w.list->act_AddExecute();
+        } else {
+            QVERIFY(w.select(target));
+            w.list->act_EditExecute();
+        }
+        QPointer<Tfm_UserEdit> dlg = w.dialog();
+        QVERIFY(dlg);
+        if (mode == 1) {
+            QVERIFY(dlg->dst_List->setValue(QStringLiteral("OptCode"), target));
+            QVERIFY(dlg->dst_List->setValue(QStringLiteral("OptName"), QStringLiteral("赵六")));
+        }
+        QVERIFY(!dlg->chk_Admin->isEnabled());
+        QVERIFY(dlg->chk_Stop->isEnabled());
+        if (mode == 2 && stored)
+            shot(dlg, QStringLiteral("user_edit_not_admin.png"));
+        dlg->chk_Admin->click(); // does nothing on a disabled box
+        dlg->chk_Admin->setChecked(!stored);
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode=? AND bAdmin=?"), {target, stored}), 1);
+        closeDialog(dlg);
+    }
+
     void saveAndAddTwoUsers()
     {
         resetUsers();

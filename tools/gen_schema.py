@@ -10,7 +10,12 @@ Run it after changing a table; both outputs are committed. Types:
 """
 import os
 
+# Raised with every change of TABLES or INDEXES. The scripts store it in tSchemaVersion; a restore
+# refuses a backup whose number differs.
+SCHEMA_VERSION = 1
+
 TABLES = [
+    ("tSchemaVersion", [("Version", "int")]),
     ("tUser", [("AutoID", "id"), ("OptCode", "text"), ("OptName", "text"), ("OptPY", "text"),
                ("OptPWD", "text"), ("bAdmin", "smallint"), ("Stop", "smallint")]),
     ("TRUAUTH", [("PID", "text"), ("AUTHCODE", "text"), ("STATEINDEX", "int"), ("FLAG", "int")]),
@@ -103,6 +108,7 @@ def write(path, types, header):
         out.append("CREATE TABLE %s (\n%s\n);\n" % (table, ",\n".join(lines)))
     for name, table, cols, unique in INDEXES:
         out.append("CREATE %sINDEX %s ON %s (%s);" % ("UNIQUE " if unique else "", name, table, cols))
+    out.append("\nINSERT INTO tSchemaVersion (Version) VALUES (%d);" % SCHEMA_VERSION)
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")
 
