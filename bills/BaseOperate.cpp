@@ -222,6 +222,7 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget *parent)
     btn_Query = makeButton(QStringLiteral("btn_Query"), act_Query->text());
     btn_View = makeButton(QStringLiteral("btn_View"), act_View->text());
     btn_Show = makeButton(QStringLiteral("btn_Show"), QStringLiteral("显 示"));
+    btn_Report = makeButton(QStringLiteral("btn_Report"), QStringLiteral("打 印"));
     separator();
     btn_Exit = makeButton(QStringLiteral("btn_Exit"), act_Exit->text());
     bar->addStretch(1);
@@ -240,6 +241,14 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget *parent)
     pop_Show->addAction(act_Unsort);
     btn_Show->setMenu(pop_Show);
     btn_Show->setPopupMode(QToolButton::InstantPopup);
+
+    pop_Print = new QMenu(this);
+    pop_Print->setObjectName(QStringLiteral("pop_Print"));
+    btn_Export = pop_Print->addAction(QStringLiteral("报表导出"));
+    btn_Export->setObjectName(QStringLiteral("btn_Export"));
+    connect(btn_Export, &QAction::triggered, this, &Tfm_BaseOperate::btn_ExportClick);
+    btn_Report->setMenu(pop_Print);
+    btn_Report->setPopupMode(QToolButton::MenuButtonPopup);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -586,6 +595,13 @@ void Tfm_BaseOperate::act_UnsortExecute()
     gd_List->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     qry_List->unsort();
     listReloaded();
+}
+
+void Tfm_BaseOperate::btn_ExportClick()
+{
+    // The flat lists' export on this window's own grid, footer sums included.
+    ListExport::ExportGrid(this, RightCode + QStringLiteral("08"), ModuleName, gd_List, qry_List, gd_ListFooter,
+                           chooseExportFile);
 }
 
 void Tfm_BaseOperate::act_ExitExecute()

@@ -1,6 +1,7 @@
 #pragma once
 #include "BaseForm.h"
 #include "DM.h"
+#include "ListExport.h"
 #include "ListModel.h"
 
 #include <QDate>
@@ -86,6 +87,9 @@ public:
     virtual void ShowEditForm(int Mode, const QString &ID);
     virtual bool CheckBeforeDelete();
 
+    // The export's save dialog (SaveDialog1); empty opens the file dialog, tests answer it directly.
+    ListExport::ChooseFile chooseExportFile;
+
     TListModel *qry_List;
     QTableView *gd_List;
     TGridFooter *gd_ListFooter;
@@ -98,6 +102,9 @@ public:
     QToolButton *btn_View;
     QToolButton *btn_Show;
     QToolButton *btn_Exit;
+    QToolButton *btn_Report;
+    QMenu *pop_Print;
+    QAction *btn_Export;
     QMenu *pop_Show;
     QAction *btn_Refresh;
     QAction *btn_Unsort;
@@ -128,6 +135,7 @@ public slots:
     void act_UnsortExecute();
     void act_ExitExecute();
     void gd_ListCellDblClick();
+    void btn_ExportClick();
 
 protected:
     bool FormKeyDown(QKeyEvent *event) override; // filter boxes keep Enter for a reload

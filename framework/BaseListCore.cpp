@@ -78,6 +78,14 @@ TBaseListCore::TBaseListCore(QWidget *parent)
     connect(btn_Unsort, &QAction::triggered, act_Unsort, &QAction::trigger);
     btn_Show->setMenu(pop_Show);
     btn_Show->setPopupMode(QToolButton::InstantPopup);
+    btn_Report = makeButton(QStringLiteral("btn_Report"), QStringLiteral("打 印"));
+    pop_Print = new QMenu(btn_Report);
+    pop_Print->setObjectName(QStringLiteral("pop_Print"));
+    btn_Export = pop_Print->addAction(QStringLiteral("报表导出"));
+    btn_Export->setObjectName(QStringLiteral("btn_Export"));
+    connect(btn_Export, &QAction::triggered, this, &TBaseListCore::btn_ExportClick);
+    btn_Report->setMenu(pop_Print);
+    btn_Report->setPopupMode(QToolButton::MenuButtonPopup);
     btn_Select = makeButton(QStringLiteral("btn_Select"), QStringLiteral(" 选 择 "));
     connect(btn_Select, &QToolButton::clicked, this, [this] { act_Select->trigger(); });
     btn_Exit = makeButton(QStringLiteral("btn_Exit"), QStringLiteral(" 退 出 "));
@@ -270,6 +278,7 @@ void TBaseListCore::FormShow()
     setButtonVisible(btn_Delete, !picking);
     setButtonVisible(btn_View, !picking);
     setButtonVisible(btn_Show, !picking);
+    setButtonVisible(btn_Report, !picking);
     setButtonVisible(btn_Select, picking);
     if (SelectMode == 1)
         chk_ShowStop->hide();

@@ -1,6 +1,7 @@
 #pragma once
 #include "BaseForm.h"
 #include "DM.h"
+#include "ListExport.h"
 
 #include <QVariant>
 #include <functional>
@@ -71,6 +72,9 @@ public:
     bool showStopped() const;
     QString showStopKey() const { return objectName(); }
 
+    // The export's save dialog (SaveDialog1); empty opens the file dialog, tests answer it directly.
+    ListExport::ChooseFile chooseExportFile;
+
     // The tool bar that descendants extend (the dictionary puts its category panel first).
     QHBoxLayout *toolBarLayout() const { return m_toolBarLayout; }
 
@@ -86,6 +90,9 @@ public:
     QToolButton *btn_Show;
     QToolButton *btn_Select;
     QToolButton *btn_Exit;
+    QToolButton *btn_Report;
+    QMenu *pop_Print;
+    QAction *btn_Export;
     QMenu *pop_Show;
     QAction *btn_Refresh;
     QAction *btn_Unsort;
@@ -118,6 +125,7 @@ public slots:
     void edt_ValueKeyPress();
     void edt_ValuePropertiesButtonClick();
     void chk_ShowStopClick();
+    virtual void btn_ExportClick() = 0;
 
 protected:
     void FormShow() override;        // steps shared by both bases; the bases add layout and load
