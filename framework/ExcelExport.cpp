@@ -31,6 +31,27 @@ bool isFixedFormat(const QString &format)
     return !format.isEmpty() && !format.contains(QLatin1Char('#')) && !isDateFormat(format);
 }
 
+bool isHex(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// A text that itself reads "_xHHHH_" would be shown as the character it names; its "_" is written
+// as "_x005F_" so that the text comes back as typed.
+QString escapeLiteralEscapes(const QString &t)
+{
+    QString out;
+    for (int i = 0; i < t.size(); ++i) {
+        if (t.at(i) == QLatin1Char('_') && i + 6 < t.size() && t.at(i + 1) == QLatin1Char('x') && t.at(i + 6) == QLatin1Char('_')
+            && isHex(t.at(i + 2)) && isHex(t.at(i + 3)) && isHex(t.at(i + 4)) && isHex(t.at(i + 5)))
+            out += QLatin1String("_x005F_");
+        else
+            out += t.at(i);
+    }
+    return out;
+}
+
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -109,8 +130,9 @@ public:
 private:
     lxw_error writeText(lxw_row_t row, lxw_col_t col, const QString &text)
     {
+        const QString escaped = text.contains(QLatin1String("_x")) ? escapeLiteralEscapes(text) : QString();
         // A sheet cell holds at most 32767 characters; longer texts are cut, not refused.
-        QStringView t(text);
+        QStringView t(escaped.isNull() ? text : escaped);
         if (t.size() > MaxTextLength) {
             t = t.left(MaxTextLength);
             if (t.back().isHighSurrogate())

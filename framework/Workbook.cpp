@@ -44,6 +44,29 @@ QString xmlError(const QXmlStreamReader &xml, const QString &part)
     return QStringLiteral("工作簿格式错误(%1): %2").arg(part, xml.errorString());
 }
 
+// Characters that XML cannot carry stand in texts as "_xHHHH_" (and "_" before such a run as
+// "_x005F_"); the sheet shows the characters themselves.
+QString unescapeText(const QString &t)
+{
+    if (!t.contains(QLatin1String("_x")))
+        return t;
+    QString out;
+    out.reserve(t.size());
+    for (int i = 0; i < t.size(); ++i) {
+        if (t.at(i) == QLatin1Char('_') && i + 6 < t.size() && t.at(i + 1) == QLatin1Char('x') && t.at(i + 6) == QLatin1Char('_')) {
+            bool ok = false;
+            const ushort code = t.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += t.at(i);
+    }
+    return out;
+}
+
 // Built-in number formats that show dates or times.
 bool isBuiltInDateFormat(int id)
 {
@@ -299,7 +322,7 @@ bool Workbook::openXlsx(const QString &path, QString *error)
                 } else if (depth && xml.name() == QLatin1String("rPh")) {
                     xml.skipCurrentElement(); // phonetic hints are not part of the text
                 } else if (depth && xml.name() == QLatin1String("t")) {
-                    current += xml.readElementText();
+                    current += unescapeText(xml.readElementText());
                 }
             } else if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
                 depth = 0;
@@ -378,11 +401,11 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
             } else if (xml.name() == QLatin1String("is")) {
                 while (xml.readNextStartElement()) {
                     if (xml.name() == QLatin1String("t"))
-                        inl += xml.readElementText();
+                        inl += unescapeText(xml.readElementText());
                     else if (xml.name() == QLatin1String("r")) {
                         while (xml.readNextStartElement()) {
                             if (xml.name() == QLatin1String("t"))
-                                inl += xml.readElementText();
+                                inl += unescapeText(xml.readElementText());
                             else
                                 xml.skipCurrentElement();
                         }

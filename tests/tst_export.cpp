@@ -267,6 +267,7 @@ private slots:
             r << QList<Cell>{text(QStringLiteral("@SUM(A1)")), Cell(), Cell(), Cell(), Cell()};
             r << QList<Cell>{text(QStringLiteral("a<b>&\"c\"")), Cell(), Cell(), Cell(), Cell()};
             r << QList<Cell>{text(longText), Cell(), Cell(), Cell(), Cell()};
+            r << QList<Cell>{text(QStringLiteral("a\x01" "b\tc_x0041_")), Cell(), Cell(), Cell(), Cell()};
             return r;
         }();
         sheet.RowCount = rows.size();
@@ -275,12 +276,12 @@ private slots:
                 cells[c] = rows[row][c];
         };
         sheet.Footer.resize(5);
-        sheet.Footer[0].setText(QStringLiteral("记录数：6"));
+        sheet.Footer[0].setText(QStringLiteral("记录数：7"));
         sheet.Footer[1].setNumber(1234.4);
         const QString path = tmp.filePath(QStringLiteral("cells.xlsx"));
         QCOMPARE(ExcelExport::Write(path, sheet), QString());
 
-        const ReadBack got = readBack(path, 8, 5);
+        const ReadBack got = readBack(path, 9, 5);
         QVERIFY2(got.error.isEmpty(), qPrintable(got.error));
         QCOMPARE(got.texts[0], (QStringList{"文本", "金额", "数量", "日期", "停用"}));
         QCOMPARE(got.texts[1], (QStringList{"=1+2", "1234.5", "2.25", serial(QDate(2024, 3, 5)), "True"}));
@@ -293,8 +294,9 @@ private slots:
         QCOMPARE(got.types[4][0], T);
         QCOMPARE(got.texts[5][0], QStringLiteral("a<b>&\"c\""));
         QCOMPARE(got.texts[6][0], QString(ExcelExport::MaxTextLength, QLatin1Char('x')));
-        QCOMPARE(got.texts[7], (QStringList{"记录数：6", "1234.4", "", "", ""}));
-        QCOMPARE(got.types[7], (QList<int>{T, N, E, E, E}));
+        QCOMPARE(got.texts[7][0], QStringLiteral("a\x01" "b\tc_x0041_")); // control characters and their escape
+        QCOMPARE(got.texts[8], (QStringList{"记录数：7", "1234.4", "", "", ""}));
+        QCOMPARE(got.types[8], (QList<int>{T, N, E, E, E}));
         // Nothing is left beside the workbook.
         QCOMPARE(entries(tmp.path()).filter(QStringLiteral("cells")), QStringList{QStringLiteral("cells.xlsx")});
     }
