@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QTableView>
 
+#include <cmath>
+
 namespace ListExport {
 
 const QString NoDataText = QStringLiteral("当前无数据!");
@@ -59,6 +61,21 @@ Source sourceOf(const TListColumn &col, int resultColumn)
     return s;
 }
 
+// RoundFloat, without its decimal text for the common value that has no more decimals already.
+double roundTo(int decimals, double d)
+{
+    static const double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals >= 0 && decimals <= 8) {
+        const double scaled = d * powers[decimals];
+        if (std::fabs(scaled) < 1e15) {
+            const double whole = std::nearbyint(scaled);
+            if (whole / powers[decimals] == d)
+                return d == 0 ? 0.0 : d; // never -0
+        }
+    }
+    return RoundFloat(decimals, d);
+}
+
 QString shownText(const Source &s, const QVariant &v)
 {
     return s.Display ? s.Display(v) : v.toString();
@@ -69,7 +86,12 @@ QString shownText(const Source &s, const QVariant &v)
 void fillCell(Cell &cell, const Source &s, const QVariant &v)
 {
     if (s.Type == Kind::Check) {
-        cell.setBool(v.toString().trimmed() == QLatin1String("1"));
+        // Ticked when the value reads "1", as the grid draws it.
+        const int type = v.typeId();
+        if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double)
+            cell.setBool(v.toDouble() == 1);
+        else
+            cell.setBool(v.toString().trimmed() == QLatin1String("1"));
         return;
     }
     if (v.isNull()) {
@@ -81,7 +103,7 @@ void fillCell(Cell &cell, const Source &s, const QVariant &v)
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (ok)
-            cell.setNumber(RoundFloat(s.Decimals, d));
+            cell.setNumber(roundTo(s.Decimals, d));
         else
             cell.setText(shownText(s, v));
         return;
@@ -193,7 +215,7 @@ ExcelExport::Sheet GridSheet(const QTableView *view, const TListModel *model, co
             bool ok = false;
             const double d = text.toDouble(&ok);
             if (ok && sources[c].Type == Kind::Number)
-                row[c].setNumber(RoundFloat(sources[c].Decimals, d));
+                row[c].setNumber(roundTo(sources[c].Decimals, d));
             else
                 row[c].setText(text);
         }
