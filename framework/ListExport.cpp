@@ -1,6 +1,7 @@
 #include "ListExport.h"
 
 #include "AppPaths.h"
+#include "AppWindows.h"
 #include "DM.h"
 #include "Global.h"
 #include "GridFooter.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTableView>
@@ -156,19 +156,9 @@ void write(QWidget *owner, const QString &file, const ExcelExport::Sheet &sheet)
 
 QString ChooseFileByDialog(QWidget *owner, const QString &folder, const QString &fileName)
 {
-    QFileDialog SaveDialog1(owner);
-    SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1.setFileMode(QFileDialog::AnyFile);
     // The flat lists ask their own overwrite question.
-    SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog1.setDefaultSuffix(QStringLiteral("xlsx"));
-    SaveDialog1.setNameFilter(QStringLiteral("Excel 工作簿 (*.xlsx)"));
-    SaveDialog1.setDirectory(folder);
-    SaveDialog1.selectFile(fileName);
-    if (SaveDialog1.exec() != QDialog::Accepted || SaveDialog1.selectedFiles().isEmpty())
-        return QString();
-    return SaveDialog1.selectedFiles().constFirst();
+    return AppWindows::chooseSaveFile(owner, QStringLiteral("SaveDialog1"), folder, fileName, QStringLiteral("xlsx"),
+                                      QStringLiteral("Excel 工作簿 (*.xlsx)"));
 }
 
 QString ProposedName(const QString &ModuleName)

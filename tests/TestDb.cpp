@@ -94,6 +94,18 @@ void TestDb::dropDatabase(const ConnectParams &params)
     QSqlDatabase::removeDatabase(name);
 }
 
+bool TestDb::grantOnly(const QStringList &codes)
+{
+    gIsAdmin = false;
+    gUserCode = QStringLiteral("U9");
+    if (!fm_DM->exec(QStringLiteral("DELETE FROM TRUAUTH")))
+        return false;
+    for (const QString &c : codes)
+        if (!fm_DM->exec(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,2,2)"), {gUserCode, c}))
+            return false;
+    return true;
+}
+
 MsgRecorder::MsgRecorder()
 {
     Msg::setHook([this](Msg::Kind kind, const QString &caption, const QString &text) {

@@ -14,6 +14,7 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTableView>
 #include <QToolButton>
@@ -84,12 +85,7 @@ private:
 
     void grantOnly(const QStringList &codes)
     {
-        gIsAdmin = false;
-        gUserCode = QStringLiteral("U9");
-        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM TRUAUTH")));
-        for (const QString &c : codes)
-            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,2,2)"),
-                                {gUserCode, c}));
+        QVERIFY(TestDb::grantOnly(codes));
     }
 
     // Four bills over a month and a half; B2 has no lines.
@@ -235,8 +231,8 @@ private slots:
         QCOMPARE(w->qry_List->index(1, zjeCol).data().toString(), QStringLiteral("20.10"));
         QCOMPARE(w->windowTitle(), QStringLiteral("单据查询"));
         QCOMPARE(w->RightCode, QStringLiteral("0505"));
-        // The report and export commands come with the report engine, not as empty buttons.
-        QVERIFY(!w->findChild<QToolButton *>(QStringLiteral("btn_Report")));
+        // The print drop-down holds the export.
+        QVERIFY(w->btn_Report->menu()->actions().contains(w->btn_Export));
         grab(w, QStringLiteral("billquery_LSDJCX"));
         delete w;
     }

@@ -86,6 +86,33 @@ QStringList entries(const QString &dir)
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// A target that cannot be written, in dir: "readonly" an old file marked read-only, "folder" a
+// folder of the target's name holding the old bytes, "missing" a file in a folder that is not there.
+const QByteArray OldBytes("the old workbook");
+
+bool makeTarget(const QString &dir, const QString &kind, QString *target)
+{
+    *target = QDir(dir).filePath(QStringLiteral("old.xlsx"));
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(*target) && writeFile(*target + QStringLiteral("/inside"), OldBytes);
+    if (kind == QLatin1String("missing")) {
+        *target = QDir(dir).filePath(QStringLiteral("gone/old.xlsx"));
+        return true;
+    }
+    if (!writeFile(*target, OldBytes))
+        return false;
+    return kind != QLatin1String("readonly")
+           || QFile::setPermissions(*target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+// The old file, or the folder's content, as it was.
+bool oldKept(const QString &target, const QString &kind)
+{
+    if (kind == QLatin1String("folder"))
+        return content(target + QStringLiteral("/inside")) == OldBytes;
+    return kind == QLatin1String("missing") || content(target) == OldBytes;
+}
+
 ListExport::ChooseFile *chooserOf(QWidget *w)
 {
     if (auto *l = qobject_cast<TBaseListCore *>(w))
@@ -115,12 +142,7 @@ private:
 
     void grantOnly(const QStringList &codes)
     {
-        gIsAdmin = false;
-        gUserCode = QStringLiteral("U9");
-        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM TRUAUTH")));
-        for (const QString &c : codes)
-            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,2,2)"),
-                                {gUserCode, c}));
+        QVERIFY(TestDb::grantOnly(codes));
     }
 
     void seed()
@@ -317,18 +339,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, reason);
         QTemporaryDir dir;
-        QString target = dir.filePath(QStringLiteral("old.xlsx"));
-        const QByteArray old("the old workbook");
-        if (kind == QLatin1String("folder")) {
-            QVERIFY(QDir().mkpath(target));
-            QVERIFY(writeFile(target + QStringLiteral("/inside"), old));
-        } else if (kind == QLatin1String("missing")) {
-            target = dir.filePath(QStringLiteral("nowhere/new.xlsx"));
-        } else {
-            QVERIFY(writeFile(target, old));
-        }
-        if (kind == QLatin1String("readonly"))
-            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QString target;
+        QVERIFY(makeTarget(dir.path(), kind, &target));
         if (kind == QLatin1String("locked"))
             QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
         const QStringList before = entries(dir.path());
@@ -342,10 +354,7 @@ private slots:
         QVERIFY(!error.isEmpty());
         QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(entries(dir.path()), before); // no temporary file left, nothing replaced
-        if (kind == QLatin1String("folder"))
-            QCOMPARE(content(target + QStringLiteral("/inside")), old);
-        else if (kind != QLatin1String("missing"))
-            QCOMPARE(content(target), old);
+        QVERIFY(oldKept(target, kind));
     }
 
     void workbookPath()
@@ -624,17 +633,8 @@ private slots:
         QFETCH(QString, reason);
         std::unique_ptr<QWidget> w = openHost(host);
         QTemporaryDir dir;
-        QString target = dir.filePath(QStringLiteral("old.xlsx"));
-        const QByteArray old("the old workbook");
-        if (kind == QLatin1String("folder")) {
-            QVERIFY(QDir().mkpath(target));
-            QVERIFY(writeFile(target + QStringLiteral("/inside"), old));
-        } else if (kind == QLatin1String("missing")) {
-            target = dir.filePath(QStringLiteral("gone/old.xlsx"));
-        } else {
-            QVERIFY(writeFile(target, old));
-            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        }
+        QString target;
+        QVERIFY(makeTarget(dir.path(), kind, &target));
         const QStringList before = entries(dir.path());
         MsgRecorder rec;
         *chooserOf(w.get()) = [&](const QString &, const QString &) { return target; };
@@ -644,10 +644,7 @@ private slots:
         QVERIFY2(last.startsWith(QStringLiteral("导出失败!\r")) && last.contains(reason), qPrintable(last));
         QCOMPARE(rec.captions.last(), QStringLiteral("提示"));
         QCOMPARE(entries(dir.path()), before);
-        if (kind == QLatin1String("folder"))
-            QCOMPARE(content(target + QStringLiteral("/inside")), old);
-        else if (kind == QLatin1String("readonly"))
-            QCOMPARE(content(target), old);
+        QVERIFY(oldKept(target, kind));
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -239,7 +240,7 @@ private slots:
         QVERIFY(!list.btn_View->isVisible()); // the dictionary has no view button
         QVERIFY(!list.btn_Query->isVisible());
         QVERIFY(!list.cmb_Query->isVisible());
-        QVERIFY(!list.findChild<QToolButton *>(QStringLiteral("btn_Report"))); // printing comes later
+        QVERIFY(list.btn_Report->menu()->actions().contains(list.btn_Export)); // the print drop-down holds the export
         QCOMPARE(list.lbl_ID->text(), QStringLiteral("ID:"));
         list.cmb_Type->setCurrentIndex(1);
         emit list.cmb_Type->activated(1);
