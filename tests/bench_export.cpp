@@ -3,6 +3,7 @@
 // beforehand); then checks that the memory the export takes does not grow with the row count.
 // Not a test: run it by hand or through tools/bench.sh
 // (NVKD_TEST_ENGINE=sqlite|postgresql; PostgreSQL needs the NVKD_TEST_PG_* variables).
+#include "Bench.h"
 #include "ExcelExport.h"
 #include "Global.h"
 #include "GridFooter.h"
@@ -26,12 +27,6 @@
 namespace {
 const int Rows = 100000;
 const int Rounds = 5;
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 qint64 procStatusKb(const char *key)
 {
@@ -94,24 +89,15 @@ double bareWrite(const QString &path, const QList<QByteArray> &captions, const Q
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    Bench::offscreenByDefault();
     QApplication app(argc, argv);
     TestDb db;
-    QString error;
-    if (!db.setUp(&error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+    if (!Bench::fill(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < %1) "
+                                        "INSERT INTO tProduct (code,name,py,sppp,spxh,spdw,spcj,spcd,lsj,stop,memo) "
+                                        "SELECT 'P' || i, '螺丝' || i, 'LS' || i, '牌子', 'M' || (i % 20), '个', '杭州五金厂', "
+                                        "'浙江', (i % 1000) + 0.25, 0, CASE WHEN i % 7 = 0 THEN '=备注' || i ELSE '' END FROM n")
+                                 .arg(Rows)))
         return 1;
-    }
-    gIsAdmin = true;
-    if (!fm_DM->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < %1) "
-                                    "INSERT INTO tProduct (code,name,py,sppp,spxh,spdw,spcj,spcd,lsj,stop,memo) "
-                                    "SELECT 'P' || i, '螺丝' || i, 'LS' || i, '牌子', 'M' || (i % 20), '个', '杭州五金厂', "
-                                    "'浙江', (i % 1000) + 0.25, 0, CASE WHEN i % 7 = 0 THEN '=备注' || i ELSE '' END FROM n")
-                         .arg(Rows),
-                     {}, &error)) {
-        std::fprintf(stderr, "fill failed: %s\n", qPrintable(error));
-        return 1;
-    }
     MsgRecorder answers; // "导出完成!" is recorded, not shown
 
     Tfm_Product list;
@@ -173,7 +159,7 @@ int main(int argc, char **argv)
         }
         bare << bareWrite(bareFile, captions, cells);
     }
-    const double p = median(program), b = median(bare);
+    const double p = Bench::median(program), b = Bench::median(bare);
     std::printf("BENCH export 100k products | %s | %.0f | %.0f | %.2f | 1.3\n", qPrintable(TestDb::engineName()), p, b, p / b);
 
     // The memory the export itself takes, for a tenth of the rows and for all of them.
