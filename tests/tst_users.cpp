@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -189,7 +190,8 @@ private slots:
         QCOMPARE(list->toolBarLayout()->indexOf(list->btn_Auth), list->toolBarLayout()->indexOf(list->btn_Delete) + 1);
         QVERIFY(list->btn_Auth->isVisible());
         QVERIFY(!list->btn_Select->isVisible());
-        QVERIFY(!list->findChild<QToolButton *>(QStringLiteral("btn_Report"))); // printing comes later
+        QVERIFY(list->btn_Report->isVisible()); // the print drop-down with the export
+        QVERIFY(list->btn_Report->menu()->actions().contains(list->btn_Export));
 
         list->chk_ShowStop->click();
         QCOMPARE(listedCodes(list), (QStringList{"ADMIN", "E001", "E002", "E003"}));
