@@ -390,8 +390,7 @@ private slots:
         QVERIFY(exportAction);
         QVERIFY(menu->actions().contains(exportAction));
         QCOMPARE(exportAction->text(), QStringLiteral("报表导出"));
-        if (host == QLatin1String("lines"))
-            w->grab().save(shots + QStringLiteral("/export-lines-toolbar.png"));
+        w->grab().save(shots + QStringLiteral("/export-") + host + QStringLiteral(".png"));
     }
 
     void pickerHasNoExport()
