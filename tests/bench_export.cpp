@@ -2,7 +2,8 @@
 // time with libxlsxwriter writing the same cells alone (constant-memory mode, cells prepared
 // beforehand); then checks that the memory the export takes does not grow with the row count.
 // Not a test: run it by hand or through tools/bench.sh
-// (NVKD_TEST_ENGINE=sqlite|postgresql; PostgreSQL needs the NVKD_TEST_PG_* variables).
+// (NVKD_TEST_ENGINE=sqlite|postgresql; PostgreSQL needs the NVKD_TEST_PG_* variables;
+// NVKD_BENCH_GATHER=1 also times reading the grid's cells alone).
 #include "Bench.h"
 #include "ExcelExport.h"
 #include "Global.h"
