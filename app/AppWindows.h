@@ -22,6 +22,10 @@ public:
     // Places a modeless window (an edit dialog, a bill window) inside the main window's area: a frame
     // of its own, centred, not maximised and not in the window list; freed when it closes.
     static QMdiSubWindow *placeInArea(QMdiArea *area, QWidget *window);
+    // A file save dialog named dialogName, started in folder with fileName proposed, that does not
+    // ask about overwriting (the commands ask themselves); "" when cancelled.
+    static QString chooseSaveFile(QWidget *owner, const QString &dialogName, const QString &folder,
+                                  const QString &fileName, const QString &suffix, const QString &filter);
 
     // The window list: an MDI list window adds itself when shown and removes itself when destroyed.
     static void addToWindowList(QWidget *w);

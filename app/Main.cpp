@@ -317,19 +317,9 @@ void Tfm_Main::act_RestoreExecute()
 
 QString Tfm_Main::chooseBackupFileByDialog(const QString &folder, const QString &fileName)
 {
-    QFileDialog dlg_Save(this);
-    dlg_Save.setObjectName(QStringLiteral("dlg_Save"));
-    dlg_Save.setAcceptMode(QFileDialog::AcceptSave);
-    dlg_Save.setFileMode(QFileDialog::AnyFile);
     // The command asks its own overwrite question.
-    dlg_Save.setOption(QFileDialog::DontConfirmOverwrite);
-    dlg_Save.setDefaultSuffix(QStringLiteral("BAK"));
-    dlg_Save.setNameFilter(QStringLiteral("*.BAK"));
-    dlg_Save.setDirectory(folder);
-    dlg_Save.selectFile(fileName);
-    if (dlg_Save.exec() != QDialog::Accepted || dlg_Save.selectedFiles().isEmpty())
-        return QString();
-    return dlg_Save.selectedFiles().constFirst();
+    return AppWindows::chooseSaveFile(this, QStringLiteral("dlg_Save"), folder, fileName, QStringLiteral("BAK"),
+                                      QStringLiteral("*.BAK"));
 }
 
 QString Tfm_Main::chooseRestoreFileByDialog(const QString &folder)

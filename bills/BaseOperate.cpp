@@ -256,6 +256,7 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget *parent)
     rmrpt_List->DefineVariables = [this] { DefineReportVariables(); };
     rmrpt_List->SetVariables = [this] { SetReportVariables(); };
     rmrpt_List->MultiSelect = [this](bool on) { setMultiSelect(on); };
+    btn_Export = pop_Print->findChild<QAction *>(QStringLiteral("btn_Export"));
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -496,7 +497,6 @@ void Tfm_BaseOperate::btn_PrintClick()
     rmrpt_List->Print();
 }
 
-void Tfm_BaseOperate::btn_ExportClick() {}
 
 void Tfm_BaseOperate::btn_DesignClick()
 {
@@ -637,6 +637,13 @@ void Tfm_BaseOperate::act_UnsortExecute()
     gd_List->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     qry_List->unsort();
     listReloaded();
+}
+
+void Tfm_BaseOperate::btn_ExportClick()
+{
+    // The flat lists' export on this window's own grid, footer sums included.
+    ListExport::ExportGrid(this, RightCode + QStringLiteral("08"), ModuleName, gd_List, qry_List, gd_ListFooter,
+                           chooseExportFile);
 }
 
 void Tfm_BaseOperate::act_ExitExecute()

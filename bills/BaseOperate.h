@@ -1,6 +1,7 @@
 #pragma once
 #include "BaseForm.h"
 #include "DM.h"
+#include "ListExport.h"
 #include "ListModel.h"
 
 #include <QDate>
@@ -90,6 +91,9 @@ public:
     virtual void DefineReportVariables();
     virtual void SetReportVariables();
 
+    // The export's save dialog (SaveDialog1); empty opens the file dialog, tests answer it directly.
+    ListExport::ChooseFile chooseExportFile;
+
     TListModel *qry_List;
     QTableView *gd_List;
     TGridFooter *gd_ListFooter;
@@ -107,6 +111,7 @@ public:
     QAction *btn_Unsort;
     QToolButton *btn_Report; // a click prints; its menu pop_Print holds the report commands
     QMenu *pop_Print;        // btn_Print, btn_Export, btn_Design, btn_Up, btn_Down
+    QAction *btn_Export;     // in pop_Print: the list's export
     TReportCommands *rmrpt_List; // the report commands over qry_List, alias "报表字段"
     QAction *act_Add;
     QAction *act_Edit;
@@ -136,7 +141,7 @@ public slots:
     void act_ExitExecute();
     void gd_ListCellDblClick();
     void btn_PrintClick();
-    virtual void btn_ExportClick();
+    void btn_ExportClick();
     void btn_DesignClick();
     void btn_UpClick();
     void btn_DownClick();

@@ -53,8 +53,10 @@ Tfm_LSDJCX::Tfm_LSDJCX(QWidget *parent)
                                col("fkje", "应收金额", 80), col("Handler", "经办人", 70),
                                col("OptName", "开单员", 70), col("memo", "备注", 150)};
     cols[1].Display = dateOnly;
+    cols[1].NumberFormat = QStringLiteral("yyyy-mm-dd");
     for (int i : {8, 9, 10}) {
         cols[i].Display = money;
+        cols[i].NumberFormat = QStringLiteral("0.00");
         cols[i].Alignment = int(Qt::AlignRight | Qt::AlignVCenter);
     }
     setColumns(cols);

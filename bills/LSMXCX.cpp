@@ -79,6 +79,10 @@ Tfm_LSMXCX::Tfm_LSMXCX(QWidget *parent)
     cols[12].Display = quantity;
     cols[13].Display = money;
     cols[14].Display = money;
+    cols[1].NumberFormat = QStringLiteral("yyyy-mm-dd");
+    cols[12].NumberFormat = QStringLiteral("0.##");
+    cols[13].NumberFormat = QStringLiteral("0.00");
+    cols[14].NumberFormat = QStringLiteral("0.00");
     for (int i : {12, 13, 14})
         cols[i].Alignment = int(Qt::AlignRight | Qt::AlignVCenter);
     setColumns(cols);

@@ -86,6 +86,7 @@ TBaseListCore::TBaseListCore(QWidget *parent)
     rmrpt_List->DataCount = [this] { return listCount(); };
     rmrpt_List->DefineVariables = [this] { DefineReportVariables(); };
     rmrpt_List->SetVariables = [this] { SetReportVariables(); };
+    btn_Export = pop_Print->findChild<QAction *>(QStringLiteral("btn_Export"));
     btn_Select = makeButton(QStringLiteral("btn_Select"), QStringLiteral(" 选 择 "));
     connect(btn_Select, &QToolButton::clicked, this, [this] { act_Select->trigger(); });
     btn_Exit = makeButton(QStringLiteral("btn_Exit"), QStringLiteral(" 退 出 "));
@@ -421,7 +422,6 @@ void TBaseListCore::btn_PrintClick()
     rmrpt_List->Print();
 }
 
-void TBaseListCore::btn_ExportClick() {}
 
 void TBaseListCore::btn_DesignClick()
 {

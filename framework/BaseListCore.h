@@ -1,6 +1,7 @@
 #pragma once
 #include "BaseForm.h"
 #include "DM.h"
+#include "ListExport.h"
 
 #include <QHash>
 #include <QVariant>
@@ -73,6 +74,9 @@ public:
     bool showStopped() const;
     QString showStopKey() const { return objectName(); }
 
+    // The export's save dialog (SaveDialog1); empty opens the file dialog, tests answer it directly.
+    ListExport::ChooseFile chooseExportFile;
+
     // The tool bar that descendants extend (the dictionary puts its category panel first).
     QHBoxLayout *toolBarLayout() const { return m_toolBarLayout; }
 
@@ -93,6 +97,7 @@ public:
     QAction *btn_Unsort;
     QToolButton *btn_Report; // a click prints; its menu pop_Print holds the report commands
     QMenu *pop_Print;        // btn_Print, btn_Export, btn_Design, btn_Up, btn_Down
+    QAction *btn_Export;     // in pop_Print: the list's export
     TReportCommands *rmrpt_List; // the report commands over qry_List, alias "报表字段"
     QAction *act_Add;
     QAction *act_Edit;
@@ -124,7 +129,7 @@ public slots:
     void edt_ValuePropertiesButtonClick();
     void chk_ShowStopClick();
     void btn_PrintClick();
-    virtual void btn_ExportClick();
+    virtual void btn_ExportClick() = 0;
     void btn_DesignClick();
     void btn_UpClick();
     void btn_DownClick();

@@ -1,5 +1,6 @@
 #include "BaseSingle.h"
 
+#include "GridFooter.h"
 #include "GridStorage.h"
 #include "Global.h"
 #include "Msg.h"
@@ -251,4 +252,11 @@ void Tfm_BaseSingle::act_DelExecute()
         gd_List->clearSelection();
     }
     setMultiSelect(true);
+}
+
+void Tfm_BaseSingle::btn_ExportClick()
+{
+    // Lists with a summary row under the grid (products, partners) write it as the last row.
+    ListExport::ExportGrid(this, RightCode + QStringLiteral("08"), ModuleName, gd_List, qry_List,
+                           findChild<TGridFooter *>(QStringLiteral("gd_ListFooter")), chooseExportFile);
 }

@@ -38,6 +38,7 @@ public slots:
     void act_DelExecute() override;
     void act_UnsortExecute() override;
     void gd_ListCellDblClick();
+    void btn_ExportClick() override;
 
 protected:
     void FormShow() override;

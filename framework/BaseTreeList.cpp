@@ -226,3 +226,9 @@ void Tfm_BaseTreeList::act_DelExecute()
         Msg::info(QStringLiteral("删除记录失败,") + QStringLiteral("\r") + DeleteError, this);
     }
 }
+
+void Tfm_BaseTreeList::btn_ExportClick()
+{
+    ListExport::ExportDataSet(this, RightCode + QStringLiteral("08"), ModuleName, listOpen(), listResult(),
+                              qry_List->columns(), FieldTags, 0, chooseExportFile);
+}

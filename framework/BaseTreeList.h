@@ -14,6 +14,8 @@ public:
     explicit Tfm_BaseTreeList(QWidget *parent = nullptr);
 
     int AddKind = 0; // 1 add on the same level, 2 add a child; set by the two add commands
+    // Tags of the list's fields (lower-case name -> tag); the export leaves out those above 0.
+    QHash<QString, int> FieldTags;
 
     TTreeModel *qry_List;
     QTreeView *gd_list;
@@ -36,6 +38,7 @@ public slots:
     void act_UnsortExecute() override;
     void gd_listDblClick();
     void gd_listKeyDown();
+    void btn_ExportClick() override;
 
 protected:
     void FormShow() override;

@@ -14,9 +14,10 @@ struct TListColumn
     // The column tables name the first few members and leave the rest at their defaults.
     TListColumn(const QString &fieldName = QString(), const QString &caption = QString(),
                 const QString &name = QString(), int width = 100, bool checkBox = false,
-                std::function<QString(const QVariant &)> display = {}, int alignment = 0)
+                std::function<QString(const QVariant &)> display = {}, int alignment = 0,
+                const QString &numberFormat = QString())
         : FieldName(fieldName), Caption(caption), Name(name), Width(width), CheckBox(checkBox),
-          Display(std::move(display)), Alignment(alignment)
+          Display(std::move(display)), Alignment(alignment), NumberFormat(numberFormat)
     {
     }
 
@@ -29,6 +30,9 @@ struct TListColumn
     // text when empty. Sorting still uses the value itself.
     std::function<QString(const QVariant &)> Display;
     int Alignment = 0; // Qt::Alignment of the cells; 0 leaves the view's default
+    // A column of numbers or dates: how the export writes them ("0.00", "0.##", "yyyy-mm-dd");
+    // empty for a column of texts.
+    QString NumberFormat;
 };
 
 // The columns of a grid or tree over a query result: which result column each shows, which column
@@ -75,6 +79,7 @@ public:
     void setColumns(const QList<TListColumn> &columns);
     const QList<TListColumn> &columns() const { return m_cols.columns(); }
     int columnIndex(const QString &name) const { return m_cols.columnIndex(name); }
+    int resultColumn(int column) const { return m_cols.resultColumn(column); } // -1 when the query lacks it
     void setStopColumnName(const QString &name);
 
     void setResult(DbResult &&result); // opens

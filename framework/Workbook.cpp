@@ -44,6 +44,57 @@ QString xmlError(const QXmlStreamReader &xml, const QString &part)
     return QStringLiteral("工作簿格式错误(%1): %2").arg(part, xml.errorString());
 }
 
+// Characters that XML cannot carry stand in texts as "_xHHHH_" (and "_" before such a run as
+// "_x005F_"); the sheet shows the characters themselves.
+QString unescapeText(const QString &t)
+{
+    if (!t.contains(QLatin1String("_x")))
+        return t;
+    QString out;
+    out.reserve(t.size());
+    for (int i = 0; i < t.size(); ++i) {
+        if (t.at(i) == QLatin1Char('_') && i + 6 < t.size() && t.at(i + 1) == QLatin1Char('x') && t.at(i + 6) == QLatin1Char('_')) {
+            bool ok = false;
+            const ushort code = t.mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                out += QChar(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += t.at(i);
+    }
+    return out;
+}
+
+// Built-in number formats that show dates or times.
+bool isBuiltInDateFormat(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
+// A format code shows a date when it has date or time parts outside quoted text and brackets.
+bool isDateFormatCode(const QString &code)
+{
+    bool quoted = false, bracket = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*'))
+            ++i;
+        else if (c == QLatin1Char('['))
+            bracket = true;
+        else if (c == QLatin1Char(']'))
+            bracket = false;
+        else if (!bracket && QStringLiteral("dmyhsDMYHS").contains(c))
+            return code.compare(QLatin1String("General"), Qt::CaseInsensitive) != 0;
+    }
+    return false;
+}
+
 } // namespace
 
 int Workbook::columnIndex(const QString &letters)
@@ -106,7 +157,9 @@ void Workbook::close()
     m_sheetNames.clear();
     m_sheetParts.clear();
     m_sharedStrings.clear();
+    m_dateStyles.clear();
     m_cells.clear();
+    m_types.clear();
 }
 
 bool Workbook::selectSheet(int position, QString *error)
@@ -116,6 +169,7 @@ bool Workbook::selectSheet(int position, QString *error)
         return false;
     }
     m_cells.clear();
+    m_types.clear();
     return m_kind == Xlsx ? loadXlsxSheet(position - 1, error) : loadXlsSheet(position - 1, error);
 }
 
@@ -143,6 +197,11 @@ bool Workbook::cell(int row, const QString &columnLetters, QString *text, QStrin
 QString Workbook::cell(int row, int column) const
 {
     return m_cells.value(key(row, column));
+}
+
+Workbook::CellType Workbook::cellType(int row, int column) const
+{
+    return CellType(m_types.value(key(row, column), Empty));
 }
 
 bool Workbook::readPart(const QString &name, QByteArray *data, QString *error) const
@@ -263,7 +322,7 @@ bool Workbook::openXlsx(const QString &path, QString *error)
                 } else if (depth && xml.name() == QLatin1String("rPh")) {
                     xml.skipCurrentElement(); // phonetic hints are not part of the text
                 } else if (depth && xml.name() == QLatin1String("t")) {
-                    current += xml.readElementText();
+                    current += unescapeText(xml.readElementText());
                 }
             } else if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
                 depth = 0;
@@ -276,6 +335,34 @@ bool Workbook::openXlsx(const QString &path, QString *error)
         }
         if (xml.hasError()) {
             *error = xmlError(xml, QStringLiteral("xl/sharedStrings.xml"));
+            return false;
+        }
+    }
+    // The styles tell dates from other numbers; a workbook without them has no dates.
+    if (readPart(QStringLiteral("xl/styles.xml"), &data, &ignored)) {
+        QXmlStreamReader xml(data);
+        QHash<int, QString> codes;
+        bool inCellXfs = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!refuseDtd(xml, error))
+                return false;
+            if (xml.isStartElement()) {
+                const QXmlStreamAttributes a = xml.attributes();
+                if (xml.name() == QLatin1String("numFmt"))
+                    codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+                else if (xml.name() == QLatin1String("cellXfs"))
+                    inCellXfs = true;
+                else if (inCellXfs && xml.name() == QLatin1String("xf") && m_dateStyles.size() < MaxCells) {
+                    const int id = a.value(QLatin1String("numFmtId")).toInt();
+                    m_dateStyles.append(codes.contains(id) ? isDateFormatCode(codes.value(id)) : isBuiltInDateFormat(id));
+                }
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
+                inCellXfs = false;
+            }
+        }
+        if (xml.hasError()) {
+            *error = xmlError(xml, QStringLiteral("xl/styles.xml"));
             return false;
         }
     }
@@ -302,18 +389,23 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
             return false;
         }
         const QString type = attrs.value(QLatin1String("t")).toString();
+        const int style = attrs.value(QLatin1String("s")).toInt();
         QString v, inl;
+        bool formula = false;
         while (xml.readNextStartElement()) {
-            if (xml.name() == QLatin1String("v")) {
+            if (xml.name() == QLatin1String("f")) {
+                formula = true;
+                xml.skipCurrentElement();
+            } else if (xml.name() == QLatin1String("v")) {
                 v = xml.readElementText();
             } else if (xml.name() == QLatin1String("is")) {
                 while (xml.readNextStartElement()) {
                     if (xml.name() == QLatin1String("t"))
-                        inl += xml.readElementText();
+                        inl += unescapeText(xml.readElementText());
                     else if (xml.name() == QLatin1String("r")) {
                         while (xml.readNextStartElement()) {
                             if (xml.name() == QLatin1String("t"))
-                                inl += xml.readElementText();
+                                inl += unescapeText(xml.readElementText());
                             else
                                 xml.skipCurrentElement();
                         }
@@ -325,6 +417,7 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
             }
         }
         QString text;
+        CellType kind = Text;
         if (type == QLatin1String("s")) {
             bool ok = false;
             const int i = v.toInt(&ok);
@@ -337,12 +430,15 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
             text = inl;
         } else if (type == QLatin1String("b")) {
             text = v.trimmed() == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
+            kind = Boolean;
         } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
             text = v;
         } else if (!v.isEmpty()) {
             bool ok = false;
             const double d = v.toDouble(&ok);
             text = ok ? numberText(d) : v;
+            if (ok)
+                kind = style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style) ? Date : Number;
         }
         if (text.isEmpty())
             continue;
@@ -351,6 +447,7 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
             return false;
         }
         m_cells.insert(key(row, col), text);
+        m_types.insert(key(row, col), formula ? Formula : kind);
     }
     if (xml.hasError()) {
         *error = xmlError(xml, part);
@@ -400,18 +497,23 @@ bool Workbook::loadXlsSheet(int index, QString *error)
             if (freexl_get_cell_value(m_xls, r, c, &v) != FREEXL_OK)
                 continue;
             QString text;
+            CellType kind = Text;
             switch (v.type) {
             case FREEXL_CELL_INT:
                 text = QString::number(v.value.int_value);
+                kind = Number;
                 break;
             case FREEXL_CELL_DOUBLE:
                 text = numberText(v.value.double_value);
+                kind = Number;
                 break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
+                kind = Date;
+                Q_FALLTHROUGH();
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
                 text = QString::fromUtf8(v.value.text_value ? v.value.text_value : "");
                 break;
             default:
@@ -424,6 +526,7 @@ bool Workbook::loadXlsSheet(int index, QString *error)
                 return false;
             }
             m_cells.insert(key(int(r) + 1, int(c) + 1), text);
+            m_types.insert(key(int(r) + 1, int(c) + 1), kind);
         }
     }
     return true;

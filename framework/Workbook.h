@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // Reads the cells of an Excel workbook (.xlsx or .xls) as text, sheet by sheet. A workbook comes
 // from outside: sizes are capped and XML with a document type declaration is refused.
@@ -31,6 +32,11 @@ public:
     bool cell(int row, const QString &columnLetters, QString *text, QString *error) const;
     QString cell(int row, int column) const; // 1-based column
 
+    // What kind of value a cell holds: a date is a number in a date format; a formula is any cell
+    // with a formula, whatever its result.
+    enum CellType { Empty, Text, Number, Date, Boolean, Formula };
+    CellType cellType(int row, int column) const; // 1-based column
+
     // "A" -> 1, "Z" -> 26, "AA" -> 27, case-blind; 0 when the text is not column letters or lies
     // past the last column a worksheet can have (XFD = 16384).
     static int columnIndex(const QString &letters);
@@ -51,5 +57,7 @@ private:
     QStringList m_sheetParts;    // .xlsx: part name of each sheet
     QStringList m_sharedStrings; // .xlsx
     void *m_xls = nullptr;       // .xls: freexl handle
+    QVector<bool> m_dateStyles;  // .xlsx: per cell style, whether it shows a date
     QHash<quint64, QString> m_cells;
+    QHash<quint64, quint8> m_types;
 };

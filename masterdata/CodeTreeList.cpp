@@ -22,6 +22,8 @@ void TCodeTreeList::FormCreate()
     FormCode = m_kind.FormCode;
     TableName = m_kind.TableName;
     KeyFieldName = QStringLiteral("autoid");
+    // The keys of the tree stay out of the export.
+    FieldTags = {{QStringLiteral("autoid"), 1}, {QStringLiteral("id"), 1}, {QStringLiteral("pid"), 1}};
     setObjectName(FormCode);
     setReportFields(m_kind.ReportFields);
     setWindowTitle(ModuleName);

@@ -60,7 +60,8 @@ Tfm_Product::Tfm_Product(QWidget *parent)
         {QStringLiteral("spdw"), QStringLiteral("单位"), QStringLiteral("gd_Listspdw"), 50},
         {QStringLiteral("spcj"), QStringLiteral("生产厂家"), QStringLiteral("gd_Listspcj"), 120},
         {QStringLiteral("spcd"), QStringLiteral("产地"), QStringLiteral("gd_Listspcd"), 80},
-        {QStringLiteral("lsj"), QStringLiteral("默认售价"), QStringLiteral("gd_Listlsj"), 80},
+        {QStringLiteral("lsj"), QStringLiteral("默认售价"), QStringLiteral("gd_Listlsj"), 80, false, {}, 0,
+         QStringLiteral("0.####")},
         {QStringLiteral("stop"), QStringLiteral("是否停用"), QStringLiteral("gd_Liststop"), 60, true},
         {QStringLiteral("memo"), QStringLiteral("备注"), QStringLiteral("gd_Listmemo"), 160},
     });

@@ -98,11 +98,12 @@ bool TestDb::grantOnly(const QStringList &codes)
 {
     gIsAdmin = false;
     gUserCode = QStringLiteral("U9");
-    bool ok = fm_DM->exec(QStringLiteral("DELETE FROM TRUAUTH"));
+    if (!fm_DM->exec(QStringLiteral("DELETE FROM TRUAUTH")))
+        return false;
     for (const QString &c : codes)
-        ok = ok && fm_DM->exec(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,2,2)"),
-                               {gUserCode, c});
-    return ok;
+        if (!fm_DM->exec(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,2,2)"), {gUserCode, c}))
+            return false;
+    return true;
 }
 
 MsgRecorder::MsgRecorder()

@@ -26,7 +26,7 @@ public:
     static QString uniqueName();
     // Drops a PostgreSQL database made by a test (no-op on SQLite).
     static void dropDatabase(const ConnectParams &params);
-    // Logs in a user "U9" who is no administrator and holds exactly these right codes.
+    // Logs in as the ordinary user U9 holding exactly these rights; false when they cannot be stored.
     static bool grantOnly(const QStringList &codes);
 
     ConnectParams params;

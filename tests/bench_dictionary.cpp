@@ -1,9 +1,8 @@
 // Opens the dictionary list over 100,000 entries and compares the time with a bare query of the
 // same rows through the data module. Not a test: tools/bench.sh runs it on both engines
 // (NVKD_TEST_ENGINE=sqlite|postgresql; PostgreSQL needs the NVKD_TEST_PG_* variables).
+#include "Bench.h"
 #include "Dictionary.h"
-#include "Global.h"
-#include "TestDb.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,33 +11,18 @@
 
 namespace {
 const int Rows = 100000;
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 }
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    Bench::offscreenByDefault();
     QApplication app(argc, argv);
     TestDb db;
-    QString error;
-    if (!db.setUp(&error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+    if (!Bench::fill(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < %1) "
+                                        "INSERT INTO tBase (code,name,py,stop,memo,ccode) "
+                                        "SELECT 'C' || i, '品牌' || i, 'PP' || i, CASE WHEN i % 10 = 0 THEN 2 ELSE 0 END, '备注' || i, 3 FROM n")
+                                 .arg(Rows)))
         return 1;
-    }
-    gIsAdmin = true;
-    if (!fm_DM->exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < %1) "
-                                    "INSERT INTO tBase (code,name,py,stop,memo,ccode) "
-                                    "SELECT 'C' || i, '品牌' || i, 'PP' || i, CASE WHEN i % 10 = 0 THEN 2 ELSE 0 END, '备注' || i, 3 FROM n")
-                         .arg(Rows),
-                     {}, &error)) {
-        std::fprintf(stderr, "fill failed: %s\n", qPrintable(error));
-        return 1;
-    }
     const QString sql = QStringLiteral("select A.* from tBase A WHERE 1=1  AND A.CCODE=?") + Tfm_Dictionary::StopClause
                         + QStringLiteral(" order by A.code");
 
@@ -64,7 +48,7 @@ int main(int argc, char **argv)
         listed = list.qry_List->rowCount();
         list.close();
     }
-    const double b = median(bare), w = median(window);
+    const double b = Bench::median(bare), w = Bench::median(window);
     // No goal is set for this one: "-" in the goal column.
     std::printf("BENCH dictionary list %d entries (%d listed) | %s | %.1f | %.1f | %.2f | -\n", Rows, listed,
                 qPrintable(TestDb::engineName()), w, b, w / b);

@@ -14,6 +14,7 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTableView>
 #include <QToolButton>
@@ -272,6 +273,7 @@ private slots:
         QCOMPARE(w->RightCode, QStringLiteral("0505"));
         QCOMPARE(w->btn_Report->text(), QStringLiteral("打 印"));
         QVERIFY(w->btn_Report->isVisible());
+        QVERIFY(w->btn_Report->menu()->actions().contains(w->btn_Export));
         grab(w, QStringLiteral("billquery_LSDJCX"));
         delete w;
     }

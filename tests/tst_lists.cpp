@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -250,6 +251,7 @@ private slots:
         QVERIFY(!list.cmb_Query->isVisible());
         QCOMPARE(list.btn_Report->text(), QStringLiteral("打 印"));
         QVERIFY(list.btn_Report->isVisible());
+        QVERIFY(list.btn_Report->menu()->actions().contains(list.btn_Export)); // the print drop-down holds the export
         QCOMPARE(list.lbl_ID->text(), QStringLiteral("ID:"));
         list.cmb_Type->setCurrentIndex(1);
         emit list.cmb_Type->activated(1);

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -201,6 +202,8 @@ private slots:
         QVERIFY(!list->btn_Select->isVisible());
         QVERIFY(list->btn_Report->isVisible());
         QCOMPARE(list->toolBarLayout()->indexOf(list->btn_Report), list->toolBarLayout()->indexOf(list->btn_Show) + 1);
+        QVERIFY(list->btn_Report->isVisible()); // the print drop-down with the export
+        QVERIFY(list->btn_Report->menu()->actions().contains(list->btn_Export));
 
         list->chk_ShowStop->click();
         QCOMPARE(listedCodes(list), (QStringList{"ADMIN", "E001", "E002", "E003"}));

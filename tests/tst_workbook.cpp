@@ -89,6 +89,50 @@ private slots:
         QVERIFY(!wb.selectSheet(QStringLiteral("无此表"), &error));
     }
 
+    // Cell types: dates by built-in and own number formats, formulas whatever their result,
+    // texts, booleans, and escaped characters in texts.
+    void cellTypes()
+    {
+        const QString f = path(QStringLiteral("types.xlsx"));
+        const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+        const QByteArray styles = "<?xml version=\"1.0\"?><styleSheet " + ns + "><numFmts count=\"2\">"
+                                  "<numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\"/>"
+                                  "<numFmt numFmtId=\"165\" formatCode=\"&quot;d&quot;0.00\"/></numFmts>"
+                                  "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/>"
+                                  "<xf numFmtId=\"165\"/><xf numFmtId=\"2\"/></cellXfs></styleSheet>";
+        const QByteArray sheet = "<?xml version=\"1.0\"?><worksheet " + ns + "><sheetData><row r=\"1\">"
+                                 "<c r=\"A1\"><v>45356</v></c>"
+                                 "<c r=\"B1\" s=\"1\"><v>45356</v></c>"
+                                 "<c r=\"C1\" s=\"2\"><v>45356</v></c>"
+                                 "<c r=\"D1\" s=\"3\"><v>1.5</v></c>"
+                                 "<c r=\"E1\" s=\"4\"><v>2</v></c>"
+                                 "<c r=\"F1\"><f>1+2</f><v>3</v></c>"
+                                 "<c r=\"G1\" t=\"str\"><f>\"=\"&amp;\"x\"</f><v>=x</v></c>"
+                                 "<c r=\"H1\" t=\"inlineStr\"><is><t>=1+2_x000D__x005F_x0041_</t></is></c>"
+                                 "<c r=\"I1\" t=\"b\"><v>0</v></c>"
+                                 "</row></sheetData></worksheet>";
+        QVERIFY(TinyXlsx::writeZip(
+            f, {{QStringLiteral("xl/workbook.xml"),
+                 "<?xml version=\"1.0\"?><workbook " + ns + " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                 "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                {QStringLiteral("xl/_rels/workbook.xml.rels"),
+                 "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" Type=\"x\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+                {QStringLiteral("xl/styles.xml"), styles},
+                {QStringLiteral("xl/worksheets/sheet1.xml"), sheet}}));
+        Workbook wb;
+        QString error;
+        QVERIFY2(wb.open(f, &error), qPrintable(error));
+        QVERIFY2(wb.selectSheet(1, &error), qPrintable(error));
+        const QList<Workbook::CellType> expected{Workbook::Number, Workbook::Date, Workbook::Date, Workbook::Number,
+                                                 Workbook::Number, Workbook::Formula, Workbook::Formula,
+                                                 Workbook::Text, Workbook::Boolean, Workbook::Empty};
+        for (int c = 0; c < expected.size(); ++c)
+            QVERIFY2(wb.cellType(1, c + 1) == expected[c], qPrintable(QString::number(c + 1)));
+        QCOMPARE(wb.cell(1, 2), QStringLiteral("45356")); // a date reads as its day number
+        QCOMPARE(wb.cell(1, 8), QStringLiteral("=1+2\r_x0041_"));
+    }
+
     void refusesBadFiles()
     {
         Workbook wb;

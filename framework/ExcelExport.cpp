@@ -1,0 +1,264 @@
+#include "ExcelExport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ExcelExport {
+
+namespace {
+
+bool isDateFormat(const QString &format)
+{
+    return format.contains(QLatin1Char('y'), Qt::CaseInsensitive) || format.contains(QLatin1Char('d'), Qt::CaseInsensitive);
+}
+
+// "0.##" shows at most so many decimals and no trailing zeros: general format does the same for a
+// value rounded to them, and Excel's own "0.##" would leave a bare point after whole numbers.
+bool isFixedFormat(const QString &format)
+{
+    return !format.isEmpty() && !format.contains(QLatin1Char('#')) && !isDateFormat(format);
+}
+
+bool isHex(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// A text that itself reads "_xHHHH_" would be shown as the character it names; its "_" is written
+// as "_x005F_" so that the text comes back as typed.
+QString escapeLiteralEscapes(const QString &t)
+{
+    QString out;
+    for (int i = 0; i < t.size(); ++i) {
+        if (t.at(i) == QLatin1Char('_') && i + 6 < t.size() && t.at(i + 1) == QLatin1Char('x') && t.at(i + 6) == QLatin1Char('_')
+            && isHex(t.at(i + 2)) && isHex(t.at(i + 3)) && isHex(t.at(i + 4)) && isHex(t.at(i + 5)))
+            out += QLatin1String("_x005F_");
+        else
+            out += t.at(i);
+    }
+    return out;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The workbook reaches the disk before it takes the old file's place.
+QString syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return systemError(errno);
+    QString error;
+    if (::fsync(fd) != 0)
+        error = systemError(errno);
+    ::close(fd);
+    return error;
+}
+
+class Writer
+{
+public:
+    Writer(lxw_workbook *wb, lxw_worksheet *ws)
+        : m_wb(wb)
+        , m_ws(ws)
+    {
+    }
+
+    lxw_format *format(const QString &numberFormat)
+    {
+        if (numberFormat.isEmpty())
+            return nullptr;
+        lxw_format *f = workbook_add_format(m_wb);
+        format_set_num_format(f, numberFormat.toUtf8().constData());
+        return f;
+    }
+
+    // False when the library refused the cell; error() says why.
+    bool write(lxw_row_t row, lxw_col_t col, const Cell &cell, lxw_format *numberFormat, lxw_format *dateFormat)
+    {
+        lxw_error rc = LXW_NO_ERROR;
+        switch (cell.Type) {
+        case CellType::Empty:
+            return true;
+        case CellType::Text:
+            rc = writeText(row, col, cell.Text);
+            break;
+        case CellType::Number:
+            if (!std::isfinite(cell.Number))
+                return true;
+            rc = worksheet_write_number(m_ws, row, col, cell.Number, numberFormat);
+            break;
+        case CellType::Date:
+            if (!cell.Date.isValid())
+                return true;
+            if (cell.Date.year() < 1900 || cell.Date.year() > 9999) {
+                // Before the first day a sheet can hold: the date as the grid shows it.
+                rc = writeText(row, col, cell.Date.toString(QStringLiteral("yyyy-MM-dd")));
+            } else {
+                lxw_datetime dt{cell.Date.year(), cell.Date.month(), cell.Date.day(), 0, 0, 0.0};
+                rc = worksheet_write_datetime(m_ws, row, col, &dt, dateFormat);
+            }
+            break;
+        case CellType::Boolean:
+            rc = worksheet_write_boolean(m_ws, row, col, cell.Bool ? 1 : 0, nullptr);
+            break;
+        }
+        if (rc != LXW_NO_ERROR) {
+            m_error = QString::fromUtf8(lxw_strerror(rc));
+            return false;
+        }
+        return true;
+    }
+
+    const QString &error() const { return m_error; }
+
+private:
+    lxw_error writeText(lxw_row_t row, lxw_col_t col, const QString &text)
+    {
+        const QString escaped = text.contains(QLatin1String("_x")) ? escapeLiteralEscapes(text) : QString();
+        // A sheet cell holds at most 32767 characters; longer texts are cut, not refused.
+        QStringView t(escaped.isNull() ? text : escaped);
+        if (t.size() > MaxTextLength) {
+            t = t.left(MaxTextLength);
+            if (t.back().isHighSurrogate())
+                t.chop(1);
+        }
+        const qsizetype need = m_encoder.requiredSpace(t.size()) + 1;
+        if (m_buffer.size() < need)
+            m_buffer.resize(need);
+        char *end = m_encoder.appendToBuffer(m_buffer.data(), t);
+        *end = '\0';
+        // Always a string cell: a text that starts with "=", "+", "-" or "@" stays text.
+        return worksheet_write_string(m_ws, row, col, m_buffer.constData(), nullptr);
+    }
+
+    lxw_workbook *m_wb;
+    lxw_worksheet *m_ws;
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    QByteArray m_buffer;
+    QString m_error;
+};
+
+QString writeWorkbook(const QString &path, const Sheet &sheet)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    if (!wb)
+        return QStringLiteral("无法建立工作簿");
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    if (!ws) {
+        workbook_close(wb);
+        return QStringLiteral("无法建立工作表");
+    }
+    Writer out(wb, ws);
+    const int columns = sheet.Columns.size();
+    QVector<lxw_format *> numberFormats(columns, nullptr);
+    QVector<lxw_format *> dateFormats(columns, nullptr);
+    lxw_format *defaultDate = out.format(QStringLiteral("yyyy-mm-dd"));
+    for (int c = 0; c < columns; ++c) {
+        const Column &col = sheet.Columns[c];
+        if (isFixedFormat(col.NumberFormat))
+            numberFormats[c] = out.format(col.NumberFormat);
+        dateFormats[c] = isDateFormat(col.NumberFormat) ? out.format(col.NumberFormat) : defaultDate;
+        if (col.Width > 0)
+            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), col.Width, nullptr);
+    }
+
+    bool ok = true;
+    Cell caption;
+    for (int c = 0; ok && c < columns; ++c) {
+        caption.setText(sheet.Columns[c].Caption);
+        ok = out.write(0, lxw_col_t(c), caption, nullptr, nullptr);
+    }
+    QVector<Cell> cells(columns);
+    for (int r = 0; ok && r < sheet.RowCount; ++r) {
+        for (Cell &cell : cells)
+            cell.setEmpty();
+        sheet.Row(r, cells);
+        for (int c = 0; ok && c < columns; ++c)
+            ok = out.write(lxw_row_t(r + 1), lxw_col_t(c), cells[c], numberFormats[c], dateFormats[c]);
+    }
+    for (int c = 0; ok && c < columns && c < sheet.Footer.size(); ++c)
+        ok = out.write(lxw_row_t(sheet.RowCount + 1), lxw_col_t(c), sheet.Footer[c], numberFormats[c], dateFormats[c]);
+
+    // The workbook is assembled and its file written only here.
+    const lxw_error rc = workbook_close(wb);
+    if (!ok)
+        return out.error();
+    if (rc != LXW_NO_ERROR)
+        return QString::fromUtf8(lxw_strerror(rc));
+    return QString();
+}
+
+} // namespace
+
+QString WorkbookPath(const QString &Chosen)
+{
+    const QFileInfo fi(Chosen);
+    const QString name = fi.fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    return QDir(fi.path()).filePath(stem + QStringLiteral(".xlsx"));
+}
+
+QString Write(const QString &Path, const Sheet &sheet)
+{
+    if (Path.trimmed().isEmpty())
+        return QStringLiteral("没有指定文件名");
+    const QFileInfo target(Path);
+    const QDir dir = target.absoluteDir();
+    if (!dir.exists())
+        return QStringLiteral("文件夹%1不存在").arg(QDir::toNativeSeparators(dir.path()));
+    if (target.isDir())
+        return QStringLiteral("%1是一个文件夹").arg(QDir::toNativeSeparators(target.absoluteFilePath()));
+    // A file marked read-only is not replaced, as on a desktop where such a file cannot be saved over.
+    const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (target.exists() && !(target.permissions() & writable))
+        return QStringLiteral("文件%1是只读的").arg(QDir::toNativeSeparators(target.absoluteFilePath()));
+    if (sheet.Columns.size() > MaxColumns)
+        return QStringLiteral("列数超过工作表的上限%1列").arg(MaxColumns);
+    if (qint64(sheet.RowCount) + 1 + (sheet.Footer.isEmpty() ? 0 : 1) > MaxRows)
+        return QStringLiteral("行数超过工作表的上限%1行").arg(MaxRows);
+
+    QString tmpPath;
+    {
+        QTemporaryFile tmp(dir.filePath(QStringLiteral(".~") + target.fileName() + QStringLiteral(".XXXXXX")));
+        tmp.setAutoRemove(false);
+        if (!tmp.open())
+            return QStringLiteral("无法在文件夹%1中写入文件: %2").arg(QDir::toNativeSeparators(dir.path()), tmp.errorString());
+        tmpPath = tmp.fileName();
+    }
+    QString error = writeWorkbook(tmpPath, sheet);
+    if (error.isEmpty())
+        error = syncFile(tmpPath);
+    if (error.isEmpty()) {
+        QFile::setPermissions(tmpPath, target.exists() ? target.permissions()
+                                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                             | QFile::ReadOther);
+        // rename() replaces the old file in one step: readers see the old or the new workbook.
+        if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+            != 0)
+            error = systemError(errno);
+    }
+    if (!error.isEmpty())
+        QFile::remove(tmpPath);
+    return error;
+}
+
+} // namespace ExcelExport

@@ -1,0 +1,66 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+// Writes one worksheet of typed cells to an .xlsx workbook. The rows are asked for one by one and
+// written as they come (the library's constant-memory mode), so a long list is never copied and
+// memory does not grow with the row count.
+//
+// The workbook goes to a temporary file beside the target and replaces the target only once it is
+// complete: a failed export leaves no half-written file and the old file as it was. Texts are
+// always text cells, never formulas, whatever they start with.
+namespace ExcelExport {
+
+enum class CellType { Empty, Text, Number, Date, Boolean };
+
+struct Cell
+{
+    CellType Type = CellType::Empty;
+    QString Text;       // Text
+    double Number = 0;  // Number
+    QDate Date;         // Date
+    bool Bool = false;  // Boolean
+
+    void setEmpty() { Type = CellType::Empty; }
+    void setText(const QString &t) { Type = t.isEmpty() ? CellType::Empty : CellType::Text; Text = t; }
+    void setNumber(double n) { Type = CellType::Number; Number = n; }
+    void setDate(const QDate &d) { Type = CellType::Date; Date = d; }
+    void setBool(bool b) { Type = CellType::Boolean; Bool = b; }
+};
+
+struct Column
+{
+    QString Caption;
+    // Number format of the column's number and date cells as the grid shows them: "0.00" fixed
+    // decimals, "0.##" at most two (written in general format, the value already rounded),
+    // "yyyy-mm-dd" for dates. Empty: general.
+    QString NumberFormat;
+    double Width = 0; // in characters; 0 keeps the sheet's default
+};
+
+struct Sheet
+{
+    QList<Column> Columns;                  // row 1 holds their captions
+    int RowCount = 0;
+    // Fills Cells (one per column, already sized) for row 0 .. RowCount-1.
+    std::function<void(int row, QVector<Cell> &Cells)> Row;
+    QVector<Cell> Footer;                   // a last row after the rows; none when empty
+};
+
+// Writes the sheet to Path. "" on success, otherwise the reason (the file system's or the
+// library's own text).
+QString Write(const QString &Path, const Sheet &sheet);
+
+// The file that is written for a name chosen in the save dialog: its extension becomes ".xlsx".
+QString WorkbookPath(const QString &Chosen);
+
+// Limits of a worksheet.
+constexpr int MaxRows = 1048576;
+constexpr int MaxColumns = 16384;
+constexpr int MaxTextLength = 32767;
+
+} // namespace ExcelExport

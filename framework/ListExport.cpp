@@ -1,0 +1,273 @@
+#include "ListExport.h"
+
+#include "AppPaths.h"
+#include "AppWindows.h"
+#include "DM.h"
+#include "Global.h"
+#include "GridFooter.h"
+#include "ListModel.h"
+#include "Msg.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTableView>
+
+#include <cmath>
+
+namespace ListExport {
+
+const QString NoDataText = QStringLiteral("当前无数据!");
+const QString OverwriteQuestion = QStringLiteral("文件已存在,请确认是否覆盖");
+const QString DoneText = QStringLiteral("导出完成!");
+const QString FailedText = QStringLiteral("导出失败!");
+
+namespace {
+
+using ExcelExport::Cell;
+
+const double PixelsPerCharacter = 7.0; // a sheet's default font
+
+enum class Kind { Text, Number, Date, Check };
+
+struct Source
+{
+    int ResultColumn = -1;
+    Kind Type = Kind::Text;
+    int Decimals = 0;
+    std::function<QString(const QVariant &)> Display;
+};
+
+bool isDateFormat(const QString &format)
+{
+    return format.contains(QLatin1Char('y'), Qt::CaseInsensitive) || format.contains(QLatin1Char('d'), Qt::CaseInsensitive);
+}
+
+Source sourceOf(const TListColumn &col, int resultColumn)
+{
+    Source s;
+    s.ResultColumn = resultColumn;
+    s.Display = col.Display;
+    if (col.CheckBox) {
+        s.Type = Kind::Check;
+    } else if (isDateFormat(col.NumberFormat)) {
+        s.Type = Kind::Date;
+    } else if (!col.NumberFormat.isEmpty()) {
+        s.Type = Kind::Number;
+        const int point = col.NumberFormat.indexOf(QLatin1Char('.'));
+        s.Decimals = point < 0 ? 0 : int(col.NumberFormat.size()) - point - 1;
+    }
+    return s;
+}
+
+// RoundFloat, without its decimal text for the common value that has no more decimals already.
+double roundTo(int decimals, double d)
+{
+    static const double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    if (decimals >= 0 && decimals <= 8) {
+        const double scaled = d * powers[decimals];
+        if (std::fabs(scaled) < 1e15) {
+            const double whole = std::nearbyint(scaled);
+            if (whole / powers[decimals] == d)
+                return d == 0 ? 0.0 : d; // never -0
+        }
+    }
+    return RoundFloat(decimals, d);
+}
+
+QString shownText(const Source &s, const QVariant &v)
+{
+    return s.Display ? s.Display(v) : v.toString();
+}
+
+// One grid cell as the grid shows it, typed: numbers rounded to the column's decimals, dates
+// without their time, check boxes as ticked or not.
+void fillCell(Cell &cell, const Source &s, const QVariant &v)
+{
+    if (s.Type == Kind::Check) {
+        // Ticked when the value reads "1", as the grid draws it.
+        const int type = v.typeId();
+        if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Double)
+            cell.setBool(v.toDouble() == 1);
+        else
+            cell.setBool(v.toString().trimmed() == QLatin1String("1"));
+        return;
+    }
+    if (v.isNull()) {
+        cell.setEmpty();
+        return;
+    }
+    switch (s.Type) {
+    case Kind::Number: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok)
+            cell.setNumber(roundTo(s.Decimals, d));
+        else
+            cell.setText(shownText(s, v));
+        return;
+    }
+    case Kind::Date: {
+        const QDateTime dt = DbResult::dateTimeOf(v);
+        if (dt.isValid())
+            cell.setDate(dt.date());
+        else
+            cell.setText(shownText(s, v));
+        return;
+    }
+    default:
+        cell.setText(shownText(s, v));
+        return;
+    }
+}
+
+QString chooseTarget(QWidget *owner, const QString &Right, const QString &ModuleName, bool Open, int Rows,
+                     const ChooseFile &choose)
+{
+    if (!HasRight(Right)) {
+        Msg::info(NoRightText, owner);
+        return QString();
+    }
+    if (!Open)
+        return QString();
+    if (Rows == 0) {
+        Msg::info(NoDataText, owner);
+        return QString();
+    }
+    const QString folder = AppPaths::subDir(QStringLiteral("Export"));
+    const QString name = ProposedName(ModuleName);
+    const QString chosen = (choose ? choose(folder, name) : ChooseFileByDialog(owner, folder, name)).trimmed();
+    return chosen.isEmpty() ? QString() : ExcelExport::WorkbookPath(chosen);
+}
+
+void write(QWidget *owner, const QString &file, const ExcelExport::Sheet &sheet)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString error = ExcelExport::Write(file, sheet);
+    QApplication::restoreOverrideCursor();
+    if (error.isEmpty())
+        Msg::info(DoneText, owner);
+    else
+        Msg::info(FailedText + QStringLiteral("\r") + error, owner);
+}
+
+} // namespace
+
+QString ChooseFileByDialog(QWidget *owner, const QString &folder, const QString &fileName)
+{
+    // The flat lists ask their own overwrite question.
+    return AppWindows::chooseSaveFile(owner, QStringLiteral("SaveDialog1"), folder, fileName, QStringLiteral("xlsx"),
+                                      QStringLiteral("Excel 工作簿 (*.xlsx)"));
+}
+
+QString ProposedName(const QString &ModuleName)
+{
+    return ModuleName.trimmed() + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+ExcelExport::Sheet GridSheet(const QTableView *view, const TListModel *model, const TGridFooter *footer)
+{
+    ExcelExport::Sheet sheet;
+    const QHeaderView *header = view->horizontalHeader();
+    const QList<TListColumn> &columns = model->columns();
+    QVector<Source> sources;
+    QList<int> shown; // grid columns in their shown order
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical < 0 || logical >= columns.size() || header->isSectionHidden(logical))
+            continue;
+        shown << logical;
+        const TListColumn &col = columns[logical];
+        sheet.Columns.append({model->headerData(logical, Qt::Horizontal).toString(), col.NumberFormat,
+                              header->sectionSize(logical) / PixelsPerCharacter});
+        sources << sourceOf(col, model->resultColumn(logical));
+    }
+    sheet.RowCount = model->rowCount();
+    sheet.Row = [model, sources](int row, QVector<Cell> &cells) {
+        const QVector<QVariant> &values = model->result().rows[model->recordOfRow(row)];
+        for (int c = 0; c < sources.size(); ++c) {
+            const Source &s = sources[c];
+            if (s.ResultColumn >= 0)
+                fillCell(cells[c], s, values[s.ResultColumn]);
+            else if (s.Type == Kind::Check)
+                cells[c].setBool(false);
+        }
+    };
+    if (footer && footer->isVisibleTo(view->window())) {
+        QVector<Cell> row(shown.size());
+        bool any = false;
+        for (int c = 0; c < shown.size(); ++c) {
+            const QString text = footer->summaryText(columns[shown[c]].Name);
+            if (text.isEmpty())
+                continue;
+            any = true;
+            bool ok = false;
+            const double d = text.toDouble(&ok);
+            if (ok && sources[c].Type == Kind::Number)
+                row[c].setNumber(roundTo(sources[c].Decimals, d));
+            else
+                row[c].setText(text);
+        }
+        if (any)
+            sheet.Footer = row;
+    }
+    return sheet;
+}
+
+ExcelExport::Sheet DataSetSheet(const DbResult &DataSet, const QList<TListColumn> &Columns,
+                                const QHash<QString, int> &FieldTags, int TagLimit)
+{
+    ExcelExport::Sheet sheet;
+    QVector<int> fields;
+    for (int f = 0; f < DataSet.columns.size(); ++f) {
+        const QString name = DataSet.columns[f];
+        if (FieldTags.value(name.toLower(), 0) > TagLimit)
+            continue;
+        // The field's label is the caption of the column that shows it, else its name.
+        QString label = name;
+        for (const TListColumn &col : Columns)
+            if (col.FieldName.compare(name, Qt::CaseInsensitive) == 0) {
+                label = col.Caption;
+                break;
+            }
+        sheet.Columns.append({label, QString(), 0});
+        fields << f;
+    }
+    sheet.RowCount = DataSet.size();
+    const DbResult *rows = &DataSet;
+    sheet.Row = [rows, fields](int row, QVector<Cell> &cells) {
+        const QVector<QVariant> &values = rows->rows[row];
+        for (int c = 0; c < fields.size(); ++c) {
+            const QVariant &v = values[fields[c]];
+            if (v.isNull())
+                cells[c].setEmpty();
+            else
+                cells[c].setText(v.toString());
+        }
+    };
+    return sheet;
+}
+
+void ExportGrid(QWidget *owner, const QString &Right, const QString &ModuleName, const QTableView *view,
+                const TListModel *model, const TGridFooter *footer, const ChooseFile &choose)
+{
+    const QString file = chooseTarget(owner, Right, ModuleName, model->isOpen(), model->recordCount(), choose);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo::exists(file) && !Msg::ask(OverwriteQuestion, owner))
+        return;
+    write(owner, file, GridSheet(view, model, footer));
+}
+
+void ExportDataSet(QWidget *owner, const QString &Right, const QString &ModuleName, bool Open,
+                   const DbResult &DataSet, const QList<TListColumn> &Columns, const QHash<QString, int> &FieldTags,
+                   int TagLimit, const ChooseFile &choose)
+{
+    const QString file = chooseTarget(owner, Right, ModuleName, Open, DataSet.size(), choose);
+    if (file.isEmpty())
+        return;
+    write(owner, file, DataSetSheet(DataSet, Columns, FieldTags, TagLimit));
+}
+
+} // namespace ListExport

@@ -1,0 +1,651 @@
+// The export to .xlsx: the writer read back with the program's own workbook reader (cell types,
+// texts that look like formulas, failing targets that keep the old file), and the "报表导出"
+// command of a flat list, a tree list and the query windows on both engines: what is written,
+// the right, the empty and closed lists, the overwrite question and failures.
+#include "BaseListCore.h"
+#include "BaseOperate.h"
+#include "Dept.h"
+#include "Employee.h"
+#include "ExcelExport.h"
+#include "Global.h"
+#include "LSDJCX.h"
+#include "LSMXCX.h"
+#include "ListExport.h"
+#include "Product.h"
+#include "TestDb.h"
+#include "Workbook.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+#include <memory>
+#include <unistd.h>
+
+using ExcelExport::Cell;
+using ExcelExport::CellType;
+
+namespace {
+const QString NoRight = QStringLiteral("对不起,您无该项操作权限!");
+
+// A sheet read back: texts and types of rows 1..rows, columns 1..columns.
+struct ReadBack
+{
+    QList<QStringList> texts;
+    QList<QList<int>> types;
+    QString error;
+};
+
+ReadBack readBack(const QString &path, int rows, int columns)
+{
+    ReadBack out;
+    Workbook wb;
+    if (!wb.open(path, &out.error) || !wb.selectSheet(1, &out.error))
+        return out;
+    for (int r = 1; r <= rows; ++r) {
+        QStringList t;
+        QList<int> k;
+        for (int c = 1; c <= columns; ++c) {
+            t << wb.cell(r, c);
+            k << wb.cellType(r, c);
+        }
+        out.texts << t;
+        out.types << k;
+    }
+    return out;
+}
+
+// The day number a sheet holds for a date.
+QString serial(const QDate &d)
+{
+    return QString::number(QDate(1899, 12, 30).daysTo(d));
+}
+
+QByteArray content(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A target that cannot be written, in dir: "readonly" an old file marked read-only, "folder" a
+// folder of the target's name holding the old bytes, "missing" a file in a folder that is not there.
+const QByteArray OldBytes("the old workbook");
+
+bool makeTarget(const QString &dir, const QString &kind, QString *target)
+{
+    *target = QDir(dir).filePath(QStringLiteral("old.xlsx"));
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(*target) && writeFile(*target + QStringLiteral("/inside"), OldBytes);
+    if (kind == QLatin1String("missing")) {
+        *target = QDir(dir).filePath(QStringLiteral("gone/old.xlsx"));
+        return true;
+    }
+    if (!writeFile(*target, OldBytes))
+        return false;
+    return kind != QLatin1String("readonly")
+           || QFile::setPermissions(*target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+// The old file, or the folder's content, as it was.
+bool oldKept(const QString &target, const QString &kind)
+{
+    if (kind == QLatin1String("folder"))
+        return content(target + QStringLiteral("/inside")) == OldBytes;
+    return kind == QLatin1String("missing") || content(target) == OldBytes;
+}
+
+ListExport::ChooseFile *chooserOf(QWidget *w)
+{
+    if (auto *l = qobject_cast<TBaseListCore *>(w))
+        return &l->chooseExportFile;
+    if (auto *q = qobject_cast<Tfm_BaseOperate *>(w))
+        return &q->chooseExportFile;
+    return nullptr;
+}
+
+QAbstractItemView *viewOf(QWidget *w)
+{
+    if (auto *v = w->findChild<QTableView *>(QStringLiteral("gd_List")))
+        return v;
+    return w->findChild<QTreeView *>(QStringLiteral("gd_list"));
+}
+
+const int T = Workbook::Text, N = Workbook::Number, D = Workbook::Date, B = Workbook::Boolean, E = Workbook::Empty;
+} // namespace
+
+class tst_export : public QObject
+{
+    Q_OBJECT
+private:
+    TestDb *db = nullptr;
+    QTemporaryDir tmp;
+    QString shots;
+
+    void grantOnly(const QStringList &codes)
+    {
+        QVERIFY(TestDb::grantOnly(codes));
+    }
+
+    void seed()
+    {
+        gIsAdmin = true;
+        for (const char *t : {"tEmployee", "tProduct", "tDepartment", "tRKDetail", "tRKMaster"})
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
+        const auto emp = [](const char *code, const char *name, const QString &sex, const QVariant &birthday,
+                            const QString &phone, const QString &mobile, const QString &address, int stop,
+                            const QString &memo) {
+            return fm_DM->exec(QStringLiteral("INSERT INTO tEmployee (code,name,py,sex,birthday,duty,cardno,phone,mobile,"
+                                              "address,stop,memo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                               {QString::fromUtf8(code), QString::fromUtf8(name), QStringLiteral("PY"), sex, birthday,
+                                stop ? QString() : QStringLiteral("经理"), QStringLiteral("330100"), phone, mobile,
+                                address, stop, memo});
+        };
+        QVERIFY(emp("E01", "张三", QStringLiteral("男"), QDate(1990, 5, 4), QStringLiteral("+86-571"),
+                    QStringLiteral("13800000000"), QStringLiteral("-"), 0, QStringLiteral("@备注")));
+        QVERIFY(emp("E02", "李四", QStringLiteral("女"), QVariant(), QString(), QString(), QString(), 1, QString()));
+
+        const auto product = [](const char *code, const QString &name, const QVariant &lsj) {
+            return fm_DM->exec(QStringLiteral("INSERT INTO tProduct (code,name,py,lsj,stop) VALUES (?,?,?,?,0)"),
+                               {QString::fromUtf8(code), name, QStringLiteral("LS"), lsj});
+        };
+        QVERIFY(product("P01", QStringLiteral("螺丝"), 3.5));
+        QVERIFY(product("P02", QStringLiteral("+螺母"), 12.3456));
+        QVERIFY(product("P03", QStringLiteral("=1+2"), 0));
+
+        const auto node = [](const char *id, const QString &name, qint64 pid) {
+            const DbResult r = fm_DM->query(
+                QStringLiteral("INSERT INTO tDepartment (id,code,name,pid,phone,stop) VALUES (?,?,?,?,?,0) RETURNING autoid"),
+                {QString::fromUtf8(id), QString::fromUtf8(id), name, pid, QStringLiteral("0571")});
+            return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
+        };
+        const qint64 sales = node("001", QStringLiteral("销售部"), 0);
+        QVERIFY(sales > 0);
+        QVERIFY(node("001001", QStringLiteral("=SUM(1)"), sales) > 0);
+        QVERIFY(node("002", QStringLiteral("财务部"), 0) > 0);
+
+        const auto bill = [](const char *no, const QDate &date, const QString &cus, double zje) {
+            return fm_DM->exec(
+                QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,OptName,Handler,CusName,ConName,Phone,Address,fkfs,"
+                               "zje,yhe,fkje,memo,UpdateTime) VALUES (?,?,?,?,?,?,?,?,?,?,0,?,?,0)"),
+                {QString::fromUtf8(no), date.startOfDay(), QStringLiteral("管理员"), QStringLiteral("张三"), cus,
+                 QStringLiteral("老王"), QStringLiteral("0571-1"), QStringLiteral("杭州"), QStringLiteral("现金"), zje,
+                 zje, QString()});
+        };
+        const auto line = [](const char *no, const char *code, const QString &name, double sl, double dj) {
+            return fm_DM->exec(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo) "
+                                              "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                               {QString::fromUtf8(no), QString::fromUtf8(code), name, QStringLiteral("X1"),
+                                QStringLiteral("牌"), QStringLiteral("个"), sl, dj, RoundFloat(2, sl * dj), QString()});
+        };
+        QVERIFY(bill("B1", QDate(2024, 3, 5), QStringLiteral("甲公司"), 115.21));
+        QVERIFY(bill("B2", QDate(2024, 3, 6), QStringLiteral("乙公司"), 0));
+        QVERIFY(line("B1", "P1", QStringLiteral("螺丝"), 10, 10));
+        QVERIFY(line("B1", "P2", QStringLiteral("@螺母"), 2.25, 6.76));
+    }
+
+    // The windows as the tests use them, opened, loaded and arranged as a user left them.
+    std::unique_ptr<QWidget> openHost(const QString &host)
+    {
+        std::unique_ptr<QWidget> w;
+        if (host == QLatin1String("employees")) {
+            auto *l = new Tfm_Employee;
+            w.reset(l);
+            l->setObjectName(QStringLiteral("fm_Employeechild"));
+            l->show();
+            l->chk_ShowStop->setChecked(true);
+            l->LoadList();
+            // Initials and card number hidden, the name moved to the front, sorted by code downwards.
+            QHeaderView *h = l->gd_List->horizontalHeader();
+            l->gd_List->setColumnHidden(l->qry_List->columnIndex(QStringLiteral("gd_Listpy")), true);
+            l->gd_List->setColumnHidden(l->qry_List->columnIndex(QStringLiteral("gd_Listcardno")), true);
+            h->moveSection(h->visualIndex(l->qry_List->columnIndex(QStringLiteral("gd_Listname"))), 0);
+            l->gd_List->sortByColumn(l->qry_List->columnIndex(QStringLiteral("gd_Listcode")), Qt::DescendingOrder);
+        } else if (host == QLatin1String("products")) {
+            auto *l = new Tfm_Product;
+            w.reset(l);
+            l->setObjectName(QStringLiteral("fm_Productchild"));
+            l->show();
+        } else if (host == QLatin1String("departments")) {
+            auto *l = new Tfm_Dept;
+            w.reset(l);
+            l->setObjectName(QStringLiteral("fm_Deptchild"));
+            l->show();
+            // The tree's own order does not matter: the data set's order is written.
+            l->gd_list->sortByColumn(0, Qt::DescendingOrder);
+        } else if (host == QLatin1String("lines") || host == QLatin1String("bills")) {
+            Tfm_BaseOperate *q = nullptr;
+            if (host == QLatin1String("lines"))
+                q = new Tfm_LSMXCX;
+            else
+                q = new Tfm_LSDJCX;
+            w.reset(q);
+            q->setObjectName(q->FormCode + QStringLiteral("child"));
+            q->show();
+            q->findChild<QDateEdit *>(QStringLiteral("dt_Begin"))->setDate(QDate(2024, 1, 1));
+            q->findChild<QDateEdit *>(QStringLiteral("dt_End"))->setDate(QDate(2024, 12, 31));
+            q->act_QueryExecute();
+            if (host == QLatin1String("lines")) // sorted by amount: the bill without lines comes first
+                q->gd_List->sortByColumn(q->qry_List->columnIndex(QStringLiteral("gd_Listje")), Qt::AscendingOrder);
+        }
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = new TestDb;
+        QString error;
+        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY(tmp.isValid());
+        shots = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
+        QDir().mkpath(shots);
+    }
+    void cleanupTestCase()
+    {
+        delete db;
+    }
+    void init()
+    {
+        seed();
+    }
+
+    // ---- the writer ------------------------------------------------------------------------
+
+    void writerCells()
+    {
+        ExcelExport::Sheet sheet;
+        sheet.Columns = {{QStringLiteral("文本"), QString(), 12}, {QStringLiteral("金额"), QStringLiteral("0.00"), 0},
+                         {QStringLiteral("数量"), QStringLiteral("0.##"), 0}, {QStringLiteral("日期"), QStringLiteral("yyyy-mm-dd"), 0},
+                         {QStringLiteral("停用"), QString(), 0}};
+        const QString longText(40000, QLatin1Char('x'));
+        const QList<QList<Cell>> rows = [&] {
+            QList<QList<Cell>> r;
+            const auto text = [](const QString &t) { Cell c; c.setText(t); return c; };
+            const auto number = [](double d) { Cell c; c.setNumber(d); return c; };
+            const auto date = [](const QDate &d) { Cell c; c.setDate(d); return c; };
+            const auto flag = [](bool b) { Cell c; c.setBool(b); return c; };
+            r << QList<Cell>{text(QStringLiteral("=1+2")), number(1234.5), number(2.25), date(QDate(2024, 3, 5)), flag(true)};
+            r << QList<Cell>{text(QStringLiteral("+1")), number(-0.1), number(10), date(QDate(1899, 1, 1)), flag(false)};
+            r << QList<Cell>{text(QStringLiteral("-5")), number(qQNaN()), Cell(), date(QDate()), Cell()};
+            r << QList<Cell>{text(QStringLiteral("@SUM(A1)")), Cell(), Cell(), Cell(), Cell()};
+            r << QList<Cell>{text(QStringLiteral("a<b>&\"c\"")), Cell(), Cell(), Cell(), Cell()};
+            r << QList<Cell>{text(longText), Cell(), Cell(), Cell(), Cell()};
+            r << QList<Cell>{text(QStringLiteral("a\x01" "b\tc_x0041_")), Cell(), Cell(), Cell(), Cell()};
+            return r;
+        }();
+        sheet.RowCount = rows.size();
+        sheet.Row = [&rows](int row, QVector<Cell> &cells) {
+            for (int c = 0; c < cells.size(); ++c)
+                cells[c] = rows[row][c];
+        };
+        sheet.Footer.resize(5);
+        sheet.Footer[0].setText(QStringLiteral("记录数：7"));
+        sheet.Footer[1].setNumber(1234.4);
+        const QString path = tmp.filePath(QStringLiteral("cells.xlsx"));
+        QCOMPARE(ExcelExport::Write(path, sheet), QString());
+
+        const ReadBack got = readBack(path, 9, 5);
+        QVERIFY2(got.error.isEmpty(), qPrintable(got.error));
+        QCOMPARE(got.texts[0], (QStringList{"文本", "金额", "数量", "日期", "停用"}));
+        QCOMPARE(got.texts[1], (QStringList{"=1+2", "1234.5", "2.25", serial(QDate(2024, 3, 5)), "True"}));
+        QCOMPARE(got.types[1], (QList<int>{T, N, N, D, B}));
+        QCOMPARE(got.texts[2], (QStringList{"+1", "-0.1", "10", "1899-01-01", "False"})); // no sheet date before 1900
+        QCOMPARE(got.types[2], (QList<int>{T, N, N, T, B}));
+        QCOMPARE(got.texts[3], (QStringList{"-5", "", "", "", ""}));
+        QCOMPARE(got.types[3], (QList<int>{T, E, E, E, E}));
+        QCOMPARE(got.texts[4][0], QStringLiteral("@SUM(A1)"));
+        QCOMPARE(got.types[4][0], T);
+        QCOMPARE(got.texts[5][0], QStringLiteral("a<b>&\"c\""));
+        QCOMPARE(got.texts[6][0], QString(ExcelExport::MaxTextLength, QLatin1Char('x')));
+        QCOMPARE(got.texts[7][0], QStringLiteral("a\x01" "b\tc_x0041_")); // control characters and their escape
+        QCOMPARE(got.texts[8], (QStringList{"记录数：7", "1234.4", "", "", ""}));
+        QCOMPARE(got.types[8], (QList<int>{T, N, E, E, E}));
+        // Nothing is left beside the workbook.
+        QCOMPARE(entries(tmp.path()).filter(QStringLiteral("cells")), QStringList{QStringLiteral("cells.xlsx")});
+    }
+
+    void writerFailures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read-only file") << "readonly" << "是只读的";
+        QTest::newRow("target is a folder") << "folder" << "是一个文件夹";
+        QTest::newRow("folder missing") << "missing" << "不存在";
+        QTest::newRow("too many rows") << "rows" << "行数超过工作表的上限";
+        if (::geteuid() != 0) // root writes anywhere
+            QTest::newRow("folder not writable") << "locked" << "";
+    }
+    void writerFailures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QString target;
+        QVERIFY(makeTarget(dir.path(), kind, &target));
+        if (kind == QLatin1String("locked"))
+            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const QStringList before = entries(dir.path());
+
+        ExcelExport::Sheet sheet;
+        sheet.Columns = {{QStringLiteral("A"), QString(), 0}};
+        sheet.RowCount = kind == QLatin1String("rows") ? ExcelExport::MaxRows : 2;
+        sheet.Row = [](int row, QVector<Cell> &cells) { cells[0].setText(QString::number(row)); };
+        const QString error = ExcelExport::Write(target, sheet);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(entries(dir.path()), before); // no temporary file left, nothing replaced
+        QVERIFY(oldKept(target, kind));
+    }
+
+    void workbookPath()
+    {
+        QCOMPARE(ExcelExport::WorkbookPath(QStringLiteral("/a/b/物品信息20240305.XLS")), QStringLiteral("/a/b/物品信息20240305.xlsx"));
+        QCOMPARE(ExcelExport::WorkbookPath(QStringLiteral("/a/b.c/x")), QStringLiteral("/a/b.c/x.xlsx"));
+        QCOMPARE(ExcelExport::WorkbookPath(QStringLiteral("/a/x.y.xlsx")), QStringLiteral("/a/x.y.xlsx"));
+        QCOMPARE(ExcelExport::WorkbookPath(QStringLiteral("/a/.hidden")), QStringLiteral("/a/.hidden.xlsx"));
+    }
+
+    // ---- the command in each kind of window --------------------------------------------------
+
+    void menu_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("flat list") << "employees";
+        QTest::newRow("tree list") << "departments";
+        QTest::newRow("line query") << "lines";
+        QTest::newRow("bill query") << "bills";
+    }
+    void menu()
+    {
+        QFETCH(QString, host);
+        std::unique_ptr<QWidget> w = openHost(host);
+        auto *report = w->findChild<QToolButton *>(QStringLiteral("btn_Report"));
+        QVERIFY(report);
+        QCOMPARE(report->text(), QStringLiteral("打 印"));
+        QVERIFY(report->isVisible());
+        QMenu *menu = report->menu();
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), QStringLiteral("pop_Print"));
+        auto *exportAction = w->findChild<QAction *>(QStringLiteral("btn_Export"));
+        QVERIFY(exportAction);
+        QVERIFY(menu->actions().contains(exportAction));
+        QCOMPARE(exportAction->text(), QStringLiteral("报表导出"));
+        w->grab().save(shots + QStringLiteral("/export-") + host + QStringLiteral(".png"));
+    }
+
+    void pickerHasNoExport()
+    {
+        Tfm_Employee picker;
+        picker.SelectMode = 1;
+        picker.OpenPicker();
+        QVERIFY(!picker.btn_Report->isVisible());
+        picker.reject();
+    }
+
+    void writesWhatIsShown_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QList<QStringList>>("texts"); // header, rows, footer
+        QTest::addColumn<QList<QList<int>>>("types");
+
+        const QString birthday = serial(QDate(1990, 5, 4));
+        QTest::newRow("flat list, hidden and moved columns, sorted")
+            << "employees"
+            << QList<QStringList>{{"员工姓名", "员工编号", "所属部门", "职务", "性别", "生日", "电话", "手机", "住址", "是否停用", "备注"},
+                                  {"李四", "E02", "", "", "女", "", "", "", "", "True", ""},
+                                  {"张三", "E01", "", "经理", "男", birthday, "+86-571", "13800000000", "-", "False", "@备注"}}
+            << QList<QList<int>>{{T, T, T, T, T, T, T, T, T, T, T},
+                                 {T, T, E, E, T, E, E, E, E, B, E},
+                                 {T, T, E, T, T, D, T, T, T, B, T}};
+        QTest::newRow("flat list with a footer")
+            << "products"
+            << QList<QStringList>{{"物品编码", "物品名称", "助记码", "物品分类", "物品品牌", "规格型号", "单位", "生产厂家", "产地", "默认售价", "是否停用", "备注"},
+                                  {"P01", "螺丝", "LS", "", "", "", "", "", "", "3.5", "False", ""},
+                                  {"P02", "+螺母", "LS", "", "", "", "", "", "", "12.3456", "False", ""},
+                                  {"P03", "=1+2", "LS", "", "", "", "", "", "", "", "False", ""},
+                                  {"合计：3", "", "", "", "", "", "", "", "", "", "", ""}}
+            << QList<QList<int>>{{T, T, T, T, T, T, T, T, T, T, T, T},
+                                 {T, T, T, E, E, E, E, E, E, N, B, E},
+                                 {T, T, T, E, E, E, E, E, E, N, B, E},
+                                 {T, T, T, E, E, E, E, E, E, E, B, E},
+                                 {T, E, E, E, E, E, E, E, E, E, E, E}};
+        QTest::newRow("tree list: fields but the keys, as text")
+            << "departments"
+            << QList<QStringList>{{"部门编码", "部门名称", "助记码", "部门电话", "部门主管", "是否停用", "备注"},
+                                  {"001", "销售部", "", "0571", "", "0", ""},
+                                  {"001001", "=SUM(1)", "", "0571", "", "0", ""},
+                                  {"002", "财务部", "", "0571", "", "0", ""}}
+            << QList<QList<int>>{{T, T, T, T, T, T, T}, {T, T, E, T, E, T, E}, {T, T, E, T, E, T, E}, {T, T, E, T, E, T, E}};
+        const QString d5 = serial(QDate(2024, 3, 5)), d6 = serial(QDate(2024, 3, 6));
+        QTest::newRow("line query with its footer, sorted by amount")
+            << "lines"
+            << QList<QStringList>{{"单据编号", "开单日期", "客户名称", "联系人", "联系电话 ", "客户地址", "结款方式", "物品编码", "物品名称",
+                                   "规格型号", "物品品牌", "单位", "数量", "单价", "金额", "明细备注", "经办人", "开单员", "主备注"},
+                                  {"B2", d6, "乙公司", "老王", "0571-1", "杭州", "现金", "", "", "", "", "", "", "", "", "", "张三", "管理员", ""},
+                                  {"B1", d5, "甲公司", "老王", "0571-1", "杭州", "现金", "P2", "@螺母", "X1", "牌", "个", "2.25", "6.76", "15.21", "", "张三", "管理员", ""},
+                                  {"B1", d5, "甲公司", "老王", "0571-1", "杭州", "现金", "P1", "螺丝", "X1", "牌", "个", "10", "10", "100", "", "张三", "管理员", ""},
+                                  {"记录数：3", "", "", "", "", "", "", "", "", "", "", "", "12.25", "", "115.21", "", "", "", ""}}
+            << QList<QList<int>>{QList<int>(19, T),
+                                 {T, D, T, T, T, T, T, E, E, E, E, E, E, E, E, E, T, T, E},
+                                 {T, D, T, T, T, T, T, T, T, T, T, T, N, N, N, E, T, T, E},
+                                 {T, D, T, T, T, T, T, T, T, T, T, T, N, N, N, E, T, T, E},
+                                 {T, E, E, E, E, E, E, E, E, E, E, E, N, E, N, E, E, E, E}};
+        QTest::newRow("bill query with its footer")
+            << "bills"
+            << QList<QStringList>{{"单据编号", "开单日期", "客户名称", "联系人", "联系电话", "客户地址", "结款方式", "发票号", "总金额",
+                                   "优惠金额", "应收金额", "经办人", "开单员", "备注"},
+                                  {"B1", d5, "甲公司", "老王", "0571-1", "杭州", "现金", "", "115.21", "0", "115.21", "张三", "管理员", ""},
+                                  {"B2", d6, "乙公司", "老王", "0571-1", "杭州", "现金", "", "0", "0", "0", "张三", "管理员", ""},
+                                  {"记录数：2", "", "", "", "", "", "", "", "115.21", "0", "115.21", "", "", ""}}
+            << QList<QList<int>>{QList<int>(14, T),
+                                 {T, D, T, T, T, T, T, E, N, N, N, T, T, E},
+                                 {T, D, T, T, T, T, T, E, N, N, N, T, T, E},
+                                 {T, E, E, E, E, E, E, E, N, N, N, E, E, E}};
+    }
+    void writesWhatIsShown()
+    {
+        QFETCH(QString, host);
+        QFETCH(QList<QStringList>, texts);
+        QFETCH(QList<QList<int>>, types);
+        std::unique_ptr<QWidget> w = openHost(host);
+        MsgRecorder rec;
+
+        // The user's place in the list: a current row and a selection.
+        QAbstractItemView *view = viewOf(w.get());
+        QVERIFY(view);
+        QAbstractItemModel *model = view->model();
+        QVERIFY(model->rowCount() >= 2);
+        view->selectionModel()->setCurrentIndex(model->index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        if (view->selectionMode() == QAbstractItemView::ExtendedSelection)
+            view->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QModelIndex current = view->currentIndex();
+        const QModelIndexList selected = view->selectionModel()->selectedRows();
+
+        QString folder, proposed;
+        *chooserOf(w.get()) = [&](const QString &f, const QString &n) {
+            folder = f;
+            proposed = n;
+            return QDir(f).filePath(n + QStringLiteral(".xls")); // the dialog's name gets the workbook's extension
+        };
+        w->findChild<QAction *>(QStringLiteral("btn_Export"))->trigger();
+        QCOMPARE(rec.texts, QStringList{QStringLiteral("导出完成!")});
+        QCOMPARE(folder, QDir(db->baseDir()).filePath(QStringLiteral("Export")));
+        const auto *core = qobject_cast<TBaseListCore *>(w.get());
+        const QString module = core ? core->ModuleName : qobject_cast<Tfm_BaseOperate *>(w.get())->ModuleName;
+        QCOMPARE(proposed, module + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+        const QString file = QDir(folder).filePath(proposed + QStringLiteral(".xlsx"));
+        QVERIFY(QFile::exists(file));
+
+        const ReadBack got = readBack(file, texts.size() + 1, texts.first().size() + 1);
+        QVERIFY2(got.error.isEmpty(), qPrintable(got.error));
+        for (int r = 0; r < texts.size(); ++r) {
+            QCOMPARE(got.texts[r].mid(0, texts[r].size()), texts[r]);
+            QCOMPARE(got.types[r].mid(0, types[r].size()), types[r]);
+            QCOMPARE(got.texts[r].last(), QString()); // nothing right of the shown columns
+        }
+        QCOMPARE(got.texts.last(), QStringList(texts.first().size() + 1, QString())); // nothing below
+
+        QCOMPARE(view->currentIndex(), current);
+        QCOMPARE(view->selectionModel()->selectedRows(), selected);
+    }
+
+    // Right, closed list, empty list and a cancelled dialog: each stops the command.
+    void stops_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("state"); // rights, allrights, closed, empty, cancel
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("asked");
+        const QStringList noRight{QStringLiteral("对不起,您无该项操作权限!")};
+        const QStringList noData{QStringLiteral("当前无数据!")};
+        const QStringList done{QStringLiteral("导出完成!")};
+        const QList<QPair<QString, QString>> hosts{{"employees", "0203"}, {"departments", "0202"}, {"lines", "0506"}, {"bills", "0505"}};
+        for (const auto &h : hosts) {
+            const QByteArray n = h.first.toUtf8();
+            QTest::newRow(n + " every right but export") << h.first << h.second << "others" << noRight << false;
+            QTest::newRow(n + " export right alone") << h.first << h.second << "export" << done << true;
+            QTest::newRow(n + " closed") << h.first << h.second << "closed" << QStringList() << false;
+            QTest::newRow(n + " no rows") << h.first << h.second << "empty" << noData << false;
+            QTest::newRow(n + " cancelled") << h.first << h.second << "cancel" << QStringList() << true;
+        }
+    }
+    void stops()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, right);
+        QFETCH(QString, state);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, asked);
+        std::unique_ptr<QWidget> w = openHost(host);
+        if (state == QLatin1String("others"))
+            grantOnly({right + "01", right + "02", right + "03", right + "04", right + "05", right + "06", right + "07", right + "09"});
+        else if (state == QLatin1String("export"))
+            grantOnly({right + QStringLiteral("08")});
+        if (state == QLatin1String("closed")) {
+            if (auto *l = qobject_cast<Tfm_BaseOperate *>(w.get()))
+                l->qry_List->close();
+            else if (auto *t = qobject_cast<Tfm_Dept *>(w.get()))
+                t->qry_List->close();
+            else
+                qobject_cast<Tfm_Employee *>(w.get())->qry_List->close();
+        }
+        if (state == QLatin1String("empty")) {
+            if (auto *l = qobject_cast<Tfm_BaseOperate *>(w.get())) {
+                l->findChild<QLineEdit *>(QStringLiteral("edt_BillNo"))->setText(QStringLiteral("nothing"));
+                l->act_QueryExecute();
+            } else {
+                auto *core = qobject_cast<TBaseListCore *>(w.get());
+                core->edt_Value->setText(QStringLiteral("nothing"));
+                core->LoadList();
+                QCOMPARE(core->listCount(), 0);
+            }
+        }
+        MsgRecorder rec;
+        bool wasAsked = false;
+        const QString target = tmp.filePath(host + state + QStringLiteral(".xlsx"));
+        *chooserOf(w.get()) = [&](const QString &, const QString &) {
+            wasAsked = true;
+            return state == QLatin1String("cancel") ? QString() : target;
+        };
+        w->findChild<QAction *>(QStringLiteral("btn_Export"))->trigger();
+        gIsAdmin = true;
+        QCOMPARE(rec.texts, messages);
+        QCOMPARE(wasAsked, asked);
+        QCOMPARE(QFile::exists(target), messages == QStringList{QStringLiteral("导出完成!")});
+    }
+
+    // An existing file: the flat lists and the queries ask first, the tree lists replace it.
+    void overwrite_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("replaced");
+        const QString ask = QStringLiteral("文件已存在,请确认是否覆盖");
+        const QString done = QStringLiteral("导出完成!");
+        QTest::newRow("flat list, no") << "employees" << QList<bool>{false} << QStringList{ask} << false;
+        QTest::newRow("flat list, yes") << "employees" << QList<bool>{true} << QStringList{ask, done} << true;
+        QTest::newRow("line query, no") << "lines" << QList<bool>{false} << QStringList{ask} << false;
+        QTest::newRow("bill query, yes") << "bills" << QList<bool>{true} << QStringList{ask, done} << true;
+        QTest::newRow("tree list, no question") << "departments" << QList<bool>{false} << QStringList{done} << true;
+    }
+    void overwrite()
+    {
+        QFETCH(QString, host);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QStringList, messages);
+        QFETCH(bool, replaced);
+        std::unique_ptr<QWidget> w = openHost(host);
+        const QString target = tmp.filePath(QStringLiteral("exists.xlsx"));
+        const QByteArray old("the old workbook");
+        QVERIFY(writeFile(target, old));
+        MsgRecorder rec;
+        rec.answers = answers;
+        // Chosen as ".xls": the question is about the file that is written.
+        *chooserOf(w.get()) = [&](const QString &, const QString &) { return tmp.filePath(QStringLiteral("exists.xls")); };
+        w->findChild<QAction *>(QStringLiteral("btn_Export"))->trigger();
+        QCOMPARE(rec.texts, messages);
+        if (messages.contains(QStringLiteral("文件已存在,请确认是否覆盖")))
+            QCOMPARE(rec.captions.first(), QStringLiteral("确认"));
+        QCOMPARE(content(target) != old, replaced);
+        if (replaced)
+            QVERIFY(readBack(target, 1, 1).error.isEmpty());
+        QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("exists.xls"))));
+    }
+
+    // A target that cannot be written: "导出失败!" with the reason; the old file stays as it was.
+    void failingTarget_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("flat list, read-only file") << "products" << "readonly" << "是只读的";
+        QTest::newRow("tree list, read-only file") << "departments" << "readonly" << "是只读的";
+        QTest::newRow("tree list, a folder of that name") << "departments" << "folder" << "是一个文件夹";
+        QTest::newRow("line query, folder gone") << "lines" << "missing" << "不存在";
+    }
+    void failingTarget()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        std::unique_ptr<QWidget> w = openHost(host);
+        QTemporaryDir dir;
+        QString target;
+        QVERIFY(makeTarget(dir.path(), kind, &target));
+        const QStringList before = entries(dir.path());
+        MsgRecorder rec;
+        *chooserOf(w.get()) = [&](const QString &, const QString &) { return target; };
+        w->findChild<QAction *>(QStringLiteral("btn_Export"))->trigger();
+        QVERIFY(!rec.texts.isEmpty());
+        const QString last = rec.last();
+        QVERIFY2(last.startsWith(QStringLiteral("导出失败!\r")) && last.contains(reason), qPrintable(last));
+        QCOMPARE(rec.captions.last(), QStringLiteral("提示"));
+        QCOMPARE(entries(dir.path()), before);
+        QVERIFY(oldKept(target, kind));
+    }
+};
+
+QTEST_MAIN(tst_export)
+#include "tst_export.moc"
