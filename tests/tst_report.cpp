@@ -624,6 +624,11 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP")) {
             d.show();
             d.grab().save(qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/designer.png"));
+            ReportDesigner bill(parse(ReportEngine::defaultBillTemplate()), billData(2), QString(), dir.path());
+            bill.show();
+            bill.selectBand(BandType::DetailFooter);
+            bill.selectCell(1, 6);
+            bill.grab().save(qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/designer-bill.png"));
         }
     }
 };
