@@ -496,7 +496,7 @@ void ReportDesigner::loadBand()
     tbl_Band->clearSpans();
     for (int c = 0; c < tmpl.columns.size(); ++c) {
         tbl_Band->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::number(c + 1)));
-        tbl_Band->setColumnWidth(c, qMax(30, int(tmpl.columns[c] * 3.2)));
+        tbl_Band->setColumnWidth(c, qMax(30, int(tmpl.columns[c] * 2.6))); // an A4 row fits the grid
     }
     for (int r = 0; r < rows; ++r) {
         const Row &row = b->rows[r];

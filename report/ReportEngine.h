@@ -29,7 +29,8 @@ bool renderPdf(const QString &templatePath, const ReportData &data, const QStrin
                QString *error = nullptr);
 
 // Tests replace the modal preview and designer: the hook receives what would be shown and the
-// call returns at once (nullptr restores the windows).
+// call returns at once (nullptr restores the windows). The preview reads the template first: a
+// file it cannot read gives the message (see setMessageHook) and never reaches the hook.
 using PreviewHook = std::function<void(const QString &templatePath, const ReportData &data)>;
 void setPreviewHook(PreviewHook hook);
 void setDesignHook(PreviewHook hook);

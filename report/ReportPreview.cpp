@@ -186,22 +186,23 @@ bool ReportPreview::layoutComplete() const
 
 void ReportPreview::restartLayout()
 {
+    // Pages are laid out from the timer once the window is open, a slice at a time; the first
+    // slice brings the first page.
     layouter = std::make_unique<ReportLayout::Layouter>(tmpl, data);
-    layouter->step(SliceRows); // the first page at once; the rest from the timer
     page = 0;
     view->refit();
     updateStatus();
-    if (!layoutComplete())
-        timer->start();
+    timer->start();
 }
 
 void ReportPreview::layoutSlice()
 {
+    const bool first = document().pages.isEmpty();
     if (layouter->step(SliceRows))
         timer->stop();
     updateStatus();
-    if (layoutComplete())
-        view->update(); // the page count is final now
+    if (first || layoutComplete())
+        view->update(); // the first page is there, or the page count is final now
 }
 
 void ReportPreview::updateStatus()

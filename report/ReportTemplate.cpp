@@ -514,6 +514,16 @@ bool fromXml(const QByteArray &xml, Template *t, QString *error)
             *error = QStringLiteral("文件是空的");
         return false;
     }
+    // Our files are XML text; anything else (an old binary template, a picture) is named as such
+    // rather than as a syntax error on line 1.
+    int i = xml.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < xml.size() && (xml[i] == ' ' || xml[i] == '\t' || xml[i] == '\r' || xml[i] == '\n'))
+        ++i;
+    if (i >= xml.size() || xml[i] != '<') {
+        if (error)
+            *error = QStringLiteral("不是本系统的报表模板文件");
+        return false;
+    }
     Reader r(xml);
     return r.read(t, error);
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -231,7 +232,9 @@ private slots:
         QTest::newRow("oversized") << QByteArray(MaxFileSize + 1, ' ') << QStringLiteral("超过 4 MB");
         QTest::newRow("foreign XML") << QByteArray("<?xml version=\"1.0\"?><html><body>x</body></html>")
                                      << QStringLiteral("不是本系统的报表模板文件");
-        QTest::newRow("binary") << QByteArray("PK\x03\x04\x00\x01garbage", 14) << QStringLiteral("文件格式错误");
+        QTest::newRow("binary") << QByteArray("PK\x03\x04\x00\x01garbage", 14) << QStringLiteral("不是本系统的报表模板文件");
+        QTest::newRow("byte order mark only") << QByteArray("\xEF\xBB\xBF") << QStringLiteral("不是本系统的报表模板文件");
+        QTest::newRow("blanks only") << QByteArray(" \n\t") << QStringLiteral("文件是空的");
         QTest::newRow("truncated") << good.left(good.size() / 2) << QStringLiteral("文件格式错误");
         QTest::newRow("empty") << QByteArray() << QStringLiteral("文件是空的");
         QTest::newRow("cell beyond the columns") << changed("col=\"3\"", "col=\"9\"") << QStringLiteral("超出了模板的 4 列");
@@ -517,15 +520,36 @@ private slots:
         }
     }
 
+    // The printer path prints the range the print dialog asks for.
+    void printRange()
+    {
+        const Document doc = ReportLayout::layout(parse(listTemplate()), listData(120));
+        QVERIFY(doc.pages.size() >= 3);
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("p.pdf")));
+        printer.setPageLayout(ReportPainter::pageLayout(doc));
+        printer.setFromTo(2, 2);
+        ReportPainter::print(&printer, doc);
+        const QString text = pdfText(dir.filePath(QStringLiteral("p.pdf")));
+        QVERIFY2(text.contains(QStringLiteral("第2页 共%1页").arg(doc.pages.size())), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("第1页")));
+        QVERIFY(!text.contains(QStringLiteral("第3页")));
+        QVERIFY(!text.contains(QStringLiteral("员工信息"))); // the title is on page 1 only
+    }
+
     // The preview shows its first page while later pages are still being laid out.
     void previewIncremental()
     {
         ReportPreview preview(parse(listTemplate()), listData(6000));
+        QCOMPARE(preview.document().pages.size(), 0); // nothing before the window is open
+        preview.show();
+        QCoreApplication::processEvents(); // one turn of the event loop: one slice
         QVERIFY(!preview.layoutComplete());
-        QVERIFY(preview.document().pages.size() >= 1);
+        QVERIFY(preview.document().pages.size() >= 2);
         const ReportLayout::Item &footer = preview.document().pages[0].items.last();
         QCOMPARE(preview.document().text(footer, 0), QStringLiteral("第1页 共…页"));
-        preview.show();
         QTRY_VERIFY_WITH_TIMEOUT(preview.layoutComplete(), 60000);
         const int pages = preview.document().pages.size();
         QVERIFY(pages > 100);
@@ -600,6 +624,11 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP")) {
             d.show();
             d.grab().save(qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/designer.png"));
+            ReportDesigner bill(parse(ReportEngine::defaultBillTemplate()), billData(2), QString(), dir.path());
+            bill.show();
+            bill.selectBand(BandType::DetailFooter);
+            bill.selectCell(1, 6);
+            bill.grab().save(qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/designer-bill.png"));
         }
     }
 };
