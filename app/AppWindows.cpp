@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 AppWindows *AppWindows::instance()
@@ -33,22 +35,78 @@ QWidget *AppWindows::findForm(const QString &objectName)
     return nullptr;
 }
 
-QMdiSubWindow *AppWindows::placeInArea(QMdiArea *area, QWidget *window)
+namespace {
+const char *const PlacedProperty = "nvkdPlaced";
+const int CascadeStep = 24;
+}
+
+QMdiSubWindow *AppWindows::placeInArea(QMdiArea *area, QWidget *window, QWidget *owner)
 {
+    const QList<QMdiSubWindow *> others = placedFrames(area);
     const bool keep = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
-    QMdiSubWindow *frame = area->addSubWindow(
-        window, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QMdiSubWindow *frame = area->addSubWindow(window, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                          | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    frame->setProperty(PlacedProperty, true);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     frame->show();
     frame->adjustSize();
     area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, keep);
     const QRect r = area->viewport()->rect();
-    frame->move(qMax(0, (r.width() - frame->width()) / 2), qMax(0, (r.height() - frame->height()) / 2));
+    QPoint at(qMax(0, (r.width() - frame->width()) / 2), qMax(0, (r.height() - frame->height()) / 2));
+    // A second dialog never hides the first exactly.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (QMdiSubWindow *o : others)
+            if (o->pos() == at) {
+                at += QPoint(CascadeStep, CascadeStep);
+                moved = true;
+            }
+    }
+    frame->move(at);
     frame->raise();
     area->setActiveSubWindow(frame);
+    if (owner) {
+        // Once the frame has gone (and the area has made some other window active), the owner is
+        // made active again; nothing is touched while windows are being destroyed.
+        QPointer<QMdiArea> inArea(area);
+        QObject::connect(frame, &QObject::destroyed, owner, [owner, inArea] {
+            QTimer::singleShot(0, owner, [owner, inArea] {
+                auto *sub = qobject_cast<QMdiSubWindow *>(owner->parentWidget());
+                if (inArea && sub && inArea->subWindowList().contains(sub))
+                    inArea->setActiveSubWindow(sub);
+            });
+        });
+    }
     return frame;
+}
+
+QMdiSubWindow *AppWindows::placedFrame(const QWidget *window)
+{
+    auto *frame = window ? qobject_cast<QMdiSubWindow *>(window->parentWidget()) : nullptr;
+    return frame && frame->property(PlacedProperty).toBool() ? frame : nullptr;
+}
+
+QList<QMdiSubWindow *> AppWindows::placedFrames(const QMdiArea *area)
+{
+    QList<QMdiSubWindow *> out;
+    const QList<QMdiSubWindow *> subs = area->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *s : subs)
+        if (s->property(PlacedProperty).toBool())
+            out << s;
+    return out;
+}
+
+void AppWindows::bringForward(QMdiSubWindow *frame)
+{
+    if (!frame)
+        return;
+    if (frame->isMinimized())
+        frame->showNormal();
+    frame->raise();
+    if (QMdiArea *area = frame->mdiArea())
+        area->setActiveSubWindow(frame);
 }
 
 void AppWindows::addToWindowList(QWidget *w)

@@ -5,6 +5,7 @@
 #include "ReferBox.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,7 +17,9 @@
 namespace {
 const QDate NoDate(1900, 1, 1);
 
-// A date box that can be blank: Delete or Backspace over the whole text clears it.
+// A date box that can be blank: Delete or Backspace over the whole text clears it. A date is
+// typed as it reads ("1990-05-01"), also into the blank box, and the calendar of a blank box opens
+// at the current month.
 class TDateBox : public QDateEdit
 {
 public:
@@ -28,17 +31,47 @@ public:
         setMinimumDate(NoDate);
         setSpecialValueText(QStringLiteral(" "));
         setDate(NoDate);
+        calendarWidget()->installEventFilter(this);
     }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !isReadOnly()
+        if (isReadOnly()) {
+            QDateEdit::keyPressEvent(event);
+            return;
+        }
+        if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
             && (lineEdit()->selectedText() == lineEdit()->text() || date() == NoDate)) {
             setDate(NoDate);
             return;
         }
+        const QString typed = event->text();
+        if (date() == NoDate && typed.size() == 1 && typed.at(0).isDigit()) {
+            // The blank box shows no sections to type into: start from today with the year selected.
+            setDate(QDate::currentDate());
+            setCurrentSection(QDateTimeEdit::YearSection);
+            lineEdit()->setSelection(0, 4);
+        } else if (typed == QLatin1String("-") || typed == QLatin1String("/") || typed == QLatin1String(".")) {
+            // A full year or month has already moved on to the next part: the separator that the
+            // operator types after it must not skip that part as well.
+            const QString text = lineEdit()->text();
+            const int at = lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition();
+            if (at > 0 && at <= text.size() && text.at(at - 1) == QLatin1Char('-')) {
+                event->accept();
+                return;
+            }
+        }
         QDateEdit::keyPressEvent(event);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == calendarWidget() && date() == NoDate) {
+            const QDate today = QDate::currentDate();
+            calendarWidget()->setCurrentPage(today.year(), today.month());
+        }
+        return QDateEdit::eventFilter(watched, event);
     }
 };
 
@@ -164,6 +197,8 @@ void Tfm_EmployeeEdit::FormShow()
     showSex();
     if (!edt_Code->text().trimmed().isEmpty())
         edt_Name->setFocus();
+    else
+        edt_Code->setFocus(); // no code proposed (the first record): it is typed first
 }
 
 void Tfm_EmployeeEdit::dst_ListAfterScroll()
