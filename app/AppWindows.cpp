@@ -67,6 +67,11 @@ QMdiSubWindow *AppWindows::placeInArea(QMdiArea *area, QWidget *window, QWidget 
     frame->move(at);
     frame->raise();
     area->setActiveSubWindow(frame);
+    // Made active while a list is maximised, the area would maximise the dialog too: it keeps its size.
+    QObject::connect(frame, &QMdiSubWindow::windowStateChanged, frame, [frame](Qt::WindowStates, Qt::WindowStates now) {
+        if (now & Qt::WindowMaximized)
+            QTimer::singleShot(0, frame, [frame] { frame->showNormal(); });
+    });
     if (owner) {
         // Once the frame has gone (and the area has made some other window active), the owner is
         // made active again; nothing is touched while windows are being destroyed.
@@ -105,8 +110,12 @@ void AppWindows::bringForward(QMdiSubWindow *frame)
     if (frame->isMinimized())
         frame->showNormal();
     frame->raise();
-    if (QMdiArea *area = frame->mdiArea())
+    if (QMdiArea *area = frame->mdiArea()) {
+        const bool keep = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, placedFrames(area).contains(frame) || keep);
         area->setActiveSubWindow(frame);
+        area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, keep);
+    }
 }
 
 void AppWindows::addToWindowList(QWidget *w)
