@@ -15,6 +15,9 @@ void InitApplication()
     QApplication::setApplicationName(QStringLiteral("nvkd"));
     QApplication::setFont(Tfm_BaseForm::BaseFont());
     QApplication::setWindowIcon(AppIcon());
+    // Calendars and Qt's own texts speak Chinese whatever the desktop's language (LANG) is. Dates
+    // and numbers are written with fixed formats, which the locale does not change.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
 
     static QTranslator *qtZh = nullptr;
     if (!qtZh) {

@@ -20,8 +20,16 @@ public:
     static void setMainWindow(QWidget *w);
     static QWidget *findForm(const QString &objectName); // case-blind, among every live widget
     // Places a modeless window (an edit dialog, a bill window) inside the main window's area: a frame
-    // of its own, centred, not maximised and not in the window list; freed when it closes.
-    static QMdiSubWindow *placeInArea(QMdiArea *area, QWidget *window);
+    // of its own, centred (moved down and right off another placed window at the same spot), not
+    // maximised and not in the window list; freed when it closes. It stays in front of the MDI
+    // children, as a window placed over the main window does, so a click on the list under it does
+    // not hide it. When it closes, the window that opened it (owner) becomes the active one again.
+    static QMdiSubWindow *placeInArea(QMdiArea *area, QWidget *window, QWidget *owner = nullptr);
+    // The frame of a placed window, nullptr for any other.
+    static QMdiSubWindow *placedFrame(const QWidget *window);
+    static QList<QMdiSubWindow *> placedFrames(const QMdiArea *area);
+    // Brings a window inside the area forward as it is (restored when minimised) and activates it.
+    static void bringForward(QMdiSubWindow *frame);
     // A file save dialog named dialogName, started in folder with fileName proposed, that does not
     // ask about overwriting (the commands ask themselves); "" when cancelled.
     static QString chooseSaveFile(QWidget *owner, const QString &dialogName, const QString &folder,

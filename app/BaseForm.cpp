@@ -1,6 +1,7 @@
 #include "BaseForm.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTableView>
 #include <QToolBar>
@@ -57,6 +59,29 @@ bool Tfm_BaseForm::keepsArrowKeys(const QWidget *w)
     return w && classes.contains(QByteArray(w->metaObject()->className()));
 }
 
+bool Tfm_BaseForm::takesNoInput(const QWidget *w)
+{
+    if (auto *edit = qobject_cast<const QLineEdit *>(w))
+        return edit->isReadOnly();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return spin->isReadOnly();
+    return false;
+}
+
+void Tfm_BaseForm::moveFocus(bool next)
+{
+    QWidget *start = QApplication::focusWidget();
+    focusNextPrevChild(next);
+    // Pass over read-only boxes, but never round the window more than once.
+    QWidget *first = QApplication::focusWidget();
+    for (QWidget *w = first; w && w != start && takesNoInput(w);) {
+        focusNextPrevChild(next);
+        w = QApplication::focusWidget();
+        if (w == first)
+            break;
+    }
+}
+
 bool Tfm_BaseForm::ownsFocusWidget(QObject *receiver) const
 {
     QWidget *w = qobject_cast<QWidget *>(receiver);
@@ -92,17 +117,17 @@ bool Tfm_BaseForm::FormKeyDown(QKeyEvent *event)
             QApplication::sendEvent(focused, &tab);
             return true;
         }
-        focusNextPrevChild(true);
+        moveFocus(true);
         return true;
     case Qt::Key_Up:
         if (keepsArrowKeys(focused))
             return false;
-        focusNextPrevChild(false);
+        moveFocus(false);
         return true;
     case Qt::Key_Down:
         if (keepsArrowKeys(focused))
             return false;
-        focusNextPrevChild(true);
+        moveFocus(true);
         return true;
     default:
         return false;
@@ -126,8 +151,10 @@ void Tfm_BaseForm::keyPressEvent(QKeyEvent *event)
 void Tfm_BaseForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous() && !m_formShown) {
+        m_formShown = true;
         FormShow();
+    }
 }
 
 void Tfm_BaseForm::closeEvent(QCloseEvent *event)

@@ -11,6 +11,8 @@ class QMdiSubWindow;
 //
 // The window sees every key before its controls (key preview). Descendants replace FormKeyDown,
 // FormShow and FormClose and call the base first where their window wants the base behaviour.
+// FormShow runs when the window is first shown; restoring a minimised MDI child or bringing an open
+// window forward shows it as it was.
 class Tfm_BaseForm : public QDialog
 {
     Q_OBJECT
@@ -28,6 +30,9 @@ public:
     // Class names (exact, not ancestors) whose own handling of Enter, or of Up and Down, is kept.
     static bool passesEnterAsTab(const QWidget *w);
     static bool keepsArrowKeys(const QWidget *w);
+    // A box that shows a value but takes no input (a read-only text or number box): the key moves
+    // pass over it.
+    static bool takesNoInput(const QWidget *w);
 
 protected:
     // Returns true when the key was used up by a focus move and must not reach the control.
@@ -40,6 +45,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
+    // Moves the focus to the next (or previous) tab stop that takes input.
+    void moveFocus(bool next);
+
 private:
     bool ownsFocusWidget(QObject *receiver) const;
+    bool m_formShown = false; // the show handler runs once per window
 };

@@ -29,6 +29,9 @@ namespace {
 const QString ConnectFailedText = QStringLiteral("对不起,连接数据库失败!\r");
 }
 
+const QString Tfm_Login::NoDatabaseText =
+    QStringLiteral("数据库尚不存在,未能登录。\r请单击\"登录\"按钮,设置系统管理员 ADMIN 的密码后新建数据库;\r单击\"退出\"结束程序。");
+
 Tfm_Login::Tfm_Login(QWidget *parent)
     : Tfm_BaseForm(parent)
 {
@@ -181,13 +184,17 @@ bool Tfm_Login::connectWithFallbacks()
     }
     if (!exists) {
         QString password;
-        if (!askAdminPassword(&password))
+        m_noDatabase = true;
+        if (!askAdminPassword(&password)) {
+            Msg::info(NoDatabaseText, this);
             return false;
+        }
         if (!Tfm_DM::createDatabase(main, password, &error)) {
             Msg::info(QStringLiteral("对不起,附加失败!\r\r") + error, this);
             return false;
         }
     }
+    m_noDatabase = false;
     if (!fm_DM->open(main, &error)) {
         Msg::info(ConnectFailedText + error, this);
         return false;
@@ -214,6 +221,12 @@ bool Tfm_Login::loadUsers()
 
 void Tfm_Login::btn_LoginClick()
 {
+    if (m_noDatabase) {
+        // The new database was not made yet: 登录 asks for its administrator password again.
+        if (connectWithFallbacks())
+            loadUsers();
+        return;
+    }
     if (cmb_User->currentText().trimmed().isEmpty() || cmb_User->currentIndex() < 0) {
         Msg::info(QStringLiteral("对不起,用户名不能为空!"), this);
         return;
@@ -353,6 +366,21 @@ AdminPasswordDialog::AdminPasswordDialog(QWidget *parent)
     lay->addWidget(box);
     connect(box, &QDialogButtonBox::accepted, this, &AdminPasswordDialog::btn_OKClick);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void AdminPasswordDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Enter in the first box goes on to the confirmation, so a half-typed pair is never submitted;
+    // Enter anywhere else submits.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        if (QApplication::focusWidget() == edt_PWD1)
+            edt_PWD2->setFocus(Qt::TabFocusReason);
+        else
+            btn_OKClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 QString AdminPasswordDialog::password() const

@@ -24,6 +24,8 @@ public:
     QLabel *lbl_IP;
 
     static const QString LoginSection; // "Login"
+    // Shown when the operator cancels the password of a new database; 登录 then asks again.
+    static const QString NoDatabaseText;
 
 public slots:
     void btn_LoginClick();
@@ -47,6 +49,7 @@ private:
 
     ConnectConfig m_config;
     bool m_shown = false;
+    bool m_noDatabase = false; // the database does not exist and was not created yet
 };
 
 // Asks for the administrator's password of a new database, twice.
@@ -61,4 +64,7 @@ public:
 
 public slots:
     void btn_OKClick();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -1,7 +1,9 @@
 #include "Msg.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 const QString Msg::CaptionInfo = QStringLiteral("提示");
 const QString Msg::CaptionQuestion = QStringLiteral("确认");
@@ -30,24 +32,40 @@ QWidget *ownerOf(QWidget *parent)
 }
 }
 
+std::unique_ptr<QMessageBox> Msg::makeBox(Kind kind, const QString &text, QWidget *parent, IconStyle icon)
+{
+    std::unique_ptr<QMessageBox> box;
+    if (kind == Notice) {
+        box = std::make_unique<QMessageBox>(QMessageBox::Information, CaptionInfo, forDisplay(text), QMessageBox::Ok,
+                                            ownerOf(parent));
+    } else {
+        box = std::make_unique<QMessageBox>(icon == WithIcon ? QMessageBox::Question : QMessageBox::NoIcon,
+                                            CaptionQuestion, forDisplay(text), QMessageBox::Yes | QMessageBox::No,
+                                            ownerOf(parent));
+        box->setDefaultButton(QMessageBox::Yes);
+    }
+    // A short text makes a box so narrow that the title bar has room for its buttons only and shows
+    // "…" for the caption. QMessageBox sizes itself from its layout, so the width goes in there.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(MinimumBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
+    return box;
+}
+
 void Msg::info(const QString &text, QWidget *parent)
 {
     if (hook()) {
         hook()(Notice, CaptionInfo, text);
         return;
     }
-    QMessageBox box(QMessageBox::Information, CaptionInfo, forDisplay(text), QMessageBox::Ok, ownerOf(parent));
-    box.exec();
+    makeBox(Notice, text, parent)->exec();
 }
 
 bool Msg::ask(const QString &text, QWidget *parent, IconStyle icon)
 {
     if (hook())
         return hook()(Question, CaptionQuestion, text);
-    QMessageBox box(icon == WithIcon ? QMessageBox::Question : QMessageBox::NoIcon, CaptionQuestion, forDisplay(text),
-                    QMessageBox::Yes | QMessageBox::No, ownerOf(parent));
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return makeBox(Question, text, parent, icon)->exec() == QMessageBox::Yes;
 }
 
 void Msg::setHook(Hook h)

@@ -1,7 +1,9 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 // The one place where the program talks to the operator in a message box.
@@ -18,6 +20,12 @@ public:
     static void info(const QString &text, QWidget *parent = nullptr);
     enum IconStyle { WithIcon, NoIcon };
     static bool ask(const QString &text, QWidget *parent = nullptr, IconStyle icon = WithIcon);
+
+    // The box that info and ask show: over its owner (the given window, else the active one) and
+    // wide enough that a window manager's title bar shows the whole caption.
+    static std::unique_ptr<QMessageBox> makeBox(Kind kind, const QString &text, QWidget *parent,
+                                                IconStyle icon = WithIcon);
+    static const int MinimumBoxWidth = 280;
 
     static void setHook(Hook hook); // an empty hook restores the real boxes
     static bool hasHook();

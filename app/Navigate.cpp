@@ -77,15 +77,14 @@ Tfm_Navigate::Tfm_Navigate(QWidget *parent)
     RzBmpButton5 = bigButton(side, "RzBmpButton5", QStringLiteral("系统"), QColor(0x5B, 0x6E, 0x8C));
     RzBmpButton6 = bigButton(side, "RzBmpButton6", QStringLiteral("退出"), QColor(0xC8, 0x4B, 0x4B));
     auto *sideLay = new QVBoxLayout(side);
-    for (QToolButton *b : {RzBmpButton2, RzBmpButton5, RzBmpButton6}) {
-        QPalette bp = b->palette();
-        bp.setColor(QPalette::ButtonText, Qt::white);
-        bp.setColor(QPalette::WindowText, Qt::white);
-        b->setPalette(bp);
-        QFont bf = b->font();
-        bf.setPixelSize(14);
-        b->setFont(bf);
-    }
+    side->setObjectName(QStringLiteral("pnl_Side"));
+    // White captions on the blue strip; under the mouse or pressed the button turns a lighter or
+    // darker blue instead of the style's light panel, on which the caption would vanish.
+    side->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; font-size: 14px; border: 1px solid transparent; border-radius: 4px; padding: 4px; }"
+        "QToolButton:hover { background: #3A72B4; border-color: #6F9CD3; }"
+        "QToolButton:pressed { background: #1E4A80; }"
+        "QToolButton:focus { border-color: #A9C6EA; }"));
     sideLay->addWidget(RzBmpButton2);
     sideLay->addWidget(RzBmpButton5);
     sideLay->addWidget(RzBmpButton6);

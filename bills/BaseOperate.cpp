@@ -414,7 +414,7 @@ void Tfm_BaseOperate::OpenBill(int Mode, const QString &ID)
     w->setProperty("BillID", ID);
     w->setAttribute(Qt::WA_DeleteOnClose);
     if (sub && sub->mdiArea())
-        AppWindows::placeInArea(sub->mdiArea(), w);
+        AppWindows::placeInArea(sub->mdiArea(), w, this);
     else
         w->show();
 }

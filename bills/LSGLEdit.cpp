@@ -72,7 +72,9 @@ public:
         button->setObjectName(QStringLiteral("gd_list") + TBillLines::fieldName(f) + QStringLiteral("Button"));
         auto *self = const_cast<TLineDelegate *>(this);
         QObject::connect(button, &QAction::triggered, m_form, [self, edit, f, form = m_form] {
-            // The typed text is dropped: the picker decides the cell.
+            // The typed text is dropped: the picker decides the cell. The editor is closed once:
+            // the picker taking the focus from it must not close it a second time.
+            edit->removeEventFilter(self);
             emit self->closeEditor(edit, QAbstractItemDelegate::NoHint);
             switch (f) {
             case TBillLines::spcode: form->gd_listspcodePropertiesButtonClick(); break;
@@ -93,6 +95,63 @@ public:
 
 private:
     Tfm_LSGLEdit *m_form;
+};
+
+// The line grid. Tab and Enter go from cell to cell over the cells that take input (not the amount)
+// and, past the last cell of the last line (or before the first), on to the window's other
+// controls, so a bill is typed and saved without the mouse.
+class TLineGrid : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if (action != MoveNext && action != MovePrevious)
+            return QTableView::moveCursor(action, modifiers);
+        return stepFrom(currentIndex(), action == MoveNext ? 1 : -1);
+    }
+
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        const bool onward = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+        const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+        if (onward && !stepFrom(currentIndex(), forward ? 1 : -1).isValid()) {
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            setFocus(Qt::OtherFocusReason);
+            QAbstractScrollArea::focusNextPrevChild(forward);
+            return;
+        }
+        QTableView::closeEditor(editor, hint);
+    }
+
+private:
+    // The next cell in visual order that takes input; invalid past either end of the grid.
+    QModelIndex stepFrom(const QModelIndex &from, int step) const
+    {
+        const QAbstractItemModel *m = model();
+        if (!m || !from.isValid())
+            return QModelIndex();
+        const QHeaderView *h = horizontalHeader();
+        const int columns = m->columnCount();
+        int row = from.row();
+        int visual = h->visualIndex(from.column());
+        for (int guard = m->rowCount() * columns; guard >= 0; --guard) {
+            visual += step;
+            if (visual < 0 || visual >= columns) {
+                row += step;
+                visual = step > 0 ? 0 : columns - 1;
+            }
+            if (row < 0 || row >= m->rowCount())
+                return QModelIndex();
+            const int column = h->logicalIndex(visual);
+            const QModelIndex i = m->index(row, column);
+            if (!isColumnHidden(column) && (i.flags() & Qt::ItemIsEditable))
+                return i;
+        }
+        return QModelIndex();
+    }
 };
 
 QLineEdit *newEdit(QWidget *parent, const char *name, int maxLength)
@@ -227,7 +286,7 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
     auto *gridLayout = new QVBoxLayout(cxGrid1);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(0);
-    gd_list = new QTableView(cxGrid1);
+    gd_list = new TLineGrid(cxGrid1);
     gd_list->setObjectName(QStringLiteral("gd_list"));
     gd_list->setModel(dst_Detail);
     gd_list->setItemDelegate(new TLineDelegate(this));

@@ -105,6 +105,13 @@ TBaseListCore *TBaseEditCore::callerList() const
     return qobject_cast<TBaseListCore *>(AppWindows::findForm(CallerName));
 }
 
+bool TBaseEditCore::opensSameAs(const TBaseEditCore *other) const
+{
+    return other && other->metaObject() == metaObject()
+        && other->CallerName.trimmed().compare(CallerName.trimmed(), Qt::CaseInsensitive) == 0
+        && other->EditMode == EditMode && other->RecordID.trimmed() == RecordID.trimmed();
+}
+
 void TBaseEditCore::LoadRecord()
 {
     dst_List->close();

@@ -25,6 +25,9 @@ public:
     int Modified = 0;    // 1 once a record was saved with "保存并添加"
 
     virtual void LoadRecord();
+    // Whether another dialog was opened by the same command: the same kind of dialog, from the same
+    // list, in the same mode, for the same record (the tree dialogs: also under the same parent).
+    virtual bool opensSameAs(const TBaseEditCore *other) const;
 
     TRecordSet *dst_List;
     THzSpell *spl_PY;

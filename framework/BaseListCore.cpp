@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AppWindows.h"
+#include "BaseEditCore.h"
 #include "Global.h"
 #include "IniFile.h"
 #include "ListFilter.h"
@@ -451,8 +452,21 @@ void TBaseListCore::manageDoubleClick()
 void TBaseListCore::ShowEditDialog(Tfm_BaseForm *dialog)
 {
     if (QMdiSubWindow *sub = mdiSubWindow(); sub && sub->mdiArea()) {
+        // The same command again (a second 添加, the same record once more) brings the dialog that
+        // is open already forward instead of stacking a twin over it.
+        if (auto *wanted = qobject_cast<TBaseEditCore *>(dialog)) {
+            const QList<QMdiSubWindow *> placed = AppWindows::placedFrames(sub->mdiArea());
+            for (QMdiSubWindow *frame : placed) {
+                auto *open = qobject_cast<TBaseEditCore *>(frame->widget());
+                if (open && open != wanted && open->isVisible() && wanted->opensSameAs(open)) {
+                    delete wanted; // never shown: nothing was loaded
+                    AppWindows::bringForward(frame);
+                    return;
+                }
+            }
+        }
         // A dialog placed over the main window, not a maximised document beside the lists.
-        AppWindows::placeInArea(sub->mdiArea(), dialog);
+        AppWindows::placeInArea(sub->mdiArea(), dialog, this);
         return;
     }
     dialog->setWindowModality(Qt::ApplicationModal);

@@ -149,6 +149,8 @@ void Tfm_BaseSingle::FormShow()
     LoadList();
     if (SelectMode != 0 && !objectName().contains(QLatin1String("fm_Product")))
         setMultiSelect(false);
+    if (SelectMode != 0)
+        gd_List->setFocus(Qt::OtherFocusReason); // arrows and Enter pick without the mouse
     LayoutChanged = false;
     VisibleColumnsAtShow = visibleColumns();
     gd_List->setUpdatesEnabled(true);

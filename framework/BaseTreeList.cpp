@@ -113,6 +113,8 @@ void Tfm_BaseTreeList::FormShow()
     TGirdStorage::RestoreTreeListLayout(gd_list, objectName() + gd_list->objectName());
     LoadList();
     gd_list->setUpdatesEnabled(true);
+    if (SelectMode != 0)
+        gd_list->setFocus(Qt::OtherFocusReason); // arrows and Enter pick without the mouse
 }
 
 void Tfm_BaseTreeList::saveWindowState()

@@ -12,6 +12,8 @@ public:
     int AddKind = 0;
     QString ParentID = QStringLiteral("0");
 
+    bool opensSameAs(const TBaseEditCore *other) const override;
+
 protected:
     void BeforeAppend() override; // caption "添加同级" or "添加下级"
 };

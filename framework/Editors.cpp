@@ -16,6 +16,7 @@ TDateBox::TDateBox(QWidget *parent)
     setMinimumDate(Blank);
     setSpecialValueText(QStringLiteral(" "));
     setDate(Blank);
+    calendarWidget()->installEventFilter(this);
 }
 
 QDate TDateBox::value() const
@@ -35,6 +36,22 @@ void TDateBox::keyPressEvent(QKeyEvent *event)
         setDate(Blank);
         return;
     }
+    const QString typed = event->text();
+    if (isBlank() && !isReadOnly() && typed.size() == 1 && typed.at(0).isDigit()) {
+        // The blank box shows no sections to type into: start from today with the year selected.
+        setDate(QDate::currentDate());
+        setCurrentSection(QDateTimeEdit::YearSection);
+        lineEdit()->setSelection(0, 4);
+    } else if (typed == QLatin1String("-") || typed == QLatin1String("/") || typed == QLatin1String(".")) {
+        // A full year or month has already moved on to the next part: the separator typed after it
+        // must not skip that part as well.
+        const QString text = lineEdit()->text();
+        const int at = lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() : lineEdit()->cursorPosition();
+        if (at > 0 && at <= text.size() && text.at(at - 1) == QLatin1Char('-')) {
+            event->accept();
+            return;
+        }
+    }
     QDateEdit::keyPressEvent(event);
 }
 
@@ -44,6 +61,16 @@ void TDateBox::mousePressEvent(QMouseEvent *event)
     if (isBlank() && calendarWidget())
         calendarWidget()->setCurrentPage(QDate::currentDate().year(), QDate::currentDate().month());
     QDateEdit::mousePressEvent(event);
+}
+
+bool TDateBox::eventFilter(QObject *watched, QEvent *event)
+{
+    // However the calendar opens (mouse or keyboard), a blank box shows today's month.
+    if (event->type() == QEvent::Show && watched == calendarWidget() && isBlank()) {
+        const QDate today = QDate::currentDate();
+        calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+    return QDateEdit::eventFilter(watched, event);
 }
 
 TDecimalValidator::TDecimalValidator(int Scale, bool Exact, QObject *parent)

@@ -18,6 +18,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // Accepts, as it is typed, exactly the numbers ParseDecimal reads for a numeric(18,Scale) column.

@@ -6,6 +6,7 @@
 #include "ReferBox.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -138,6 +139,8 @@ void Tfm_EmployeeEdit::FormShow()
     showSex();
     if (!edt_Code->text().trimmed().isEmpty())
         edt_Name->setFocus();
+    else
+        edt_Code->setFocus(); // no code proposed (the first record): it is typed first
 }
 
 void Tfm_EmployeeEdit::dst_ListAfterScroll()

@@ -396,6 +396,7 @@ TInportBase::TInportBase(const InportKind &kind, QWidget *parent)
     rgp_CF->setMinimumHeight(rgp_CF->sizeHint().height());
     set->addWidget(rgp_CF, 5, 0, 1, 2);
     auto *note = new QLabel(QStringLiteral("说明："), setBox);
+    note->setObjectName(QStringLiteral("lbl_Note"));
     note->setStyleSheet(QStringLiteral("color: red;"));
     set->addWidget(note, 6, 0, 1, 2);
     int row = 7;
@@ -439,6 +440,10 @@ TInportBase::TInportBase(const InportKind &kind, QWidget *parent)
     lbl_Count = new QLabel(this);
     lbl_Count->setObjectName(QStringLiteral("lbl_Count"));
     main->addWidget(lbl_Count);
+
+    // The designed size, taller where the settings need it: a layout squeezed below its minimum
+    // lays the last choice of "编码重复时" over its border and the note below it.
+    setFixedSize(QSize(460, 475).expandedTo(minimumSizeHint()));
 
     connect(cmb_FA, qOverload<int>(&QComboBox::activated), this, &TInportBase::cmb_FAClick);
     connect(btn_Add, &QPushButton::clicked, this, &TInportBase::btn_AddClick);

@@ -188,6 +188,8 @@ void Tfm_ProductEdit::FormShow()
         dst_List->setFieldReadOnly(QStringLiteral("CODE"), true);
     if (!edt_Code->text().trimmed().isEmpty())
         edt_Name->setFocus();
+    else
+        edt_Code->setFocus(); // no code proposed (the first record): it is typed first
 }
 
 void Tfm_ProductEdit::dst_ListAfterScroll()

@@ -115,6 +115,17 @@ void Tfm_UserEdit::ShowRightsPageOnly()
     pg_Role->setTabVisible(pg_Role->indexOf(TabSheet1), false);
 }
 
+bool Tfm_UserEdit::rightsPageOnly() const
+{
+    return !pg_Role->isTabVisible(pg_Role->indexOf(TabSheet1));
+}
+
+bool Tfm_UserEdit::opensSameAs(const TBaseEditCore *other) const
+{
+    auto *user = qobject_cast<const Tfm_UserEdit *>(other);
+    return Tfm_BaseSingleEdit::opensSameAs(other) && user && user->rightsPageOnly() == rightsPageOnly();
+}
+
 bool Tfm_UserEdit::rightsPageActive() const
 {
     return pg_Role->currentWidget() == TabSheet2;

@@ -37,6 +37,8 @@ public:
     // The rights command's dialog: the rights page alone, chosen before the dialog is shown.
     void ShowRightsPageOnly();
     bool rightsPageActive() const;
+    bool rightsPageOnly() const;
+    bool opensSameAs(const TBaseEditCore *other) const override; // the rights dialog is another command
 
     // The catalogue as a tree under the root "权限列表" (code "00"); a row whose PATH names no node
     // goes to the top level.

@@ -1271,6 +1271,70 @@ private slots:
         QVERIFY(msgs.texts.isEmpty());
     }
 
+    // A bill typed and saved from the keyboard alone: Enter passes over the boxes that only show a
+    // value, walks the grid's cells that take input, and leaves the grid for the buttons; Tab and
+    // Shift+Tab go in and out. Qt prints no warning on the way.
+    void keyboardOnly()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("closeEditor|editing failed|does not belong")));
+        MsgRecorder msgs;
+        pickCode = QStringLiteral("P01");
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        const auto focused = [] { return QApplication::focusWidget(); };
+
+        w->edt_Date->setFocus();
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(focused(), w->edt_Handler); // 开单员 is passed over
+        w->edt_Unit->setFocus();
+        QTest::keyClicks(w->edt_Unit, QStringLiteral("u01"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(w->edt_Unit->text(), QStringLiteral("东方商店"));
+        w->edt_InvoiceNo->setFocus();
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(focused(), w->edt_yhe); // 总金额 is passed over
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(focused(), w->edt_Memo); // and so is 应收金额
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(focused(), w->gd_list);
+        QTRY_VERIFY(w->InLineGrid);
+
+        // The product through the cell's picker button, then the quantity typed.
+        w->setCurrentLine(0, TBillLines::spcode);
+        w->gd_list->edit(w->gd_list->currentIndex());
+        auto *pick = w->gd_list->findChild<QAction *>(QStringLiteral("gd_listspcodeButton"));
+        QVERIFY(pick);
+        pick->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spname), QStringLiteral("可乐"));
+        QApplication::setActiveWindow(w); // back from the picker
+        w->setCurrentLine(0, TBillLines::sl);
+        w->gd_list->setFocus();
+        QTest::keyClicks(w->gd_list, QStringLiteral("4"));
+        QWidget *editor = focused();
+        QVERIFY(editor && editor != w->gd_list && w->gd_list->isAncestorOf(editor));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::sl), QStringLiteral("4"));
+        QCOMPARE(w->gd_list->currentIndex().column(), TBillLines::columnOf(TBillLines::dj));
+        // The amount takes no input: Enter goes from the price to the remark.
+        QTest::keyClick(w->gd_list, Qt::Key_Return);
+        QCOMPARE(w->gd_list->currentIndex().column(), TBillLines::columnOf(TBillLines::memo));
+        // Past the last cell of the last line Tab leaves the grid for the buttons (Enter there
+        // starts a new line).
+        QTest::keyClick(w->gd_list, Qt::Key_Tab);
+        QCOMPARE(focused(), static_cast<QWidget *>(w->btn_Save));
+        QTRY_VERIFY(!w->InLineGrid);
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        QCOMPARE(focused(), static_cast<QWidget *>(w->gd_list));
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focused(), static_cast<QWidget *>(w->btn_Save));
+        QTest::keyClick(focused(), Qt::Key_Space);
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(w->BillMode, 0);
+        QCOMPARE(numberOf(QStringLiteral("SELECT zje FROM tRKMaster")), 10.0);
+    }
+
     void layoutAndNames()
     {
         MsgRecorder msgs;

@@ -1,5 +1,6 @@
 // The employee list with its department tree, the employee dialog (code proposal, checks, the
 // department box through the picker, the birth date) and the delete check against the users.
+#include "AppStart.h"
 #include "Employee.h"
 #include "EmployeeEdit.h"
 #include "Global.h"
@@ -10,6 +11,7 @@
 #include "TreeModel.h"
 #include "WindowRegistry.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -292,6 +294,8 @@ private slots:
         QVERIFY(!dlg->chk_Stop->isChecked());
         QVERIFY(dlg->birthday().isNull());
         QVERIFY(dlg->edt_Deptname->text().isEmpty());
+        // The first code is typed by the operator: the code box has the focus then.
+        QCOMPARE(dlg->focusWidget(), code.isEmpty() ? dlg->edt_Code : dlg->edt_Name);
         if (code.isEmpty()) {
             type(dlg->edt_Name, QStringLiteral("张三"));
             dlg->btn_Save->click();
@@ -480,6 +484,44 @@ private slots:
         const DbResult r = employee(QStringLiteral("E01"));
         QCOMPARE(r.value(0, QStringLiteral("birthday")).isNull(), !entered.isValid());
         QCOMPARE(r.dateTime(0, QStringLiteral("birthday")).date(), entered);
+        QTRY_VERIFY(!dlg);
+    }
+
+    // A birth date is typed into the blank box as it reads; the calendar of a blank box opens at the
+    // current month and speaks Chinese whatever the desktop's language is.
+    void typedBirthday_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("with dashes") << "1990-05-01" << QDate(1990, 5, 1);
+        QTest::newRow("digits only") << "19900501" << QDate(1990, 5, 1);
+        QTest::newRow("slashes") << "2001/12/31" << QDate(2001, 12, 31);
+    }
+    void typedBirthday()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QDate, date);
+        reset();
+        QLocale::setDefault(QLocale::c()); // as under LANG=C
+        InitApplication();
+        MsgRecorder rec;
+        QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
+        dlg->EditMode = 1;
+        dlg->RecordID = QStringLiteral("-1");
+        dlg->show();
+        QApplication::setActiveWindow(dlg);
+        QVERIFY(dlg->birthday().isNull());
+        QCalendarWidget *calendar = dlg->dt_Birthday->calendarWidget();
+        QCOMPARE(calendar->locale().language(), QLocale::Chinese);
+        QShowEvent shown;
+        QApplication::sendEvent(calendar, &shown);
+        QCOMPARE(calendar->yearShown(), QDate::currentDate().year());
+        QCOMPARE(calendar->monthShown(), QDate::currentDate().month());
+        dlg->dt_Birthday->setFocus();
+        QTest::keyClicks(dlg->dt_Birthday, keys);
+        QCOMPARE(dlg->birthday(), date);
+        QCOMPARE(dlg->dt_Birthday->text(), date.toString(QStringLiteral("yyyy-MM-dd")));
+        dlg->close();
         QTRY_VERIFY(!dlg);
     }
 

@@ -12,12 +12,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QAbstractButton>
 #include <QtTest>
 
 using Map = QList<QPair<QString, QString>>;
@@ -303,6 +305,17 @@ private slots:
         QCOMPARE(w.dst_YS->item(10, 1)->text(), QStringLiteral("[1]"));
         QCOMPARE(w.dst_YS->item(11, 2)->text(), QStringLiteral("typeid"));
         w.grab().save(shots + QStringLiteral("/import_product.png"));
+        // Nothing of the settings lies over anything else: the choices inside their group, the
+        // note below it.
+        {
+            auto *note = w.findChild<QLabel *>(QStringLiteral("lbl_Note"));
+            QVERIFY(note);
+            QVERIFY(w.rgp_CF->height() >= w.rgp_CF->minimumSizeHint().height());
+            const QRect group(w.rgp_CF->mapTo(&w, QPoint(0, 0)), w.rgp_CF->size());
+            QVERIFY(note->mapTo(&w, QPoint(0, 0)).y() >= group.bottom());
+            for (QAbstractButton *b : w.rgp_CF->findChildren<QAbstractButton *>())
+                QVERIFY(w.rgp_CF->contentsRect().contains(b->geometry()));
+        }
 
         // Save: blank mappings are not stored, the unknown caption disappears.
         setMapping(&w, 1, QStringLiteral(" B "));

@@ -526,6 +526,92 @@ private slots:
         QTRY_VERIFY(AppWindows::windowList().isEmpty());
     }
 
+    // A list inside the main window with its modeless edit dialog: the dialog stays in front of
+    // the list, a second 添加 brings it forward, and after 保存 the list is the active window again
+    // with the saved record current. Minimising and restoring the list, or activating it again,
+    // shows it as it was: its show handler does not run a second time.
+    void windowsInsideMainWindow()
+    {
+        resetBase();
+        addBase(QStringLiteral("01"), QStringLiteral("甲"), QStringLiteral("J"), 0, 3);
+        addBase(QStringLiteral("02"), QStringLiteral("乙"), QStringLiteral("Y"), 0, 3);
+        addBase(QStringLiteral("03"), QStringLiteral("丙"), QStringLiteral("B"), 1, 3);
+        IniFile::write(AppPaths::configFile(), QStringLiteral("ShowStop"), QStringLiteral("fm_Dictionarychild"),
+                       QStringLiteral("0"));
+        MsgRecorder rec;
+        QMdiArea area;
+        area.resize(900, 600);
+        auto *navigate = new QWidget;
+        navigate->setObjectName(QStringLiteral("fm_Navigatechild"));
+        QMdiSubWindow *navFrame = area.addSubWindow(navigate);
+        auto *list = new Tfm_Dictionary;
+        list->setObjectName(QStringLiteral("fm_Dictionarychild"));
+        QMdiSubWindow *listFrame = area.addSubWindow(list);
+        area.show();
+        navFrame->showMaximized();
+        listFrame->showMaximized();
+        area.setActiveSubWindow(listFrame);
+        QCOMPARE(listedCodes(list), (QStringList{"01", "02"}));
+
+        // The operator's state: the switch ticked, the second row current.
+        list->chk_ShowStop->click();
+        QCOMPARE(listedCodes(list), (QStringList{"01", "02", "03"}));
+        list->setCurrentRecord(list->qry_List->findRecord(QStringLiteral("code"), QStringLiteral("02")));
+        addBase(QStringLiteral("04"), QStringLiteral("丁"), QStringLiteral("D"), 0, 3); // not listed until a reload
+        listFrame->showMinimized();
+        listFrame->showNormal();
+        listFrame->showMaximized();
+        area.setActiveSubWindow(navFrame);
+        area.setActiveSubWindow(listFrame);
+        list->show();
+        QVERIFY(list->chk_ShowStop->isChecked());
+        QCOMPARE(listedCodes(list), (QStringList{"01", "02", "03"}));
+        QCOMPARE(list->currentText(QStringLiteral("code")), QStringLiteral("02"));
+
+        list->act_AddExecute();
+        const auto dialogs = [&area] { return area.findChildren<Tfm_DictionaryEdit *>(); };
+        QCOMPARE(dialogs().size(), 1);
+        QPointer<Tfm_DictionaryEdit> dlg = dialogs().constFirst();
+        QMdiSubWindow *dlgFrame = AppWindows::placedFrame(dlg);
+        QVERIFY(dlgFrame);
+        QCOMPARE(area.activeSubWindow(), dlgFrame);
+        const auto inFront = [&](QMdiSubWindow *frame) {
+            const QList<QMdiSubWindow *> order = area.subWindowList(QMdiArea::StackingOrder);
+            return order.indexOf(frame) > order.indexOf(listFrame);
+        };
+        // A click on the list (it becomes the active window) leaves the dialog in front of it.
+        area.setActiveSubWindow(listFrame);
+        QVERIFY(inFront(dlgFrame));
+        QVERIFY(dlgFrame->isVisible());
+        // A second 添加 brings the open dialog forward instead of stacking a twin over it.
+        list->act_AddExecute();
+        QCOMPARE(dialogs().size(), 1);
+        QCOMPARE(area.activeSubWindow(), dlgFrame);
+        // Editing another record opens a second dialog beside the first, not exactly over it.
+        area.setActiveSubWindow(listFrame);
+        list->act_EditExecute();
+        QCOMPARE(dialogs().size(), 2);
+        QMdiSubWindow *editFrame = area.activeSubWindow();
+        QVERIFY(editFrame != dlgFrame && AppWindows::placedFrame(editFrame->widget()) == editFrame);
+        QVERIFY(editFrame->pos() != dlgFrame->pos());
+        QVERIFY(inFront(editFrame));
+        qobject_cast<Tfm_DictionaryEdit *>(editFrame->widget())->btn_Exit->click();
+        QTRY_COMPARE(dialogs().size(), 1);
+
+        // 保存: the list reloads, the saved record is current and the list is the active window.
+        area.setActiveSubWindow(dlgFrame);
+        dlg->edt_Code->setText(QStringLiteral("05"));
+        dlg->edt_Name->setText(QStringLiteral("戊"));
+        rec.clear();
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{QStringLiteral("操作成功!")});
+        QTRY_VERIFY(dlg.isNull());
+        QTRY_COMPARE(area.activeSubWindow(), listFrame);
+        QCOMPARE(listedCodes(list), (QStringList{"01", "02", "03", "04", "05"}));
+        QCOMPARE(list->currentText(QStringLiteral("code")), QStringLiteral("05"));
+        QVERIFY(listFrame->isMaximized());
+    }
+
     void concurrentChange_data()
     {
         QTest::addColumn<QString>("elsewhere");

@@ -85,6 +85,7 @@ private slots:
     void loginChecks();
     void loginFillsState();
     void enterInPasswordLogsIn();
+    void newDatabasePasswordByKeyboard();
     void connectSettings();
     void connectSettingsChecks_data();
     void connectSettingsChecks();
@@ -133,7 +134,7 @@ void tst_login::connectionChain_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("database present") << "present" << true << 0 << true << "";
     QTest::newRow("missing: created from the scripts") << "missing" << true << 1 << true << "";
-    QTest::newRow("missing: password prompt cancelled") << "missing" << false << 1 << false << "";
+    QTest::newRow("missing: password prompt cancelled") << "missing" << false << 1 << false << Tfm_Login::NoDatabaseText;
     QTest::newRow("bad database name") << "badname" << true << 0 << false << "对不起,连接数据库失败!\r";
     if (TestDb::engine() == DbDriver::PostgreSQL) {
         QTest::newRow("wrong server password") << "wrongpw" << true << 0 << false << "对不起,连接数据库失败!\r";
@@ -194,6 +195,18 @@ void tst_login::connectionChain()
         QCOMPARE(exists, answer); // nothing left behind when the operator cancels
         if (created.driver == DbDriver::SQLite && !answer)
             QVERIFY(!QFileInfo::exists(created.sqliteFile()));
+        if (!answer) {
+            // 登录 asks for the new database's password again; this time the operator gives it.
+            login.answer = true;
+            msgs->clear();
+            login.btn_LoginClick();
+            QCOMPARE(login.asked, 2);
+            QVERIFY(login.cmb_User->count() > 0);
+            QVERIFY(msgs->texts.isEmpty());
+            QVERIFY(fm_DM->isOpen());
+            fm_DM->close();
+            answer = true;
+        }
         if (answer) {
             // The new database's administrator logs in with the password chosen at creation.
             QVERIFY(fm_DM->open(created, &error));
@@ -367,6 +380,31 @@ void tst_login::enterInPasswordLogsIn()
     QTest::keyClick(login.edt_PWD, Qt::Key_Return);
     QCOMPARE(login.result(), int(QDialog::Accepted));
     QVERIFY(gIsAdmin);
+}
+
+// Enter in the first password box of a new database goes on to the confirmation; Enter there
+// submits the pair.
+void tst_login::newDatabasePasswordByKeyboard()
+{
+    AdminPasswordDialog dlg;
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.edt_PWD1->setFocus();
+    QTest::keyClicks(dlg.edt_PWD1, QStringLiteral("Start#1"));
+    QTest::keyClick(dlg.edt_PWD1, Qt::Key_Return);
+    QVERIFY(msgs->texts.isEmpty());
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(QApplication::focusWidget(), dlg.edt_PWD2);
+    QTest::keyClicks(dlg.edt_PWD2, QStringLiteral("Start#2"));
+    QTest::keyClick(dlg.edt_PWD2, Qt::Key_Return);
+    QCOMPARE(msgs->texts, QStringList{QStringLiteral("对不起,两次输入的密码不一致!")});
+    QVERIFY(dlg.isVisible());
+    dlg.edt_PWD2->clear();
+    QTest::keyClicks(dlg.edt_PWD2, QStringLiteral("Start#1"));
+    QTest::keyClick(dlg.edt_PWD2, Qt::Key_Return);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.password(), QStringLiteral("Start#1"));
 }
 
 void tst_login::connectSettings()

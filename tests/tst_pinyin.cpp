@@ -18,6 +18,7 @@ private slots:
     void spell();
     void cachedProperties();
     void everyGbkCode();
+    void level1InGb2312Order();
 };
 
 void tst_pinyin::spell_data()
@@ -31,6 +32,20 @@ void tst_pinyin::spell_data()
     QTest::newRow("bill title") << u"销售送货"_qs << u"xssh"_qs << u"xiao shou song huo"_qs;
     QTest::newRow("u-umlaut as v") << u"绿女略"_qs << u"lnl"_qs << u"lv nv lve"_qs;
     QTest::newRow("polyphone takes first reading") << u"萝卜"_qs << u"lb"_qs << u"luo bo"_qs;
+    // Level-1 characters read as GB2312 sorts them, which is how users type these words.
+    QTest::newRow("长沙") << u"长沙"_qs << u"cs"_qs << u"chang sha"_qs;
+    QTest::newRow("厦门") << u"厦门"_qs << u"xm"_qs << u"xia men"_qs;
+    QTest::newRow("茄子") << u"茄子"_qs << u"qz"_qs << u"qie zi"_qs;
+    QTest::newRow("咳嗽") << u"咳嗽"_qs << u"ks"_qs << u"ke sou"_qs;
+    QTest::newRow("湖泊") << u"湖泊"_qs << u"hb"_qs << u"hu bo"_qs;
+    QTest::newRow("傀儡") << u"傀儡"_qs << u"kl"_qs << u"kui lei"_qs;
+    QTest::newRow("畜牧") << u"畜牧"_qs << u"xm"_qs << u"xu mu"_qs;
+    QTest::newRow("辗转") << u"辗转"_qs << u"zz"_qs << u"zhan zhuan"_qs;
+    QTest::newRow("轧钢") << u"轧钢"_qs << u"zg"_qs << u"zha gang"_qs;
+    QTest::newRow("伺服") << u"伺服"_qs << u"sf"_qs << u"si fu"_qs;
+    QTest::newRow("黄埔") << u"黄埔"_qs << u"hp"_qs << u"huang pu"_qs;
+    QTest::newRow("果脯") << u"果脯"_qs << u"gf"_qs << u"guo fu"_qs;
+    QTest::newRow("脊椎") << u"脊椎"_qs << u"jz"_qs << u"ji zhui"_qs;
     QTest::newRow("compatibility ideograph") << u"\uF92C"_qs << u"l"_qs << u"lang"_qs;
     QTest::newRow("letters and digits") << u"AB12"_qs << u"AB12"_qs << u"A B 1 2"_qs;
     QTest::newRow("small letters") << u"abc"_qs << u"abc"_qs << u"a b c"_qs;
@@ -165,6 +180,33 @@ void tst_pinyin::everyGbkCode()
     QCOMPARE(ideographs, 20902 + 21); // CJK Unified Ideographs 4E00-9FA5 plus the compatibility forms
     QCOMPARE(withoutReading, Table::HzNoReadingCount);
     QVERIFY(others > 800); // the symbol rows were walked too
+}
+
+// The level-1 block of GB2312 (B0A1-D7F9, 3,755 characters) is sorted by pronunciation: walked in
+// code order, the initials never go back and every initial of the block occurs.
+void tst_pinyin::level1InGb2312Order()
+{
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    QString previous = QStringLiteral("a");
+    QString letters = previous;
+    int characters = 0;
+    for (int lead = 0xB0; lead <= 0xD7; ++lead) {
+        for (int trail = 0xA1; trail <= 0xFE && ((lead << 8) | trail) <= 0xD7F9; ++trail) {
+            const char bytes[2] = { char(lead), char(trail) };
+            const QString ch = decoder.decode(QByteArrayView(bytes, 2));
+            QVERIFY(!decoder.hasError() && ch.size() == 1);
+            const QString head = THzSpell::PyHeadOfText(ch);
+            const QString where = QString::asprintf("GBK %02X%02X ", lead, trail) + ch + " -> " + head;
+            QCOMPARE(head.size(), 1);
+            QVERIFY2(head >= previous, qPrintable(where + " after " + previous));
+            if (head != previous)
+                letters += head;
+            previous = head;
+            ++characters;
+        }
+    }
+    QCOMPARE(characters, 3755);
+    QCOMPARE(letters, u"abcdefghjklmnopqrstwxyz"_qs);
 }
 
 QTEST_GUILESS_MAIN(tst_pinyin)
