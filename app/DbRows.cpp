@@ -262,8 +262,11 @@ void DbRows::put(Column &c, const QVariant &v)
     if (c.kind == Text) {
         if (v.typeId() == QMetaType::QString) {
             const QString s = v.toString();
+            const bool repeatsAbove = row > 0 && !c.nulls.back() && c.strings[c.texts.back()] == s;
             quint32 i;
-            if (c.dedup) {
+            if (repeatsAbove) {
+                i = c.texts.back();
+            } else if (c.dedup) {
                 const auto it = c.index.constFind(s);
                 if (it != c.index.cend()) {
                     i = *it;
@@ -272,15 +275,13 @@ void DbRows::put(Column &c, const QVariant &v)
                     c.strings.push_back(s);
                     c.index.insert(s, i);
                 }
-                if (row >= DedupCheckRows && int(c.strings.size()) > row / 2) {
-                    c.dedup = false;
-                    c.index = {};
-                }
-            } else if (row > 0 && !c.nulls.back() && c.strings[c.texts.back()] == s) {
-                i = c.texts.back();
             } else {
                 i = quint32(c.strings.size());
                 c.strings.push_back(s);
+            }
+            if (c.dedup && row >= DedupCheckRows && int(c.strings.size()) > row / 2) {
+                c.dedup = false;
+                c.index = {};
             }
             c.nulls.push_back(false);
             c.texts.push_back(i);
@@ -410,8 +411,23 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
         }
         break;
     case Text: {
-        // Each distinct text is read once: as a number where it is one, and by its case-blind rank.
         const size_t m = c.strings.size();
+        if (m > size_t(n) / 2) {
+            // Texts that hardly repeat (codes, names) are compared as they are: ranking them first
+            // would cost a sort of its own.
+            k.m_text.resize(size_t(n));
+            for (int r = 0; r < n; ++r) {
+                if (c.nulls[size_t(r)])
+                    continue;
+                const QString &t = c.strings[c.texts[size_t(r)]];
+                bool ok = false;
+                k.m_number[size_t(r)] = t.toDouble(&ok);
+                k.m_class[size_t(r)] = ok ? 1 : 2;
+                k.m_text[size_t(r)] = t;
+            }
+            break;
+        }
+        // Each distinct text is read once: as a number where it is one, and by its case-blind rank.
         std::vector<char> cls(m);
         std::vector<double> num(m);
         std::vector<quint32> byText(m);
@@ -441,6 +457,7 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
             (cls[t] == 1 ? numbers : texts) = true;
         }
         if (numbers && texts) { // a number beside a text compares as text
+            k.m_rank.clear();
             k.m_text.resize(size_t(n));
             for (int r = 0; r < n; ++r)
                 if (!c.nulls[size_t(r)])
@@ -461,6 +478,7 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
         }
         break;
     }
+    k.m_numbersOnly = std::all_of(k.m_class.cbegin(), k.m_class.cend(), [](char x) { return x == 1; });
     return k;
 }
 

@@ -48,13 +48,17 @@ public:
     {
     public:
         bool less(int a, int b) const;
+        // Every row a number: less() is then numbers(a) < numbers(b).
+        bool numbersOnly() const { return m_numbersOnly; }
+        const std::vector<double> &numbers() const { return m_number; }
 
     private:
         friend class DbRows;
         std::vector<char> m_class;  // 0 NULL, 1 number, 2 text
         std::vector<double> m_number;
-        std::vector<int> m_rank;    // texts: rank among the column's texts, equal when case-blind equal
-        std::vector<QString> m_text; // only when numbers and texts mix in one column
+        std::vector<int> m_rank;    // repeated texts: rank among the column's texts, equal when case-blind equal
+        std::vector<QString> m_text; // texts that hardly repeat, or numbers and texts mixed
+        bool m_numbersOnly = false;
     };
     SortKeys sortKeys(int column) const;
     static bool ListLessThan(const QVariant &a, const QVariant &b);

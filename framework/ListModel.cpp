@@ -194,9 +194,13 @@ void TListModel::sort(int column, Qt::SortOrder order)
     if (rc >= 0) {
         // Each row's key is read once; the comparisons only look them up.
         const DbRows::SortKeys keys = m_result.rows.sortKeys(rc);
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int l, int r) {
-            return order == Qt::AscendingOrder ? keys.less(l, r) : keys.less(r, l);
-        });
+        const bool up = order == Qt::AscendingOrder;
+        if (keys.numbersOnly()) {
+            const std::vector<double> &n = keys.numbers();
+            std::stable_sort(m_order.begin(), m_order.end(), [&](int l, int r) { return up ? n[l] < n[r] : n[r] < n[l]; });
+        } else {
+            std::stable_sort(m_order.begin(), m_order.end(), [&](int l, int r) { return up ? keys.less(l, r) : keys.less(r, l); });
+        }
     }
     for (int i = 0; i < m_order.size(); ++i)
         m_rowOf[m_order[i]] = i;

@@ -144,7 +144,19 @@ private slots:
         QTest::newRow("numbers beside texts") << QVariantList{QStringLiteral("10"), QStringLiteral("abc"), QStringLiteral("9"),
                                                               QStringLiteral(""), QStringLiteral("Abc"), QStringLiteral("100")}
                                               << int(QMetaType::QString);
+        QTest::newRow("texts repeated") << QVariantList{QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"),
+                                                        QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("A"),
+                                                        nullOf(QMetaType::QString), QStringLiteral("b")}
+                                        << int(QMetaType::QString);
+        QTest::newRow("numbers beside texts repeated")
+            << QVariantList{QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("9"),
+                            QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("10")}
+            << int(QMetaType::QString);
+        QTest::newRow("numbers as texts repeated") << QVariantList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("10"),
+                                                                   QStringLiteral("9"), QStringLiteral("2.5"), QStringLiteral("2.5")}
+                                                   << int(QMetaType::QString);
         QTest::newRow("doubles") << QVariantList{2.5, -1.0, nullOf(QMetaType::Double), 2.5, 1e10, 0.1} << int(QMetaType::Double);
+        QTest::newRow("doubles without NULL") << QVariantList{2.5, -1.0, 2.5, 1e10, 0.1} << int(QMetaType::Double);
         QTest::newRow("decimals") << QVariantList{QStringLiteral("12.50"), QStringLiteral("-3.00"), QStringLiteral("12.49"),
                                                   nullOf(QMetaType::QString), QStringLiteral("12.50")}
                                   << int(QMetaType::Double);
@@ -167,6 +179,19 @@ private slots:
             std::iota(order.begin(), order.end(), 0);
             std::stable_sort(order.begin(), order.end(),
                              [&](int a, int b) { return ascending ? keys.less(a, b) : keys.less(b, a); });
+            QCOMPARE(order, orderByValues(values, ascending));
+        }
+        TListModel model;
+        TListColumn c;
+        c.FieldName = QStringLiteral("v");
+        c.Name = QStringLiteral("gd_Listv");
+        model.setColumns({c});
+        model.setResult(oneColumn(values, declared));
+        for (bool ascending : {true, false}) {
+            model.sort(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+            QVector<int> order;
+            for (int row = 0; row < model.rowCount(); ++row)
+                order << model.recordOfRow(row);
             QCOMPARE(order, orderByValues(values, ascending));
         }
     }
