@@ -64,6 +64,23 @@ bool parseDecimal(const QString &t, qint64 *scaled, int *scale)
     return decimalText(*scaled, *scale) == t;
 }
 
+// The number a text reads as, as QString::toDouble reads it; a text that cannot start a number
+// (most codes and names) is turned away without parsing.
+double numberOf(const QString &t, bool *ok)
+{
+    for (const QChar ch : t) {
+        if (ch.isSpace())
+            continue;
+        const char16_t c = ch.unicode();
+        if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'i' || c == u'I' || c == u'n'
+            || c == u'N')
+            return t.toDouble(ok);
+        break;
+    }
+    *ok = false;
+    return 0;
+}
+
 qint64 floorDiv(qint64 a, qint64 b)
 {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
@@ -421,7 +438,7 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
                     continue;
                 const QString &t = c.strings[c.texts[size_t(r)]];
                 bool ok = false;
-                k.m_number[size_t(r)] = t.toDouble(&ok);
+                k.m_number[size_t(r)] = numberOf(t, &ok);
                 k.m_class[size_t(r)] = ok ? 1 : 2;
                 k.m_text[size_t(r)] = t;
             }
@@ -434,7 +451,7 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
         std::iota(byText.begin(), byText.end(), 0);
         for (size_t i = 0; i < m; ++i) {
             bool ok = false;
-            num[i] = c.strings[i].toDouble(&ok);
+            num[i] = numberOf(c.strings[i], &ok);
             cls[i] = ok ? 1 : 2;
         }
         std::sort(byText.begin(), byText.end(), [&](quint32 x, quint32 y) {

@@ -139,7 +139,9 @@ private slots:
                                                           nullOf(QMetaType::QString), QStringLiteral("B"), QStringLiteral("阿")}
                                           << int(QMetaType::QString);
         QTest::newRow("numbers as texts") << QVariantList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral(" 2 "),
-                                                          QStringLiteral("1e2"), QStringLiteral("10")}
+                                                          QStringLiteral("1e2"), QStringLiteral("10"), QStringLiteral("-3"),
+                                                          QStringLiteral("+4"), QStringLiteral(".5"), QStringLiteral("inf"),
+                                                          QStringLiteral("-INF"), QStringLiteral("P1"), QStringLiteral("\t7")}
                                           << int(QMetaType::QString);
         QTest::newRow("numbers beside texts") << QVariantList{QStringLiteral("10"), QStringLiteral("abc"), QStringLiteral("9"),
                                                               QStringLiteral(""), QStringLiteral("Abc"), QStringLiteral("100")}
