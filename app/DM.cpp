@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -109,9 +110,7 @@ int DbResult::column(const QString &name) const
 
 QVariant DbResult::value(int row, int col) const
 {
-    if (row < 0 || row >= rows.size() || col < 0 || col >= rows[row].size())
-        return QVariant();
-    return rows[row][col];
+    return rows.value(row, col); // invalid outside the rows and columns
 }
 
 QVariant DbResult::value(int row, const QString &name) const
@@ -127,7 +126,12 @@ QString DbResult::text(int row, const QString &name) const
 
 double DbResult::number(int row, const QString &name, int digits) const
 {
-    const QVariant v = value(row, name);
+    return number(row, column(name), digits);
+}
+
+double DbResult::number(int row, int col, int digits) const
+{
+    const QVariant v = value(row, col);
     if (v.isNull())
         return 0;
     bool ok = false;
@@ -153,7 +157,7 @@ int DbResult::findRow(const QString &name, const QVariant &value) const
         return -1;
     const QString wanted = value.toString().trimmed();
     for (int r = 0; r < rows.size(); ++r)
-        if (rows[r][col].toString().trimmed() == wanted)
+        if (rows.value(r, col).toString().trimmed() == wanted)
             return r;
     return -1;
 }
@@ -316,6 +320,21 @@ QVariant Tfm_DM::dateText(const QVariant &value)
     return t.toString(t.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+QVariant Tfm_DM::boundValue(const QVariant &a)
+{
+    switch (a.typeId()) {
+    case QMetaType::QString:
+        return WithoutControlChars(a.toString());
+    case QMetaType::Bool:
+        return a.toBool() ? 1 : 0;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return dateText(a);
+    default:
+        return a;
+    }
+}
+
 DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args)
 {
     DbResult r;
@@ -333,24 +352,8 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
     } else {
         ok = q.prepare(sql);
         if (ok) {
-            for (const QVariant &a : args) {
-                QVariant v = a;
-                switch (a.typeId()) {
-                case QMetaType::QString:
-                    v = WithoutControlChars(a.toString());
-                    break;
-                case QMetaType::Bool:
-                    v = a.toBool() ? 1 : 0;
-                    break;
-                case QMetaType::QDateTime:
-                case QMetaType::QDate:
-                    v = dateText(a);
-                    break;
-                default:
-                    break;
-                }
-                q.addBindValue(v);
-            }
+            for (const QVariant &a : args)
+                q.addBindValue(boundValue(a));
             ok = q.exec();
         }
     }
@@ -368,13 +371,16 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
         const QSqlRecord rec = q.record();
         const int n = rec.count();
         r.columns.reserve(n);
-        for (int i = 0; i < n; ++i)
+        r.rows.setColumnCount(n);
+        for (int i = 0; i < n; ++i) {
             r.columns << rec.fieldName(i);
+            r.rows.setDeclaredType(i, rec.field(i).metaType().id());
+        }
+        QVector<QVariant> row(n);
         while (q.next()) {
-            QVector<QVariant> row(n);
             for (int i = 0; i < n; ++i)
                 row[i] = q.value(i);
-            r.rows.push_back(std::move(row));
+            r.rows.append(row);
         }
     }
     return r;
@@ -397,6 +403,36 @@ bool Tfm_DM::exec(const QString &sql, const QVariantList &args, QString *error) 
     if (!r.ok && error)
         *error = r.error;
     return r.ok;
+}
+
+bool Tfm_DM::execBatch(const QString &sql, const QVector<QVariantList> &rows, QString *error) const
+{
+    QSqlDatabase db = QSqlDatabase::contains(m_connectionName) ? QSqlDatabase::database(m_connectionName, false)
+                                                               : QSqlDatabase();
+    if (!db.isOpen()) {
+        if (error)
+            *error = QStringLiteral("数据库未连接");
+        return false;
+    }
+    if (rows.isEmpty())
+        return true;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    for (const QVariantList &args : rows) {
+        for (int i = 0; i < args.size(); ++i)
+            q.bindValue(i, boundValue(args[i]));
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Tfm_DM::beginTransaction(QString *error)

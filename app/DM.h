@@ -1,4 +1,5 @@
 #pragma once
+#include "DbRows.h"
 #include "SqlDialect.h"
 
 #include <QObject>
@@ -23,15 +24,15 @@ struct ConnectParams
     QString sqliteFile() const; // <base>/db/<database>.db
 };
 
-// The rows of one statement, fetched whole. Column lookups ignore case (PostgreSQL answers in
-// lower case whatever the statement spelt).
+// The rows of one statement, fetched whole into a compact column store (DbRows). Column lookups
+// ignore case (PostgreSQL answers in lower case whatever the statement spelt).
 class DbResult
 {
 public:
     bool ok = false;
     QString error;             // the database's own text when !ok
     QStringList columns;
-    QVector<QVector<QVariant>> rows;
+    DbRows rows;
     qint64 rowsAffected = -1;
     QVariant lastInsertId;     // SQLite only; use RETURNING for portable code
 
@@ -42,6 +43,7 @@ public:
     QVariant value(int row, int col) const;
     QString text(int row, const QString &name) const;           // trimmed text, "" for NULL
     double number(int row, const QString &name, int digits) const; // rounded; 0 for NULL
+    double number(int row, int col, int digits) const;
     qint64 integer(int row, const QString &name) const;         // 0 for NULL or not a number
     QDateTime dateTime(int row, const QString &name) const;     // invalid for NULL
     static QDateTime dateTimeOf(const QVariant &v);              // a read value as dateTime() reads it
@@ -77,6 +79,9 @@ public:
 
     DbResult query(const QString &sql, const QVariantList &args = {}) const;
     bool exec(const QString &sql, const QVariantList &args = {}, QString *error = nullptr) const;
+    // One statement run once per row of bound values, prepared once: many lines of one insert.
+    // Stops at the first row that fails (*error names it); the caller's transaction undoes the rest.
+    bool execBatch(const QString &sql, const QVector<QVariantList> &rows, QString *error = nullptr) const;
 
     bool beginTransaction(QString *error = nullptr);
     bool commit(QString *error = nullptr);
@@ -119,6 +124,7 @@ private:
     void DataModuleCreate();
     static bool openConnection(QSqlDatabase &db, const ConnectParams &params, bool createFile, QString *error);
     static DbResult run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args);
+    static QVariant boundValue(const QVariant &value);
     static bool runScripts(QSqlDatabase &db, DbDriver driver, const QString &adminPassword, QString *error);
 
     ConnectParams m_params;

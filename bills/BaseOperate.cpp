@@ -123,9 +123,16 @@ bool BillQuery::BuildFilter(const HeaderFilter &Header, const LineFilter *Lines,
 
 qint64 BillQuery::SumCents(const DbResult &Rows, const QString &Field)
 {
+    const int col = Rows.column(Field);
+    if (col < 0)
+        return 0;
     qint64 cents = 0;
-    for (int i = 0; i < Rows.size(); ++i)
-        cents = BillMath::AddCents(cents, BillMath::Cents(Rows.number(i, Field, 2)));
+    for (int i = 0; i < Rows.size(); ++i) {
+        qint64 c = 0;
+        if (!Rows.rows.exactCents(i, col, &c))
+            c = BillMath::Cents(Rows.number(i, col, 2));
+        cents = BillMath::AddCents(cents, c);
+    }
     return cents;
 }
 
@@ -517,10 +524,11 @@ bool Tfm_BaseOperate::ReopenList(const QString &head, const QString &tail)
 {
     setMultiSelect(false);
     gd_List->setUpdatesEnabled(false);
-    const DbResult r = fm_DM->query(head + QStringLiteral(" WHERE 1=1 ") + FilterText + tail, FilterArgs);
-    if (r.ok) {
-        DbResult rows = r;
-        qry_List->setResult(std::move(rows));
+    DbResult r = fm_DM->query(head + QStringLiteral(" WHERE 1=1 ") + FilterText + tail, FilterArgs);
+    const bool ok = r.ok;
+    const QString error = r.error;
+    if (ok) {
+        qry_List->setResult(std::move(r));
         const QHeaderView *h = gd_List->horizontalHeader();
         if (h->sortIndicatorSection() >= 0 && h->sortIndicatorSection() < qry_List->columnCount())
             qry_List->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
@@ -530,9 +538,9 @@ bool Tfm_BaseOperate::ReopenList(const QString &head, const QString &tail)
     }
     gd_List->setUpdatesEnabled(true);
     setMultiSelect(true);
-    if (!r.ok)
-        Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r") + r.error, this);
-    return r.ok;
+    if (!ok)
+        Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r") + error, this);
+    return ok;
 }
 
 bool Tfm_BaseOperate::LoadWith(const BillQuery::HeaderFilter &Header, const BillQuery::LineFilter *Lines,

@@ -1411,23 +1411,19 @@ bool Tfm_LSGLEdit::writeBill(qint64 *newId, QString *message, bool *headerRefuse
         *message = QStringLiteral("对不起,删除物品明细表失败!") + CrCr + error;
         return false;
     }
-    for (int row = 0; row < dst_Detail->count(); ++row) {
-        const QVariantList args = {billNo,
-                                   dst_Detail->text(row, TBillLines::spcode),
-                                   dst_Detail->text(row, TBillLines::spname),
-                                   dst_Detail->text(row, TBillLines::spxh),
-                                   dst_Detail->text(row, TBillLines::sppp),
-                                   dst_Detail->text(row, TBillLines::spdw),
-                                   number(row, TBillLines::sl),
-                                   number(row, TBillLines::dj),
-                                   number(row, TBillLines::je),
-                                   dst_Detail->text(row, TBillLines::memo)};
-        if (!fm_DM->exec(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
-                                        " VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                         args, &error)) {
-            *message = QStringLiteral("对不起,写入库明细表失败!") + CrCr + error;
-            return false;
-        }
+    QVector<QVariantList> lines;
+    lines.reserve(dst_Detail->count());
+    for (int row = 0; row < dst_Detail->count(); ++row)
+        lines.push_back({billNo, dst_Detail->text(row, TBillLines::spcode), dst_Detail->text(row, TBillLines::spname),
+                         dst_Detail->text(row, TBillLines::spxh), dst_Detail->text(row, TBillLines::sppp),
+                         dst_Detail->text(row, TBillLines::spdw), number(row, TBillLines::sl),
+                         number(row, TBillLines::dj), number(row, TBillLines::je),
+                         dst_Detail->text(row, TBillLines::memo)});
+    if (!fm_DM->execBatch(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
+                                         " VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                          lines, &error)) {
+        *message = QStringLiteral("对不起,写入库明细表失败!") + CrCr + error;
+        return false;
     }
     if (!tx.commit()) {
         *message = writeFail + CrCr + tx.error();

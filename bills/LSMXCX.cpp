@@ -5,8 +5,12 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace {
 QString dateOnly(const QVariant &v)
@@ -21,6 +25,8 @@ QString quantity(const QVariant &v)
 {
     return BillMath::QuantityText(RoundFloat(2, v.toDouble()));
 }
+const int SpanAllRows = 2000; // lists up to this long merge every bill at once
+const int SpanMargin = 200;   // rows above and below the view that a longer list merges too
 // The header columns whose cells merge within one bill.
 const QStringList MergedFields = {QStringLiteral("BillNo"), QStringLiteral("dtDate"), QStringLiteral("CusName"),
                                   QStringLiteral("ConName"), QStringLiteral("Phone"), QStringLiteral("Address"),
@@ -86,6 +92,8 @@ Tfm_LSMXCX::Tfm_LSMXCX(QWidget *parent)
     for (int i : {12, 13, 14})
         cols[i].Alignment = int(Qt::AlignRight | Qt::AlignVCenter);
     setColumns(cols);
+    connect(gd_List->verticalScrollBar(), &QScrollBar::valueChanged, this, &Tfm_LSMXCX::placeSpans);
+    connect(gd_List->verticalScrollBar(), &QScrollBar::rangeChanged, this, &Tfm_LSMXCX::placeSpans);
     addSumSummary(QStringLiteral("sl"), true);
     addSumSummary(QStringLiteral("je"), false);
     FormCreate();
@@ -128,16 +136,35 @@ void Tfm_LSMXCX::LoadList()
 void Tfm_LSMXCX::listReloaded()
 {
     // Header cells merge over neighbouring rows of one bill, whatever their own values.
-    gd_List->clearSpans();
+    const DbResult &result = qry_List->result();
+    const int billNo = result.column(QStringLiteral("BillNo"));
     QStringList billNos;
-    for (int row = 0; row < qry_List->rowCount(); ++row)
-        billNos << qry_List->text(qry_List->recordOfRow(row), QStringLiteral("BillNo"));
-    const QList<QPair<int, int>> runs = BillQuery::MergeRuns(billNos);
-    for (const QString &field : MergedFields) {
-        const int column = qry_List->columnIndex(QStringLiteral("gd_List") + field);
-        for (const auto &run : runs)
-            gd_List->setSpan(run.first, column, run.second, 1);
+    billNos.reserve(qry_List->rowCount());
+    for (int row = 0; row < qry_List->rowCount(); ++row) {
+        const QVariant v = result.value(qry_List->recordOfRow(row), billNo);
+        billNos << (v.isNull() ? QString() : v.toString().trimmed());
     }
+    m_runs = BillQuery::MergeRuns(billNos);
+    placeSpans();
+}
+
+void Tfm_LSMXCX::placeSpans()
+{
+    gd_List->clearSpans();
+    // A long list merges the bills around the rows in view, and again after each scroll: a view
+    // keeps every span it is given, which at a million lines costs seconds and hundreds of MB.
+    int first = 0, last = qry_List->rowCount();
+    if (qry_List->rowCount() > SpanAllRows) {
+        const int top = qMax(0, gd_List->rowAt(0));
+        const int shown = gd_List->viewport()->height() / qMax(1, gd_List->verticalHeader()->defaultSectionSize()) + 1;
+        first = top - SpanMargin;
+        last = top + shown + SpanMargin;
+    }
+    auto run = std::lower_bound(m_runs.cbegin(), m_runs.cend(), first,
+                                [](const QPair<int, int> &r, int row) { return r.first + r.second <= row; });
+    for (; run != m_runs.cend() && run->first <= last; ++run)
+        for (const QString &field : MergedFields)
+            gd_List->setSpan(run->first, qry_List->columnIndex(QStringLiteral("gd_List") + field), run->second, 1);
 }
 
 void Tfm_LSMXCX::ShowEditForm(int Mode, const QString &ID)

@@ -41,4 +41,6 @@ protected:
 
 private:
     void FormCreate();
+    void placeSpans();
+    QList<QPair<int, int>> m_runs; // (first view row, rows) of each bill of more than one line
 };

@@ -205,15 +205,8 @@ bool TBaseListCore::locate(const QString &field, const QVariant &value)
 {
     if (!listOpen())
         return false;
-    const DbResult &res = listResult();
-    const int col = res.column(field);
-    if (col < 0)
-        return false;
-    const QString wanted = value.toString().trimmed();
-    for (int r = 0; r < res.size(); ++r)
-        if (res.rows[r][col].toString().trimmed() == wanted)
-            return setCurrentRecord(r);
-    return false;
+    const int r = listResult().findRow(field, value);
+    return r >= 0 && setCurrentRecord(r);
 }
 
 int TBaseListCore::searchItem() const

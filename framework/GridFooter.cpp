@@ -19,10 +19,12 @@ TGridFooter::TGridFooter(QTableView *view, TListModel *model, QWidget *parent)
     connect(header, &QHeaderView::sectionMoved, this, repaint);
     connect(header, &QHeaderView::geometriesChanged, this, repaint);
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
-    connect(model, &QAbstractItemModel::modelReset, this, repaint);
-    connect(model, &QAbstractItemModel::rowsInserted, this, repaint);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, repaint);
-    connect(model, &QAbstractItemModel::layoutChanged, this, repaint);
+    const auto recompute = [this] { refreshSummaries(); };
+    connect(model, &QAbstractItemModel::modelReset, this, recompute);
+    connect(model, &QAbstractItemModel::rowsInserted, this, recompute);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, recompute);
+    connect(model, &QAbstractItemModel::dataChanged, this, recompute);
+    connect(model, &QAbstractItemModel::layoutChanged, this, repaint); // a sort moves rows, not sums
 }
 
 void TGridFooter::setCountSummary(const QString &columnName, const QString &format)
@@ -33,15 +35,24 @@ void TGridFooter::setCountSummary(const QString &columnName, const QString &form
 
 void TGridFooter::setTextSummary(const QString &columnName, std::function<QString()> text)
 {
-    m_texts.insert(columnName.toLower(), std::move(text));
+    const QString key = columnName.toLower();
+    m_textValues.insert(key, text());
+    m_texts.insert(key, std::move(text));
+    update();
+}
+
+void TGridFooter::refreshSummaries()
+{
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it)
+        m_textValues.insert(it.key(), it.value()());
     update();
 }
 
 QString TGridFooter::summaryText(const QString &columnName) const
 {
-    const auto t = m_texts.constFind(columnName.toLower());
-    if (t != m_texts.cend())
-        return (*t)();
+    const auto t = m_textValues.constFind(columnName.toLower());
+    if (t != m_textValues.cend())
+        return *t;
     const auto it = m_formats.constFind(columnName.toLower());
     return it == m_formats.cend() ? QString() : FormatCount(*it, m_model->rowCount());
 }

@@ -100,6 +100,11 @@ void fillCell(Cell &cell, const Source &s, const QVariant &v)
     }
     switch (s.Type) {
     case Kind::Number: {
+        // A number that the grid shows as nothing (a price of 0) is written as nothing.
+        if (s.Display && s.Display(v).isEmpty()) {
+            cell.setEmpty();
+            return;
+        }
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (ok)

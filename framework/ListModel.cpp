@@ -35,14 +35,14 @@ void TColumnMap::map(const DbResult &result)
 bool TColumnMap::isStopped(const DbResult &result, int record) const
 {
     return m_stopResultColumn >= 0
-           && result.rows[record][m_stopResultColumn].toString().trimmed() == QLatin1String("1");
+           && result.rows.value(record, m_stopResultColumn).toString().trimmed() == QLatin1String("1");
 }
 
 QVariant TColumnMap::cell(const DbResult &result, int record, int column, int role) const
 {
     const TListColumn &col = m_columns[column];
     const int resultColumn = m_resultColumn[column];
-    const QVariant v = resultColumn >= 0 ? result.rows[record][resultColumn] : QVariant();
+    const QVariant v = resultColumn >= 0 ? result.rows.value(record, resultColumn) : QVariant();
     switch (role) {
     case Qt::DisplayRole:
         if (col.CheckBox)
@@ -175,14 +175,7 @@ Qt::ItemFlags TListModel::flags(const QModelIndex &index) const
 
 bool TListModel::lessThan(const QVariant &a, const QVariant &b)
 {
-    if (a.isNull() || b.isNull())
-        return a.isNull() && !b.isNull();
-    bool okA = false, okB = false;
-    const double x = a.toString().toDouble(&okA);
-    const double y = b.toString().toDouble(&okB);
-    if (okA && okB)
-        return x < y;
-    return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
+    return DbRows::ListLessThan(a, b);
 }
 
 void TListModel::sort(int column, Qt::SortOrder order)
@@ -198,12 +191,17 @@ void TListModel::sort(int column, Qt::SortOrder order)
     for (const QModelIndex &i : before)
         recordsBefore << m_order.value(i.row(), -1);
     std::iota(m_order.begin(), m_order.end(), 0);
-    if (rc >= 0)
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int l, int r) {
-            const QVariant &a = m_result.rows[l][rc];
-            const QVariant &b = m_result.rows[r][rc];
-            return order == Qt::AscendingOrder ? lessThan(a, b) : lessThan(b, a);
-        });
+    if (rc >= 0) {
+        // Each row's key is read once; the comparisons only look them up.
+        const DbRows::SortKeys keys = m_result.rows.sortKeys(rc);
+        const bool up = order == Qt::AscendingOrder;
+        if (keys.numbersOnly()) {
+            const std::vector<double> &n = keys.numbers();
+            std::stable_sort(m_order.begin(), m_order.end(), [&](int l, int r) { return up ? n[l] < n[r] : n[r] < n[l]; });
+        } else {
+            std::stable_sort(m_order.begin(), m_order.end(), [&](int l, int r) { return up ? keys.less(l, r) : keys.less(r, l); });
+        }
+    }
     for (int i = 0; i < m_order.size(); ++i)
         m_rowOf[m_order[i]] = i;
     QModelIndexList after;

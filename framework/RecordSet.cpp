@@ -39,10 +39,10 @@ bool TRecordSet::open(const QVariantList &args, QString *error)
     m_fields = r.columns;
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldIndex.insert(m_fields[i].toLower(), i);
-    for (const auto &row : std::as_const(r.rows)) {
+    for (const DbRows::Row row : r.rows) {
         Record rec;
-        rec.original = row;
-        rec.current = row;
+        rec.original = row.toVector();
+        rec.current = rec.original;
         m_records << rec;
     }
     m_current = m_records.isEmpty() ? -1 : 0;

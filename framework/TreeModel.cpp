@@ -64,12 +64,12 @@ void TTreeModel::build()
         QHash<QString, int> byKey;
         byKey.reserve(n);
         for (int r = 0; r < n; ++r) {
-            const QString key = m_result.rows[r][keyCol].toString().trimmed();
+            const QString key = m_result.rows.value(r, keyCol).toString().trimmed();
             if (!byKey.contains(key))
                 byKey.insert(key, r);
         }
         for (int r = 0; r < n; ++r) {
-            const int p = byKey.value(m_result.rows[r][parentCol].toString().trimmed(), -1);
+            const int p = byKey.value(m_result.rows.value(r, parentCol).toString().trimmed(), -1);
             m_parent[r] = p == r ? -1 : p;
         }
         // Cut every cycle once: walk up from each row; meeting a row of the same walk again means
@@ -98,14 +98,13 @@ void TTreeModel::build()
 void TTreeModel::orderChildren(int column, Qt::SortOrder order, bool natural)
 {
     const int rc = m_cols.resultColumn(column);
+    const DbRows::SortKeys keys = m_result.rows.sortKeys(natural ? -1 : rc);
     auto arrange = [&](QVector<int> &list) {
         if (natural || rc < 0)
             std::sort(list.begin(), list.end());
         else
             std::stable_sort(list.begin(), list.end(), [&](int l, int r) {
-                const QVariant &a = m_result.rows[l][rc];
-                const QVariant &b = m_result.rows[r][rc];
-                return order == Qt::AscendingOrder ? TListModel::lessThan(a, b) : TListModel::lessThan(b, a);
+                return order == Qt::AscendingOrder ? keys.less(l, r) : keys.less(r, l);
             });
         for (int i = 0; i < list.size(); ++i)
             m_pos[list[i]] = i;

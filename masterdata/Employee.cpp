@@ -30,7 +30,7 @@ Tfm_Employee::Tfm_Employee(QWidget *parent)
     qry_Dept = m_tree->model;
     qry_Dept->setObjectName(QStringLiteral("qry_Dept"));
 
-    setColumns({
+    QList<TListColumn> columns = {
         {QStringLiteral("code"), QStringLiteral("员工编号"), QStringLiteral("gd_Listcode"), 90},
         {QStringLiteral("name"), QStringLiteral("员工姓名"), QStringLiteral("gd_Listname"), 90},
         {QStringLiteral("py"), QStringLiteral("助记码"), QStringLiteral("gd_Listpy"), 70},
@@ -45,7 +45,10 @@ Tfm_Employee::Tfm_Employee(QWidget *parent)
         {QStringLiteral("address"), QStringLiteral("住址"), QStringLiteral("gd_Listaddress"), 160},
         {QStringLiteral("stop"), QStringLiteral("是否停用"), QStringLiteral("gd_Liststop"), 60, true},
         {QStringLiteral("memo"), QStringLiteral("备注"), QStringLiteral("gd_Listmemo"), 160},
-    });
+    };
+    // The birthday shows the date alone, whatever the engine hands back.
+    columns[7].Display = [](const QVariant &v) { return DbResult::dateTimeOf(v).date().toString(Qt::ISODate); };
+    setColumns(columns);
     FormCreate();
 }
 
@@ -106,17 +109,6 @@ void Tfm_Employee::LoadList()
     BuildFilter(dept, deptArgs, StopClause);
     ReopenList(QStringLiteral("select A.*,B.Name as DeptName from tEmployee A left join TDepartment B on A.DeptID=B.autoid"),
                QStringLiteral(" order by A.code"));
-}
-
-void Tfm_Employee::setListResult(DbResult &&result)
-{
-    // The birthday column shows the date alone, whatever the engine hands back.
-    const int col = result.column(QStringLiteral("birthday"));
-    if (col >= 0)
-        for (auto &row : result.rows)
-            if (!row[col].isNull())
-                row[col] = DbResult::dateTimeOf(row[col]).date();
-    Tfm_BaseSingle::setListResult(std::move(result));
 }
 
 void Tfm_Employee::ShowEditForm(int Mode, const QString &ID, const QString &CallerName)

@@ -50,7 +50,7 @@ Tfm_Product::Tfm_Product(QWidget *parent)
     qry_Dept = m_tree->model;
     qry_Dept->setObjectName(QStringLiteral("qry_Dept"));
 
-    setColumns({
+    QList<TListColumn> columns = {
         {QStringLiteral("code"), QStringLiteral("物品编码"), QStringLiteral("gd_Listcode"), 90},
         {QStringLiteral("name"), QStringLiteral("物品名称"), QStringLiteral("gd_Listname"), 140},
         {QStringLiteral("py"), QStringLiteral("助记码"), QStringLiteral("gd_Listpy"), 70},
@@ -64,7 +64,11 @@ Tfm_Product::Tfm_Product(QWidget *parent)
          QStringLiteral("0.####")},
         {QStringLiteral("stop"), QStringLiteral("是否停用"), QStringLiteral("gd_Liststop"), 60, true},
         {QStringLiteral("memo"), QStringLiteral("备注"), QStringLiteral("gd_Listmemo"), 160},
-    });
+    };
+    // The price reads alike on both engines: four decimals at most, no trailing zeros; formatted
+    // when a cell is shown, sorted by its value.
+    columns[9].Display = [](const QVariant &v) { return Tfm_ProductEdit::PriceText(v); };
+    setColumns(columns);
     gd_ListFooter->setCountSummary(QStringLiteral("gd_Listcode"), QStringLiteral("合计：0"));
     FormCreate();
 }
@@ -116,17 +120,6 @@ void Tfm_Product::LoadList()
     const QString cls = m_tree->filter(QStringLiteral("typeid"), QStringLiteral("tProductClass"), &classArgs);
     BuildFilter(cls, classArgs, StopClause);
     ReopenList(ListSql, QStringLiteral(" order by A.code"));
-}
-
-void Tfm_Product::setListResult(DbResult &&result)
-{
-    // The price column reads alike on both engines: four decimals at most, no trailing zeros.
-    const int col = result.column(QStringLiteral("lsj"));
-    if (col >= 0)
-        for (auto &row : result.rows)
-            if (!row[col].isNull())
-                row[col] = Tfm_ProductEdit::PriceText(row[col]);
-    Tfm_BaseSingle::setListResult(std::move(result));
 }
 
 void Tfm_Product::ShowEditForm(int Mode, const QString &ID, const QString &CallerName)

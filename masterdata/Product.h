@@ -44,7 +44,6 @@ public slots:
 
 protected:
     void FormShow() override;
-    void setListResult(DbResult &&result) override;
 
 private:
     void FormCreate();

@@ -201,7 +201,8 @@ int TRefer::LookupByText(const QString &FormName, const QString &Text, const QSt
         args << category;
     }
     args << pattern << pattern << pattern;
-    const DbResult r = fm_DM->query(QLatin1String(kind->Lookup), args);
+    // Two rows tell none, exactly one and several apart; the rest need not leave the database.
+    const DbResult r = fm_DM->query(QLatin1String(kind->Lookup) + QStringLiteral(" LIMIT 2"), args);
     if (!r.ok)
         return 2;
 

@@ -8,7 +8,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 # Benchmarks that open the test database (run on sqlite and postgresql), and those that do not.
-db_benches=(bench_dictionary bench_export)
+db_benches=(bench_dictionary bench_export bench_volumes)
 plain_benches=(bench_report)
 
 selected=("$@")

@@ -1,0 +1,528 @@
+#include "DbRows.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+namespace {
+// Texts are looked up among the column's earlier texts until this many rows show that they
+// hardly repeat (codes, notes); from then on only a repeat of the row above is shared.
+const int DedupCheckRows = 4096;
+const qint64 MsPerDay = 86400000;
+
+const qint64 Pow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 100000000LL,
+                        1000000000LL, 10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL,
+                        100000000000000LL, 1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
+                        1000000000000000000LL};
+
+QString decimalText(qint64 scaled, int scale)
+{
+    const bool negative = scaled < 0;
+    QString digits = QString::number(negative ? 0 - quint64(scaled) : quint64(scaled));
+    if (scale > 0) {
+        if (digits.size() <= scale)
+            digits.prepend(QString(scale + 1 - digits.size(), QLatin1Char('0')));
+        digits.insert(digits.size() - scale, QLatin1Char('.'));
+    }
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+// A plain decimal text ("-12.50") as a scaled whole number; false for anything that would not
+// read back as the same text (exponents, signs, spaces, leading zeros, more than 18 digits).
+bool parseDecimal(const QString &t, qint64 *scaled, int *scale)
+{
+    const int n = t.size();
+    int i = 0;
+    const bool negative = n > 0 && t[0] == QLatin1Char('-');
+    if (negative)
+        i = 1;
+    qint64 v = 0;
+    int digits = 0, sc = -1;
+    for (; i < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c == u'.') {
+            if (sc >= 0)
+                return false;
+            sc = 0;
+            continue;
+        }
+        if (c < u'0' || c > u'9' || ++digits > 18)
+            return false;
+        v = v * 10 + (c - u'0');
+        if (sc >= 0)
+            ++sc;
+    }
+    if (digits == 0)
+        return false;
+    *scaled = negative ? -v : v;
+    *scale = sc < 0 ? 0 : sc;
+    return decimalText(*scaled, *scale) == t;
+}
+
+// The number a text reads as, as QString::toDouble reads it; a text that cannot start a number
+// (most codes and names) is turned away without parsing.
+double numberOf(const QString &t, bool *ok)
+{
+    for (const QChar ch : t) {
+        if (ch.isSpace())
+            continue;
+        const char16_t c = ch.unicode();
+        if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'i' || c == u'I' || c == u'n'
+            || c == u'N')
+            return t.toDouble(ok);
+        break;
+    }
+    *ok = false;
+    return 0;
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+}
+
+DbRows::DbRows()
+    : d(new Data)
+{
+}
+
+void DbRows::setColumnCount(int columns)
+{
+    Data *x = d.data();
+    while (int(x->columns.size()) < columns) {
+        Column c;
+        c.nulls.assign(size_t(x->count), true);
+        x->columns.push_back(std::move(c));
+    }
+}
+
+void DbRows::setDeclaredType(int column, int metaType)
+{
+    setColumnCount(column + 1);
+    d->columns[size_t(column)].declared = metaType;
+}
+
+void DbRows::clear()
+{
+    d = new Data;
+}
+
+void DbRows::append(const QVector<QVariant> &row)
+{
+    Data *x = d.data();
+    if (int(x->columns.size()) < row.size())
+        setColumnCount(int(row.size()));
+    for (int i = 0; i < int(x->columns.size()); ++i)
+        put(x->columns[size_t(i)], i < row.size() ? row[i] : QVariant());
+    ++x->count;
+}
+
+void DbRows::start(Column &c, const QVariant &v, int rows)
+{
+    c.type = v.typeId();
+    switch (c.type) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        c.kind = Integer;
+        break;
+    case QMetaType::Double:
+        c.kind = Real;
+        break;
+    case QMetaType::QString: {
+        qint64 scaled = 0;
+        c.kind = c.declared == QMetaType::Double && parseDecimal(v.toString(), &scaled, &c.scale) ? Decimal : Text;
+        break;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime t = v.toDateTime();
+        c.kind = t.timeSpec() == Qt::TimeZone ? Other : DateTime;
+        c.spec = int(t.timeSpec());
+        c.offset = t.timeSpec() == Qt::OffsetFromUTC ? t.offsetFromUtc() : 0;
+        break;
+    }
+    case QMetaType::QDate:
+        c.kind = Date;
+        break;
+    default:
+        c.kind = Other;
+        break;
+    }
+    if (c.kind == Text)
+        c.texts.assign(size_t(rows), 0);
+    else if (c.kind == Other)
+        c.others.assign(size_t(rows), QVariant(QMetaType(c.nullType)));
+    else
+        c.cells.assign(size_t(rows), 0);
+}
+
+bool DbRows::encode(const Column &c, const QVariant &v, qint64 *cell)
+{
+    if (v.typeId() != c.type)
+        return false;
+    switch (c.kind) {
+    case Integer:
+        *cell = v.toLongLong();
+        return true;
+    case Real: {
+        const double x = v.toDouble();
+        std::memcpy(cell, &x, sizeof x);
+        return true;
+    }
+    case Decimal: {
+        int scale = 0;
+        return parseDecimal(v.toString(), cell, &scale) && scale == c.scale;
+    }
+    case DateTime: {
+        const QDateTime t = v.toDateTime();
+        if (int(t.timeSpec()) != c.spec || (c.spec == Qt::OffsetFromUTC && t.offsetFromUtc() != c.offset)
+            || !t.isValid())
+            return false;
+        *cell = t.date().toJulianDay() * MsPerDay + t.time().msecsSinceStartOfDay();
+        return true;
+    }
+    case Date: {
+        const QDate day = v.toDate();
+        if (!day.isValid())
+            return false;
+        *cell = day.toJulianDay();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QVariant DbRows::decode(const Column &c, qint64 cell)
+{
+    switch (c.kind) {
+    case Integer:
+        return c.type == QMetaType::Int ? QVariant(int(cell)) : QVariant(qlonglong(cell));
+    case Real: {
+        double x;
+        std::memcpy(&x, &cell, sizeof x);
+        return x;
+    }
+    case Decimal:
+        return decimalText(cell, c.scale);
+    case DateTime: {
+        const qint64 day = floorDiv(cell, MsPerDay);
+        return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(cell - day * MsPerDay)),
+                         Qt::TimeSpec(c.spec), c.offset);
+    }
+    case Date:
+        return QDate::fromJulianDay(cell);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant DbRows::cellValue(const Column &c, int row)
+{
+    if (c.nulls[size_t(row)])
+        return c.kind == Other ? c.others[size_t(row)] : QVariant(QMetaType(c.nullType));
+    switch (c.kind) {
+    case Empty:
+        return QVariant();
+    case Text:
+        return c.strings[c.texts[size_t(row)]];
+    case Other:
+        return c.others[size_t(row)];
+    default:
+        return decode(c, c.cells[size_t(row)]);
+    }
+}
+
+void DbRows::toOther(Column &c, int rows)
+{
+    std::vector<QVariant> values;
+    values.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        values.push_back(cellValue(c, r));
+    c.kind = Other;
+    c.others = std::move(values);
+    c.cells = {};
+    c.texts = {};
+    c.strings = {};
+    c.index = {};
+}
+
+void DbRows::put(Column &c, const QVariant &v)
+{
+    const int row = int(c.nulls.size());
+    if (v.isNull()) {
+        if (c.nullType == QMetaType::UnknownType)
+            c.nullType = v.typeId();
+        c.nulls.push_back(true);
+        switch (c.kind) {
+        case Empty:
+            break;
+        case Text:
+            c.texts.push_back(0);
+            break;
+        case Other:
+            c.others.push_back(v);
+            break;
+        default:
+            c.cells.push_back(0);
+            break;
+        }
+        return;
+    }
+    if (c.kind == Empty)
+        start(c, v, row);
+    if (c.kind == Text) {
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString();
+            const bool repeatsAbove = row > 0 && !c.nulls.back() && c.strings[c.texts.back()] == s;
+            quint32 i;
+            if (repeatsAbove) {
+                i = c.texts.back();
+            } else if (c.dedup) {
+                const auto it = c.index.constFind(s);
+                if (it != c.index.cend()) {
+                    i = *it;
+                } else {
+                    i = quint32(c.strings.size());
+                    c.strings.push_back(s);
+                    c.index.insert(s, i);
+                }
+            } else {
+                i = quint32(c.strings.size());
+                c.strings.push_back(s);
+            }
+            if (c.dedup && row >= DedupCheckRows && int(c.strings.size()) > row / 2) {
+                c.dedup = false;
+                c.index = {};
+            }
+            c.nulls.push_back(false);
+            c.texts.push_back(i);
+            return;
+        }
+        toOther(c, row);
+    } else if (c.kind != Other) {
+        qint64 cell = 0;
+        if (encode(c, v, &cell)) {
+            c.nulls.push_back(false);
+            c.cells.push_back(cell);
+            return;
+        }
+        toOther(c, row);
+    }
+    c.nulls.push_back(false);
+    c.others.push_back(v);
+}
+
+QVariant DbRows::value(int row, int column) const
+{
+    if (row < 0 || row >= d->count || column < 0 || column >= columnCount())
+        return QVariant();
+    return cellValue(d->columns[size_t(column)], row);
+}
+
+bool DbRows::isNull(int row, int column) const
+{
+    if (row < 0 || row >= d->count || column < 0 || column >= columnCount())
+        return true;
+    return d->columns[size_t(column)].nulls[size_t(row)];
+}
+
+bool DbRows::wholeCents(double value, qint64 *cents)
+{
+    // Within a billionth of a cent of a whole cent and far below 2^53 cents, rounding to two
+    // places through 15 significant digits can only give that cent.
+    if (!std::isfinite(value) || std::fabs(value) >= 1e12)
+        return false;
+    const double c = value * 100.0;
+    const double whole = std::nearbyint(c);
+    if (std::fabs(c - whole) > 1e-7)
+        return false;
+    *cents = qint64(whole);
+    return true;
+}
+
+bool DbRows::exactCents(int row, int column, qint64 *cents) const
+{
+    if (isNull(row, column)) {
+        *cents = 0;
+        return true;
+    }
+    const Column &c = d->columns[size_t(column)];
+    const qint64 cell = c.kind == Text || c.kind == Other || c.kind == Empty ? 0 : c.cells[size_t(row)];
+    switch (c.kind) {
+    case Integer:
+        return !__builtin_mul_overflow(cell, qint64(100), cents);
+    case Decimal:
+        if (c.scale <= 2)
+            return !__builtin_mul_overflow(cell, Pow10[2 - c.scale], cents);
+        return false;
+    case Real: {
+        double x;
+        std::memcpy(&x, &cell, sizeof x);
+        return wholeCents(x, cents);
+    }
+    default:
+        return false;
+    }
+}
+
+bool DbRows::ListLessThan(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    bool okA = false, okB = false;
+    const double x = a.toString().toDouble(&okA);
+    const double y = b.toString().toDouble(&okB);
+    if (okA && okB)
+        return x < y;
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
+}
+
+bool DbRows::SortKeys::less(int a, int b) const
+{
+    const char ca = m_class[size_t(a)], cb = m_class[size_t(b)];
+    if (ca == 0 || cb == 0)
+        return ca == 0 && cb != 0;
+    if (ca == 1 && cb == 1)
+        return m_number[size_t(a)] < m_number[size_t(b)];
+    if (ca == 2 && cb == 2 && !m_rank.empty())
+        return m_rank[size_t(a)] < m_rank[size_t(b)];
+    return m_text[size_t(a)].compare(m_text[size_t(b)], Qt::CaseInsensitive) < 0;
+}
+
+DbRows::SortKeys DbRows::sortKeys(int column) const
+{
+    SortKeys k;
+    const int n = d->count;
+    k.m_class.assign(size_t(n), 0);
+    if (column < 0 || column >= columnCount())
+        return k;
+    const Column &c = d->columns[size_t(column)];
+    k.m_number.assign(size_t(n), 0);
+    switch (c.kind) {
+    case Empty:
+        break;
+    case Integer:
+    case Real:
+    case Decimal:
+    case DateTime:
+    case Date:
+        // Numbers order by value; dates read as ISO texts, which order as their wall-clock times.
+        for (int r = 0; r < n; ++r) {
+            if (c.nulls[size_t(r)])
+                continue;
+            const qint64 cell = c.cells[size_t(r)];
+            double x = double(cell);
+            if (c.kind == Real)
+                std::memcpy(&x, &cell, sizeof x);
+            else if (c.kind == Decimal)
+                x = std::llabs(cell) < (1LL << 53) ? double(cell) / double(Pow10[c.scale])
+                                                   : decimalText(cell, c.scale).toDouble();
+            k.m_class[size_t(r)] = 1;
+            k.m_number[size_t(r)] = x;
+        }
+        break;
+    case Text: {
+        const size_t m = c.strings.size();
+        if (m > size_t(n) / 2) {
+            // Texts that hardly repeat (codes, names) are compared as they are: ranking them first
+            // would cost a sort of its own.
+            k.m_text.resize(size_t(n));
+            for (int r = 0; r < n; ++r) {
+                if (c.nulls[size_t(r)])
+                    continue;
+                const QString &t = c.strings[c.texts[size_t(r)]];
+                bool ok = false;
+                k.m_number[size_t(r)] = numberOf(t, &ok);
+                k.m_class[size_t(r)] = ok ? 1 : 2;
+                k.m_text[size_t(r)] = t;
+            }
+            break;
+        }
+        // Each distinct text is read once: as a number where it is one, and by its case-blind rank.
+        std::vector<char> cls(m);
+        std::vector<double> num(m);
+        std::vector<quint32> byText(m);
+        std::iota(byText.begin(), byText.end(), 0);
+        for (size_t i = 0; i < m; ++i) {
+            bool ok = false;
+            num[i] = numberOf(c.strings[i], &ok);
+            cls[i] = ok ? 1 : 2;
+        }
+        std::sort(byText.begin(), byText.end(), [&](quint32 x, quint32 y) {
+            return c.strings[x].compare(c.strings[y], Qt::CaseInsensitive) < 0;
+        });
+        std::vector<int> rank(m);
+        for (size_t i = 0; i < m; ++i)
+            rank[byText[i]] = i > 0 && c.strings[byText[i - 1]].compare(c.strings[byText[i]], Qt::CaseInsensitive) == 0
+                ? rank[byText[i - 1]]
+                : int(i);
+        bool numbers = false, texts = false;
+        k.m_rank.assign(size_t(n), 0);
+        for (int r = 0; r < n; ++r) {
+            if (c.nulls[size_t(r)])
+                continue;
+            const quint32 t = c.texts[size_t(r)];
+            k.m_class[size_t(r)] = cls[t];
+            k.m_number[size_t(r)] = num[t];
+            k.m_rank[size_t(r)] = rank[t];
+            (cls[t] == 1 ? numbers : texts) = true;
+        }
+        if (numbers && texts) { // a number beside a text compares as text
+            k.m_rank.clear();
+            k.m_text.resize(size_t(n));
+            for (int r = 0; r < n; ++r)
+                if (!c.nulls[size_t(r)])
+                    k.m_text[size_t(r)] = c.strings[c.texts[size_t(r)]];
+        }
+        break;
+    }
+    case Other:
+        k.m_text.resize(size_t(n));
+        for (int r = 0; r < n; ++r) {
+            const QVariant &v = c.others[size_t(r)];
+            if (v.isNull())
+                continue;
+            k.m_text[size_t(r)] = v.toString();
+            bool ok = false;
+            k.m_number[size_t(r)] = k.m_text[size_t(r)].toDouble(&ok);
+            k.m_class[size_t(r)] = ok ? 1 : 2;
+        }
+        break;
+    }
+    k.m_numbersOnly = std::all_of(k.m_class.cbegin(), k.m_class.cend(), [](char x) { return x == 1; });
+    return k;
+}
+
+QVector<QVariant> DbRows::Row::toVector() const
+{
+    QVector<QVariant> out(size());
+    for (int i = 0; i < out.size(); ++i)
+        out[i] = m_rows->value(m_row, i);
+    return out;
+}
+
+QVector<QVector<QVariant>> DbRows::toVector() const
+{
+    QVector<QVector<QVariant>> out;
+    out.reserve(size());
+    for (int r = 0; r < size(); ++r)
+        out << at(r).toVector();
+    return out;
+}
+
+bool DbRows::operator==(const DbRows &other) const
+{
+    if (size() != other.size() || columnCount() != other.columnCount())
+        return false;
+    for (int r = 0; r < size(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (value(r, c) != other.value(r, c))
+                return false;
+    return true;
+}

@@ -1,0 +1,133 @@
+#pragma once
+#include <QHash>
+#include <QMetaType>
+#include <QSharedData>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <vector>
+
+// The rows of a query result, held column by column in typed arrays instead of a QVariant per cell:
+// whole numbers and dates as 64-bit integers, exact decimals (the text PostgreSQL hands back for a
+// numeric) as scaled integers, floating numbers as doubles, texts as indexes into the column's
+// distinct texts. A value the typed forms cannot give back exactly keeps its column as QVariants.
+// value() gives every cell back as the driver handed it, NULLs included.
+class DbRows
+{
+public:
+    enum Kind { Empty, Integer, Real, Decimal, Text, DateTime, Date, Other };
+
+    DbRows();
+    int size() const { return d->count; }
+    int count() const { return d->count; }
+    bool isEmpty() const { return d->count == 0; }
+    int columnCount() const { return int(d->columns.size()); }
+
+    void setColumnCount(int columns);
+    // The type the database declares for a column: a Double column may hand back exact decimal
+    // texts (PostgreSQL numeric), held as scaled whole numbers when they read back the same.
+    void setDeclaredType(int column, int metaType);
+    void append(const QVector<QVariant> &row); // grows the columns to the row's size
+    void push_back(const QVector<QVariant> &row) { append(row); }
+    void clear();
+
+    QVariant value(int row, int column) const; // invalid outside the rows
+    bool isNull(int row, int column) const;
+    Kind kind(int column) const { return column >= 0 && column < columnCount() ? d->columns[column].kind : Empty; }
+
+    // Typed reads for the models.
+    // exactCents(): true with *cents when the cell gives its cents without a text round trip
+    // (NULL, whole numbers, decimals of up to two places, doubles within a billionth of a cent);
+    // false when the caller must round the value's text itself.
+    bool exactCents(int row, int column, qint64 *cents) const;
+    static bool wholeCents(double value, qint64 *cents);
+    // Sort keys of one column, computed once: for rows a and b, less(a, b) orders as
+    // QVariant-by-QVariant ListLessThan would (NULL first, numbers by value, texts case-blind).
+    class SortKeys
+    {
+    public:
+        bool less(int a, int b) const;
+        // Every row a number: less() is then numbers(a) < numbers(b).
+        bool numbersOnly() const { return m_numbersOnly; }
+        const std::vector<double> &numbers() const { return m_number; }
+
+    private:
+        friend class DbRows;
+        std::vector<char> m_class;  // 0 NULL, 1 number, 2 text
+        std::vector<double> m_number;
+        std::vector<int> m_rank;    // repeated texts: rank among the column's texts, equal when case-blind equal
+        std::vector<QString> m_text; // texts that hardly repeat, or numbers and texts mixed
+        bool m_numbersOnly = false;
+    };
+    SortKeys sortKeys(int column) const;
+    static bool ListLessThan(const QVariant &a, const QVariant &b);
+
+    // Row access in the shape of a vector of rows: rows[r][c], rows[r].size(), range-for.
+    class Row
+    {
+    public:
+        Row(const DbRows *rows, int row) : m_rows(rows), m_row(row) {}
+        QVariant operator[](int column) const { return m_rows->value(m_row, column); }
+        QVariant value(int column) const { return m_rows->value(m_row, column); }
+        int size() const { return m_rows->columnCount(); }
+        QVector<QVariant> toVector() const;
+        operator QVector<QVariant>() const { return toVector(); }
+
+    private:
+        const DbRows *m_rows;
+        int m_row;
+    };
+    class const_iterator
+    {
+    public:
+        const_iterator(const DbRows *rows, int row) : m_rows(rows), m_row(row) {}
+        Row operator*() const { return Row(m_rows, m_row); }
+        const_iterator &operator++() { ++m_row; return *this; }
+        bool operator!=(const const_iterator &o) const { return m_row != o.m_row; }
+        bool operator==(const const_iterator &o) const { return m_row == o.m_row; }
+
+    private:
+        const DbRows *m_rows;
+        int m_row;
+    };
+    Row operator[](int row) const { return Row(this, row); }
+    Row at(int row) const { return Row(this, row); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, d->count); }
+    QVector<QVector<QVariant>> toVector() const;
+    bool operator==(const DbRows &other) const;
+    bool operator!=(const DbRows &other) const { return !(*this == other); }
+
+private:
+    struct Column
+    {
+        Kind kind = Empty;
+        int declared = QMetaType::UnknownType; // the database's type of the column
+        int type = QMetaType::UnknownType;     // the driver's type of the values
+        int nullType = QMetaType::UnknownType; // ... and of its NULLs
+        int scale = 0;                        // Decimal: digits after the point
+        int spec = 0;                         // DateTime: Qt::TimeSpec
+        int offset = 0;                       // DateTime: offset from UTC for Qt::OffsetFromUTC
+        std::vector<bool> nulls;
+        std::vector<qint64> cells;   // Integer, Decimal, DateTime (wall-clock ms), Date (Julian day), Real (bits)
+        std::vector<quint32> texts;  // Text: index into strings
+        std::vector<QString> strings;
+        QHash<QString, quint32> index; // strings -> index while texts repeat
+        bool dedup = true;
+        std::vector<QVariant> others;
+    };
+    static bool encode(const Column &c, const QVariant &v, qint64 *cell);
+    static void start(Column &c, const QVariant &v, int rows);
+    static QVariant decode(const Column &c, qint64 cell);
+    static QVariant cellValue(const Column &c, int row);
+    static void toOther(Column &c, int rows);
+    static void put(Column &c, const QVariant &v);
+
+    struct Data : QSharedData
+    {
+        std::vector<Column> columns;
+        int count = 0;
+    };
+    QSharedDataPointer<Data> d; // copies share the cells until one of them changes
+};

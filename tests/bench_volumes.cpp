@@ -1,0 +1,485 @@
+// Speed and memory at a firm's volumes: 100,000 products and 1,000,000 bill lines, on the engine
+// NVKD_TEST_ENGINE names (PostgreSQL needs the NVKD_TEST_PG_* variables; tools/bench.sh runs both).
+// Each measurement puts the program's work beside the bare database work: one QSqlQuery on the same
+// connection with the same SQL and bound values, every value read. Medians of interleaved runs.
+// Prints one line per measurement:
+//   BENCH <work> | <engine> | <program ms> | <bare ms> | <ratio> | <goal ratio>
+// and a memory line with the peak MB, the goal MB, their ratio and 1.0. Not a test.
+#include "GridFooter.h"
+#include "Global.h"
+#include "LSGLEdit.h"
+#include "LSMXCX.h"
+#include "ListModel.h"
+#include "Product.h"
+#include "Refer.h"
+#include "TestDb.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <numeric>
+#include <sys/resource.h>
+
+namespace {
+const int Products = 100000;
+const int Bills = 99950;      // ten lines each...
+const int BigBillLines = 500; // ...and one bill of 500 lines: 1,000,000 lines
+const QString BigBillNo = QStringLiteral("BENCH500");
+QString engine;
+volatile qint64 sink = 0;
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+double ms(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
+}
+
+void report(const QString &work, double program, double bare, double goal)
+{
+    std::printf("BENCH %s | %s | %.2f | %.2f | %.2f | %.2f\n", qPrintable(work), qPrintable(engine), program, bare,
+                bare > 0 ? program / bare : 0.0, goal);
+    std::fflush(stdout);
+}
+
+// Runs program and bare work alternately, the bare first in even rounds.
+void compare(const QString &work, int rounds, double goal, const std::function<double()> &program,
+             const std::function<double()> &bare)
+{
+    QList<double> p, b;
+    for (int i = 0; i < rounds; ++i) {
+        if (i % 2 == 0) {
+            b << bare();
+            p << program();
+        } else {
+            p << program();
+            b << bare();
+        }
+    }
+    report(work, median(p), median(b), goal);
+}
+
+QSqlDatabase connection()
+{
+    return QSqlDatabase::database(QStringLiteral("nvkd_main"), false);
+}
+
+// The bare work: one statement on the data module's connection, every value of every row read.
+double bareQuery(const QString &sql, const QVariantList &args, int *rowCount = nullptr)
+{
+    return ms([&] {
+        QSqlQuery q(connection());
+        q.setForwardOnly(true);
+        if (fm_DM->driver() == DbDriver::PostgreSQL)
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        q.prepare(sql);
+        for (const QVariant &a : args)
+            q.addBindValue(a);
+        if (!q.exec()) {
+            std::fprintf(stderr, "bare query failed: %s\n", qPrintable(q.lastError().text()));
+            std::exit(1);
+        }
+        const int n = q.record().count();
+        int rows = 0;
+        qint64 s = 0;
+        while (q.next()) {
+            ++rows;
+            for (int i = 0; i < n; ++i)
+                s += q.value(i).isNull() ? 0 : 1;
+        }
+        sink += s;
+        if (rowCount)
+            *rowCount = rows;
+    });
+}
+
+bool run(const QString &sql)
+{
+    QString error;
+    if (!fm_DM->exec(sql, {}, &error)) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql.left(300)), qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+bool fill()
+{
+    const bool pg = fm_DM->driver() == DbDriver::PostgreSQL;
+    const auto series = [pg](int n) {
+        return pg ? QStringLiteral("generate_series(1,%1) AS n(i)").arg(n)
+                  : QStringLiteral("n");
+    };
+    const auto with = [pg](int n) {
+        return pg ? QString() : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < %1) ").arg(n);
+    };
+    const auto padded = [pg](const QString &prefix, const QString &expr, int width) {
+        return pg ? QStringLiteral("'%1' || lpad((%2)::text,%3,'0')").arg(prefix, expr).arg(width)
+                  : QStringLiteral("printf('") + prefix + QStringLiteral("%0") + QString::number(width)
+                        + QStringLiteral("d',") + expr + QLatin1Char(')');
+    };
+    const QString day = pg ? QStringLiteral("(DATE '2025-01-01' + (i % 365))")
+                           : QStringLiteral("(date('2025-01-01', '+' || (i % 365) || ' days') || ' 00:00:00')");
+    const QString product = padded(QStringLiteral("P"), QStringLiteral("((M.autoid * 7 + k.i) % 100000) + 1"), 6);
+    return run(QStringLiteral("BEGIN"))
+        && run(with(Products)
+               + QStringLiteral("INSERT INTO tProduct (code,name,py,sppp,spxh,spdw,lsj,pfj,stop,memo) SELECT %1,"
+                                "'物品' || i || CASE WHEN i % 15 = 0 THEN 'KL' ELSE '' END,"
+                                "CASE WHEN i % 15 = 0 THEN 'KL' ELSE 'WP' END || i,"
+                                "'品牌' || (i % 50),'XH-' || (i % 200),'个',ROUND((i % 9973) * 0.37 + 1, 2),"
+                                "ROUND((i % 7919) * 0.29 + 1, 2),0,'' FROM %2")
+                     .arg(padded(QStringLiteral("P"), QStringLiteral("i"), 6), series(Products)))
+        && run(with(Bills)
+               + QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,OptName,Handler,CusName,ConName,Phone,Address,"
+                                "fkfs,InvoiceNo,zje,yhe,fkje,memo,UpdateTime) SELECT %1,%2,'管理员',"
+                                "'经手人' || (i % 20),'客户' || (i % 500),'联系人' || (i % 500),'1380000' || (i % 500),"
+                                "'地址' || (i % 500),'现金','',577.5,0,577.5,'',0 FROM %3")
+                     .arg(padded(QStringLiteral("XS"), QStringLiteral("i"), 8), day, series(Bills)))
+        && run((pg ? QString() : QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM k WHERE i < 10) "))
+               + QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo) "
+                                "SELECT M.BillNo,%1,'物品' || k.i,'XH-' || k.i,'品牌' || k.i,'个',k.i,10.5,k.i * 10.5,'' "
+                                "FROM tRKMaster M CROSS JOIN %2")
+                     .arg(product, pg ? QStringLiteral("generate_series(1,10) AS k(i)") : QStringLiteral("k")))
+        && run(QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,OptName,Handler,CusName,ConName,Phone,Address,"
+                              "fkfs,InvoiceNo,zje,yhe,fkje,memo,UpdateTime) VALUES ('%1','2024-06-01 00:00:00','管理员',"
+                              "'经手人','客户','联系人','138','地址','现金','',%2,0,%2,'',0)")
+                   .arg(BigBillNo)
+                   .arg(BigBillLines * 10.5, 0, 'f', 2))
+        && run(with(BigBillLines)
+               + QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo) "
+                                "SELECT '%1',%2,'物品' || i,'XH','品牌','个',1,10.5,10.5,'' FROM %3")
+                     .arg(BigBillNo, padded(QStringLiteral("P"), QStringLiteral("i"), 6), series(BigBillLines)))
+        && run(QStringLiteral("COMMIT")) && run(pg ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE"));
+}
+
+double peakMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0; // kB on Linux
+}
+
+const QString LineHead = QStringLiteral(
+    "SELECT A.AutoID,A.BillNo,A.dtDate,A.OptName,A.Handler,A.CusName,A.ConName,A.Phone,"
+    "A.Address,A.fkfs,A.memo PMemo,B.spcode,B.spname,B.spxh,B.sppp,B.spdw,B.sl,B.dj,B.je,"
+    "B.memo MXMemo FROM tRKMaster A LEFT JOIN tRKDetail B ON A.BillNo=B.BillNo");
+const QString LineTail = QStringLiteral(" ORDER BY A.dtDate,A.AutoID,B.AutoID");
+
+void setPeriod(Tfm_LSMXCX *w, const QDate &from, const QDate &to)
+{
+    w->dt_Begin->setDate(from);
+    w->dt_End->setDate(to);
+}
+
+// The line query over a period, and its footer paint.
+void lineQuery(const QString &label, const QDate &from, const QDate &to, int rounds)
+{
+    Tfm_LSMXCX w;
+    w.setObjectName(QStringLiteral("fm_LSMXCXbench"));
+    w.resize(1200, 700);
+    setPeriod(&w, from, to);
+    w.show();
+    QApplication::processEvents();
+    const int listed = w.qry_List->rowCount();
+    compare(QStringLiteral("line query %1 (%2 lines)").arg(label).arg(listed), rounds, 1.3,
+            [&] {
+                return ms([&] {
+                    w.LoadList();
+                    QApplication::processEvents();
+                });
+            },
+            [&] { return bareQuery(LineHead + QStringLiteral(" WHERE 1=1 ") + w.FilterText + LineTail, w.FilterArgs); });
+    QList<double> paints;
+    for (int i = 0; i < 7; ++i) {
+        // A horizontal scroll step repaints the footer.
+        paints << ms([&] { w.gd_ListFooter->repaint(); });
+    }
+    report(QStringLiteral("footer paint %1").arg(label), median(paints), 1.0, 1.0);
+}
+
+Tfm_Product *productList(int selectMode)
+{
+    auto *w = new Tfm_Product;
+    w->setObjectName(selectMode ? QStringLiteral("fm_Product") : QStringLiteral("fm_Productbench"));
+    w->resize(1200, 700);
+    w->SelectMode = selectMode;
+    return w;
+}
+
+QString productSql(const Tfm_Product *w)
+{
+    return Tfm_Product::ListSql + QStringLiteral(" WHERE 1=1 ") + w->FilterText + QStringLiteral(" order by A.code");
+}
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    TestDb db;
+    QString error;
+    if (!db.setUp(&error)) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+        return 1;
+    }
+    engine = TestDb::engineName();
+    gIsAdmin = true;
+    MsgRecorder msgs;
+    QElapsedTimer built;
+    built.start();
+    if (!fill())
+        return 1;
+    std::fprintf(stderr, "volumes built on %s in %.1f s\n", qPrintable(engine), built.elapsed() / 1000.0);
+
+    // Memory first, while the heap holds nothing else: the line query over every line.
+    {
+        const double before = peakMb();
+        Tfm_LSMXCX w;
+        w.setObjectName(QStringLiteral("fm_LSMXCXbench"));
+        w.resize(1200, 700);
+        setPeriod(&w, QDate(2024, 1, 1), QDate(2026, 12, 31));
+        w.show();
+        QApplication::processEvents();
+        const double peak = peakMb();
+        std::printf("BENCH memory, line query of %d lines (peak MB; %.0f MB before) | %s | %.1f | 400.0 | %.2f | 1.00\n",
+                    w.qry_List->rowCount(), before, qPrintable(engine), peak, peak / 400.0);
+        std::fflush(stdout);
+    }
+
+    const int rounds = 5;
+    {
+        // The product list as the main window opens it.
+        QString sql;
+        QVariantList args;
+        compare(QStringLiteral("product list open, 100k rows"), rounds, 1.2,
+                [&] {
+                    Tfm_Product *w = productList(0);
+                    const double t = ms([&] {
+                        w->show();
+                        QApplication::processEvents();
+                    });
+                    sql = productSql(w);
+                    args = w->FilterArgs;
+                    delete w;
+                    return t;
+                },
+                [&] {
+                    if (sql.isEmpty()) {
+                        Tfm_Product *w = productList(0);
+                        w->show();
+                        sql = productSql(w);
+                        args = w->FilterArgs;
+                        delete w;
+                    }
+                    return bareQuery(sql, args);
+                });
+    }
+    {
+        QString sql, searchSql;
+        QVariantList args, searchArgs;
+        const auto picker = [&](bool search) {
+            Tfm_Product *w = productList(1);
+            double t = ms([&] {
+                w->OpenPicker();
+                QApplication::processEvents();
+            });
+            sql = productSql(w);
+            args = w->FilterArgs;
+            if (search) {
+                w->cmb_Query->setCurrentIndex(0);
+                w->edt_Value->setText(QStringLiteral("KL"));
+                t = ms([&] {
+                    w->edt_ValueKeyPress();
+                    QApplication::processEvents();
+                });
+                searchSql = productSql(w);
+                searchArgs = w->FilterArgs;
+            }
+            w->reject();
+            delete w;
+            return t;
+        };
+        compare(QStringLiteral("product picker open, 100k rows"), rounds, 1.2, [&] { return picker(false); },
+                [&] {
+                    if (sql.isEmpty())
+                        picker(false);
+                    return bareQuery(sql, args);
+                });
+        compare(QStringLiteral("picker search KL + Enter"), rounds, 1.2, [&] { return picker(true); },
+                [&] {
+                    if (searchSql.isEmpty())
+                        picker(true);
+                    return bareQuery(searchSql, searchArgs);
+                });
+    }
+    {
+        // A typed code with many matches (one in fifteen products): the program needs to know whether
+        // none, exactly one or several matched.
+        const QString pattern = QStringLiteral("%KL%");
+        compare(QStringLiteral("typed lookup, 6666 matches"), 9, 2.0,
+                [&] {
+                    TRefer refer;
+                    return ms([&] { refer.LookupByText(QStringLiteral("fm_Product"), QStringLiteral("KL"), QString(), 0, QString()); });
+                },
+                [&] {
+                    return bareQuery(QStringLiteral("SELECT AutoID,NAME FROM tProduct WHERE COALESCE(stop,0)<>1 AND "
+                                                    "(CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?) LIMIT 2"),
+                                     {pattern, pattern, pattern});
+                });
+    }
+    {
+        // Header-click sorts of the product list against a stable sort of the same rows on keys
+        // computed once.
+        Tfm_Product *w = productList(0);
+        w->show();
+        QApplication::processEvents();
+        TListModel *m = w->qry_List;
+        const DbResult &r = m->result();
+        for (const char *field : {"name", "code", "lsj"}) {
+            const int column = m->columnIndex(QStringLiteral("gd_List") + QLatin1String(field));
+            const int rc = r.column(QLatin1String(field));
+            const bool numeric = QLatin1String(field) == QLatin1String("lsj");
+            compare(QStringLiteral("header-click sort of %1 rows by %2").arg(m->rowCount()).arg(QLatin1String(field)),
+                    rounds, 1.5,
+                    [&] {
+                        m->unsort();
+                        QApplication::processEvents();
+                        return ms([&] {
+                            m->sort(column, Qt::AscendingOrder);
+                            QApplication::processEvents();
+                        });
+                    },
+                    [&] {
+                        return ms([&] {
+                            QVector<int> order(r.size());
+                            std::iota(order.begin(), order.end(), 0);
+                            if (numeric) {
+                                QVector<double> keys(r.size());
+                                for (int i = 0; i < r.size(); ++i)
+                                    keys[i] = r.value(i, rc).toDouble();
+                                std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+                            } else {
+                                QVector<QString> keys(r.size());
+                                for (int i = 0; i < r.size(); ++i)
+                                    keys[i] = r.value(i, rc).toString();
+                                std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                                    return keys[a].compare(keys[b], Qt::CaseInsensitive) < 0;
+                                });
+                            }
+                            sink += order.first();
+                        });
+                    });
+        }
+        delete w;
+    }
+    {
+        // Saving the bill of 500 lines in edit mode, against the same statements run bare with one
+        // prepared insert for the lines.
+        const DbResult head = fm_DM->query(QStringLiteral("SELECT autoid FROM tRKMaster WHERE BillNo=?"), {BigBillNo});
+        const qint64 id = head.integer(0, QStringLiteral("autoid"));
+        const bool pg = fm_DM->driver() == DbDriver::PostgreSQL;
+        compare(QStringLiteral("bill save, %1 lines").arg(BigBillLines), rounds, 1.5,
+                [&] {
+                    auto *w = new Tfm_LSGLEdit;
+                    w->BillMode = 2;
+                    w->BillID = QString::number(id);
+                    w->show();
+                    QApplication::processEvents();
+                    const double t = ms([&] { w->act_SaveExecute(); });
+                    if (w->BillMode != 0) {
+                        std::fprintf(stderr, "bill save failed: %s\n", qPrintable(msgs.texts.join(QLatin1Char('|'))));
+                        std::exit(1);
+                    }
+                    delete w;
+                    return t;
+                },
+                [&] {
+                    return ms([&] {
+                        QSqlDatabase c = connection();
+                        QSqlQuery q(c);
+                        q.setForwardOnly(true);
+                        if (pg)
+                            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+                        const auto read = [&q] {
+                            while (q.next())
+                                for (int i = 0; i < q.record().count(); ++i)
+                                    sink += q.value(i).isNull() ? 0 : 1;
+                        };
+                        q.prepare(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"));
+                        q.addBindValue(id);
+                        q.exec();
+                        read();
+                        qint64 stamp = q.isValid() ? 0 : 0;
+                        q.finish();
+                        q.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+                        q.prepare(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"));
+                        q.addBindValue(id);
+                        q.exec();
+                        if (q.next())
+                            stamp = q.value(0).toLongLong();
+                        q.finish();
+                        q.prepare(QStringLiteral("UPDATE tRKMaster SET dtDate=?,Handler=?,CusName=?,ConName=?,Phone=?,"
+                                                 "Address=?,fkfs=?,InvoiceNo=?,zje=?,yhe=?,fkje=?,memo=?,"
+                                                 "UpdateTime=UpdateTime+1 WHERE autoid=? AND UpdateTime=?"));
+                        for (const QVariant &v : QVariantList{QStringLiteral("2024-06-01 00:00:00"), QStringLiteral("经手人"),
+                                                              QStringLiteral("客户"), QStringLiteral("联系人"),
+                                                              QStringLiteral("138"), QStringLiteral("地址"),
+                                                              QStringLiteral("现金"), QString(), 5250.0, QVariant(),
+                                                              5250.0, QString(), id, stamp})
+                            q.addBindValue(v);
+                        q.exec();
+                        q.prepare(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"));
+                        q.addBindValue(BigBillNo);
+                        q.exec();
+                        q.prepare(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
+                                                 " VALUES (?,?,?,?,?,?,?,?,?,?)"));
+                        for (int i = 1; i <= BigBillLines; ++i) {
+                            q.bindValue(0, BigBillNo);
+                            q.bindValue(1, QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')));
+                            q.bindValue(2, QStringLiteral("物品%1").arg(i));
+                            q.bindValue(3, QStringLiteral("XH"));
+                            q.bindValue(4, QStringLiteral("品牌"));
+                            q.bindValue(5, QStringLiteral("个"));
+                            q.bindValue(6, 1.0);
+                            q.bindValue(7, 10.5);
+                            q.bindValue(8, 10.5);
+                            q.bindValue(9, QString());
+                            if (!q.exec()) {
+                                std::fprintf(stderr, "bare insert failed: %s\n", qPrintable(q.lastError().text()));
+                                std::exit(1);
+                            }
+                        }
+                        q.exec(QStringLiteral("COMMIT"));
+                        q.prepare(QStringLiteral("select * from tRKMaster where autoid=?"));
+                        q.addBindValue(id);
+                        q.exec();
+                        read();
+                        q.prepare(QStringLiteral("select A.* from tRKDetail A where A.BillNo=? order by A.autoid"));
+                        q.addBindValue(BigBillNo);
+                        q.exec();
+                        read();
+                    });
+                });
+    }
+    lineQuery(QStringLiteral("98k"), QDate(2025, 1, 1), QDate(2025, 2, 5), rounds);
+    lineQuery(QStringLiteral("1M"), QDate(2024, 1, 1), QDate(2026, 12, 31), 3);
+    return 0;
+}

@@ -1,0 +1,359 @@
+// The compact result store, its sort keys and cents, the batch statement, the two-row typed lookup
+// and the footer that adds up once per change.
+#include "BaseOperate.h"
+#include "GridFooter.h"
+#include "ListModel.h"
+#include "Refer.h"
+#include "TestDb.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTest>
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+Q_DECLARE_METATYPE(QList<QVariant>)
+
+namespace {
+QVariant nullOf(QMetaType::Type type)
+{
+    return QVariant(QMetaType(type));
+}
+
+// The order a stable sort gives with the old QVariant-by-QVariant comparison.
+QVector<int> orderByValues(const QVariantList &values, bool ascending)
+{
+    QVector<int> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return ascending ? DbRows::ListLessThan(values[a], values[b]) : DbRows::ListLessThan(values[b], values[a]);
+    });
+    return order;
+}
+
+DbResult oneColumn(const QVariantList &values, int declared = QMetaType::UnknownType)
+{
+    DbResult r;
+    r.ok = true;
+    r.columns << QStringLiteral("v");
+    r.rows.setDeclaredType(0, declared);
+    for (const QVariant &v : values)
+        r.rows.append({v});
+    return r;
+}
+}
+
+class tst_resultstore : public QObject
+{
+    Q_OBJECT
+private:
+    TestDb *db = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        db = new TestDb;
+        QString error;
+        QVERIFY2(db->setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase()
+    {
+        delete db;
+    }
+
+    // Every cell reads back as the driver handed it: value, type and NULL.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("declared");
+        const qint64 big = std::numeric_limits<qint64>::max();
+        QTest::newRow("whole numbers") << QVariantList{qlonglong(1), nullOf(QMetaType::LongLong), qlonglong(big),
+                                                       qlonglong(-big - 1), qlonglong(0)}
+                                       << int(QMetaType::LongLong);
+        QTest::newRow("int4") << QVariantList{1, -7, nullOf(QMetaType::Int), 2147483647} << int(QMetaType::Int);
+        QTest::newRow("doubles") << QVariantList{0.1, nullOf(QMetaType::Double), 1e300, -2.675, 12.5, 0.0}
+                                 << int(QMetaType::Double);
+        QTest::newRow("decimal texts") << QVariantList{QStringLiteral("12.50"), QStringLiteral("-0.05"), nullOf(QMetaType::QString),
+                                                       QStringLiteral("9999999999999999.99"), QStringLiteral("0.00")}
+                                       << int(QMetaType::Double);
+        QTest::newRow("decimal scales mixed") << QVariantList{QStringLiteral("1.5"), QStringLiteral("1.25"), QStringLiteral("3")}
+                                              << int(QMetaType::Double);
+        QTest::newRow("decimal oddities") << QVariantList{QStringLiteral("7"), QStringLiteral("007"), QStringLiteral("-0"),
+                                                          QStringLiteral("1e5"), QStringLiteral("NaN"), QStringLiteral("1.")}
+                                          << int(QMetaType::Double);
+        QTest::newRow("decimal too long") << QVariantList{QStringLiteral("1.00"), QStringLiteral("12345678901234567890.00")}
+                                          << int(QMetaType::Double);
+        QTest::newRow("texts") << QVariantList{QStringLiteral("甲"), QStringLiteral("甲"), QString(""), nullOf(QMetaType::QString),
+                                               QStringLiteral(" 乙 "), QStringLiteral("12.50"), QStringLiteral("甲")}
+                               << int(QMetaType::QString);
+        QTest::newRow("dates") << QVariantList{QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 678)), nullOf(QMetaType::QDateTime),
+                                               QDateTime(QDate(1900, 12, 31), QTime(23, 59, 59, 999)),
+                                               QDateTime(QDate(2025, 1, 2), QTime(0, 0))}
+                               << int(QMetaType::QDateTime);
+        QTest::newRow("dates in UTC") << QVariantList{QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC),
+                                                      QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime)}
+                                      << int(QMetaType::QDateTime);
+        QTest::newRow("days") << QVariantList{QDate(2024, 2, 29), nullOf(QMetaType::QDate), QDate(1, 1, 1)} << int(QMetaType::QDate);
+        QTest::newRow("types mixed") << QVariantList{qlonglong(5), QStringLiteral("x"), 2.5, nullOf(QMetaType::QString), QVariant()}
+                                     << int(QMetaType::UnknownType);
+        QTest::newRow("NULLs first") << QVariantList{nullOf(QMetaType::QString), nullOf(QMetaType::QString), QStringLiteral("a")}
+                                     << int(QMetaType::QString);
+        QTest::newRow("NULLs only") << QVariantList{nullOf(QMetaType::Double), nullOf(QMetaType::Double)} << int(QMetaType::Double);
+    }
+    void roundTrip()
+    {
+        QFETCH(QVariantList, values);
+        QFETCH(int, declared);
+        const DbResult r = oneColumn(values, declared);
+        QCOMPARE(r.size(), values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant v = r.value(i, 0);
+            QCOMPARE(v.isNull(), values[i].isNull());
+            QCOMPARE(v.typeId(), values[i].typeId());
+            if (!v.isNull()) {
+                QCOMPARE(v, values[i]);
+                QCOMPARE(v.toString(), values[i].toString());
+            }
+            QCOMPARE(r.rows[i][0], v);
+            QCOMPARE(r.rows.isNull(i, 0), values[i].isNull());
+        }
+        QVERIFY(!r.value(values.size(), 0).isValid());
+        QVERIFY(!r.value(0, 1).isValid());
+        // Copies share the cells and compare equal.
+        DbResult copy = r;
+        QVERIFY(copy.rows == r.rows);
+        copy.rows.append({QStringLiteral("more")});
+        QCOMPARE(r.size(), values.size());
+    }
+
+    // A sort on keys computed once orders exactly as comparing the values did.
+    void sortKeys_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("declared");
+        QTest::newRow("texts case-blind") << QVariantList{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"),
+                                                          nullOf(QMetaType::QString), QStringLiteral("B"), QStringLiteral("阿")}
+                                          << int(QMetaType::QString);
+        QTest::newRow("numbers as texts") << QVariantList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral(" 2 "),
+                                                          QStringLiteral("1e2"), QStringLiteral("10"), QStringLiteral("-3"),
+                                                          QStringLiteral("+4"), QStringLiteral(".5"), QStringLiteral("inf"),
+                                                          QStringLiteral("-INF"), QStringLiteral("P1"), QStringLiteral("\t7")}
+                                          << int(QMetaType::QString);
+        QTest::newRow("numbers beside texts") << QVariantList{QStringLiteral("10"), QStringLiteral("abc"), QStringLiteral("9"),
+                                                              QStringLiteral(""), QStringLiteral("Abc"), QStringLiteral("100")}
+                                              << int(QMetaType::QString);
+        QTest::newRow("texts repeated") << QVariantList{QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"),
+                                                        QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("A"),
+                                                        nullOf(QMetaType::QString), QStringLiteral("b")}
+                                        << int(QMetaType::QString);
+        QTest::newRow("numbers beside texts repeated")
+            << QVariantList{QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("9"),
+                            QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("10")}
+            << int(QMetaType::QString);
+        QTest::newRow("numbers as texts repeated") << QVariantList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("10"),
+                                                                   QStringLiteral("9"), QStringLiteral("2.5"), QStringLiteral("2.5")}
+                                                   << int(QMetaType::QString);
+        QTest::newRow("doubles") << QVariantList{2.5, -1.0, nullOf(QMetaType::Double), 2.5, 1e10, 0.1} << int(QMetaType::Double);
+        QTest::newRow("doubles without NULL") << QVariantList{2.5, -1.0, 2.5, 1e10, 0.1} << int(QMetaType::Double);
+        QTest::newRow("decimals") << QVariantList{QStringLiteral("12.50"), QStringLiteral("-3.00"), QStringLiteral("12.49"),
+                                                  nullOf(QMetaType::QString), QStringLiteral("12.50")}
+                                  << int(QMetaType::Double);
+        QTest::newRow("whole numbers") << QVariantList{qlonglong(3), qlonglong(-2), qlonglong(3), nullOf(QMetaType::LongLong)}
+                                       << int(QMetaType::LongLong);
+        QTest::newRow("dates") << QVariantList{QDateTime(QDate(2025, 1, 2), QTime(1, 0)), QDateTime(QDate(2024, 12, 31), QTime(23, 0)),
+                                               nullOf(QMetaType::QDateTime), QDateTime(QDate(2025, 1, 2), QTime(0, 59, 59, 999))}
+                               << int(QMetaType::QDateTime);
+        QTest::newRow("types mixed") << QVariantList{qlonglong(5), QStringLiteral("x"), 2.5, QStringLiteral("4")}
+                                     << int(QMetaType::UnknownType);
+    }
+    void sortKeys()
+    {
+        QFETCH(QVariantList, values);
+        QFETCH(int, declared);
+        const DbResult r = oneColumn(values, declared);
+        const DbRows::SortKeys keys = r.rows.sortKeys(0);
+        for (bool ascending : {true, false}) {
+            QVector<int> order(values.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return ascending ? keys.less(a, b) : keys.less(b, a); });
+            QCOMPARE(order, orderByValues(values, ascending));
+        }
+        TListModel model;
+        TListColumn c;
+        c.FieldName = QStringLiteral("v");
+        c.Name = QStringLiteral("gd_Listv");
+        model.setColumns({c});
+        model.setResult(oneColumn(values, declared));
+        for (bool ascending : {true, false}) {
+            model.sort(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+            QVector<int> order;
+            for (int row = 0; row < model.rowCount(); ++row)
+                order << model.recordOfRow(row);
+            QCOMPARE(order, orderByValues(values, ascending));
+        }
+    }
+
+    // Footer sums in whole cents, as the query windows add up money and quantities.
+    void cents_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("declared");
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("doubles") << QVariantList{0.1, 0.2, 0.3} << int(QMetaType::Double) << qint64(60);
+        QTest::newRow("half cents round as typed") << QVariantList{1.005, 2.675, -1.005} << int(QMetaType::Double) << qint64(268);
+        QTest::newRow("decimals") << QVariantList{QStringLiteral("12.34"), QStringLiteral("-0.05"), nullOf(QMetaType::QString)}
+                                  << int(QMetaType::Double) << qint64(1229);
+        QTest::newRow("four places") << QVariantList{QStringLiteral("1.0050"), QStringLiteral("0.0049")} << int(QMetaType::Double)
+                                     << qint64(101);
+        QTest::newRow("largest amounts exact") << QVariantList{QStringLiteral("9999999999999999.99"), QStringLiteral("-0.01")}
+                                               << int(QMetaType::Double) << qint64(999999999999999998LL);
+        QTest::newRow("whole numbers") << QVariantList{qlonglong(3), qlonglong(-1)} << int(QMetaType::LongLong) << qint64(200);
+        QTest::newRow("texts") << QVariantList{QStringLiteral("abc"), QStringLiteral(" 1.5 ")} << int(QMetaType::QString)
+                               << qint64(150);
+        QTest::newRow("NULLs") << QVariantList{nullOf(QMetaType::Double)} << int(QMetaType::Double) << qint64(0);
+    }
+    void cents()
+    {
+        QFETCH(QVariantList, values);
+        QFETCH(int, declared);
+        QFETCH(qint64, cents);
+        const DbResult r = oneColumn(values, declared);
+        QCOMPARE(BillQuery::SumCents(r, QStringLiteral("V")), cents);
+        QCOMPARE(BillQuery::SumCents(r, QStringLiteral("missing")), qint64(0));
+    }
+
+    // Through the engine: every value the data module hands over equals what a bare query reads.
+    void engineRoundTrip()
+    {
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail")));
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKMaster")));
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,CusName,zje,yhe,fkje,UpdateTime) VALUES "
+                                           "(?,?,?,?,?,?,0)"),
+                            {QStringLiteral("A1"), QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 890)), QStringLiteral("客户"),
+                             123456789012.34, QVariant(), -0.01}));
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,CusName,zje,yhe,fkje,UpdateTime) VALUES "
+                                           "(?,?,?,?,?,?,0)"),
+                            {QStringLiteral("A2"), QVariant(), QVariant(), 12.5, 0.05, 12.45}));
+        QVERIFY(fm_DM->execBatch(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,sl,dj,je,memo) VALUES (?,?,?,?,?,?)"),
+                                 {{QStringLiteral("A1"), QStringLiteral("P1"), 1.5, 2.25, 3.38, QVariant()},
+                                  {QStringLiteral("A1"), QVariant(), QVariant(), -3.0, 0.0, QStringLiteral("备注")},
+                                  {QStringLiteral("A2"), QStringLiteral("P1"), 100000.0, 0.01, 1000.0, QString()}}));
+        const QString sql = QStringLiteral("SELECT A.*,B.autoid AS line,B.spcode,B.sl,B.dj,B.je,B.memo AS mxmemo FROM tRKMaster A "
+                                           "LEFT JOIN tRKDetail B ON A.BillNo=B.BillNo ORDER BY A.autoid,B.autoid");
+        const DbResult r = fm_DM->query(sql);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("nvkd_main"), false));
+        q.setForwardOnly(true);
+        if (fm_DM->driver() == DbDriver::PostgreSQL)
+            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        QVERIFY(q.exec(sql));
+        int row = 0;
+        while (q.next()) {
+            for (int c = 0; c < q.record().count(); ++c) {
+                const QVariant bare = q.value(c);
+                const QVariant v = r.value(row, c);
+                QCOMPARE(v.isNull(), bare.isNull());
+                QCOMPARE(v.typeId(), bare.typeId());
+                if (!bare.isNull())
+                    QCOMPARE(v, bare);
+            }
+            ++row;
+        }
+        QCOMPARE(row, 3);
+        QCOMPARE(r.size(), 3);
+        QCOMPARE(r.dateTime(0, QStringLiteral("dtDate")), QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 890)));
+        QVERIFY(!r.dateTime(2, QStringLiteral("dtDate")).isValid());
+        QCOMPARE(r.number(0, QStringLiteral("zje"), 2), 123456789012.34);
+        QCOMPARE(BillQuery::SumCents(r, QStringLiteral("je")), qint64(100338));
+        QCOMPARE(r.findRow(QStringLiteral("BillNo"), QStringLiteral("A2")), 2);
+    }
+
+    // A batch stops at the first failing row; the transaction around it undoes the rows before.
+    void batchFailure()
+    {
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKMaster")));
+        QString error;
+        {
+            DbTransaction tx;
+            QVERIFY(tx.ok());
+            QVERIFY(!fm_DM->execBatch(QStringLiteral("INSERT INTO tRKMaster (autoid,BillNo,UpdateTime) VALUES (?,?,0)"),
+                                      {{1000, QStringLiteral("B1")}, {1001, QStringLiteral("B2")}, {1000, QStringLiteral("B3")}},
+                                      &error));
+            QVERIFY(!error.isEmpty());
+        }
+        QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tRKMaster")).integer(0, QStringLiteral("n")), qint64(0));
+        error.clear();
+        QVERIFY(!fm_DM->execBatch(QStringLiteral("INSERT INTO tNoSuchTable (a) VALUES (?)"), {{1}}, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(fm_DM->execBatch(QStringLiteral("INSERT INTO tRKMaster (BillNo,UpdateTime) VALUES (?,0)"), {}, &error));
+    }
+
+    // The typed lookup tells none, exactly one and several apart with at most two rows fetched.
+    void lookup_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("none") << "ZZZ" << "0" << "ZZZ";
+        QTest::newRow("exactly one") << "UNIQ" << "one" << "唯一物品";
+        QTest::newRow("several") << "KL" << "0" << "KL";
+        QTest::newRow("stopped one is none") << "STOPPED" << "0" << "STOPPED";
+    }
+    void lookup()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tProduct")));
+        const QString insert = QStringLiteral("INSERT INTO tProduct (code,name,py,stop) VALUES (?,?,?,?)");
+        QVERIFY(fm_DM->exec(insert, {QStringLiteral("P-UNIQ"), QStringLiteral("唯一物品"), QStringLiteral("WYWP"), 0}));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(fm_DM->exec(insert, {QStringLiteral("KL%1").arg(i), QStringLiteral("物品%1").arg(i), QStringLiteral("WP"), 0}));
+        QVERIFY(fm_DM->exec(insert, {QStringLiteral("STOPPED"), QStringLiteral("停用"), QStringLiteral("TY"), 1}));
+        const QString oneId = fm_DM->query(QStringLiteral("SELECT autoid FROM tProduct WHERE code='P-UNIQ'")).text(0, QStringLiteral("autoid"));
+        TRefer refer;
+        QCOMPARE(refer.LookupByText(QStringLiteral("fm_Product"), typed, QString(), 0, QString()), 1);
+        QCOMPARE(refer.ID, id == QLatin1String("one") ? oneId : id);
+        QCOMPARE(refer.Name, name);
+    }
+
+    // The footer adds up when the rows change, not when it paints.
+    void footerAddsUpOnChangesOnly()
+    {
+        TListModel model;
+        TListColumn c;
+        c.FieldName = QStringLiteral("v");
+        c.Name = QStringLiteral("gd_Listv");
+        model.setColumns({c});
+        QTableView view;
+        view.setModel(&model);
+        TGridFooter footer(&view, &model);
+        int runs = 0;
+        footer.setTextSummary(QStringLiteral("gd_Listv"), [&] {
+            ++runs;
+            return QString::number(BillQuery::SumCents(model.result(), QStringLiteral("v")));
+        });
+        QCOMPARE(runs, 1);
+        model.setResult(oneColumn({1.25, 2.5}, QMetaType::Double));
+        QCOMPARE(runs, 2);
+        QCOMPARE(footer.summaryText(QStringLiteral("gd_Listv")), QStringLiteral("375"));
+        footer.resize(300, 30);
+        for (int i = 0; i < 3; ++i) {
+            footer.repaint();
+            model.sort(0, i % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        }
+        QCOMPARE(footer.summaryText(QStringLiteral("gd_Listv")), QStringLiteral("375"));
+        QCOMPARE(runs, 2);
+        model.close();
+        QCOMPARE(runs, 3);
+        QCOMPARE(footer.summaryText(QStringLiteral("gd_Listv")), QStringLiteral("0"));
+    }
+};
+
+QTEST_MAIN(tst_resultstore)
+#include "tst_resultstore.moc"
