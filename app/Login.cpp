@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 const QString Tfm_Login::LoginSection = QStringLiteral("Login");
 
@@ -129,12 +130,25 @@ bool Tfm_Login::FormKeyDown(QKeyEvent *event)
     return Tfm_BaseForm::FormKeyDown(event);
 }
 
+bool Tfm_Login::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window manager that takes a borderless window into its frame reports the window at the frame's
+    // corner (0,0), while it stays centred on the screen. Popups (the user list) and message boxes are
+    // placed from that position and would open at the screen's top-left corner: once the window is on
+    // the screen, its position is set again so that the window system reports the real one.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()
+        && windowHandle()->position() != geometry().topLeft())
+        windowHandle()->setPosition(geometry().topLeft());
+    return Tfm_BaseForm::eventFilter(watched, event);
+}
+
 void Tfm_Login::FormShow()
 {
     Tfm_BaseForm::FormShow();
     if (m_shown) // the connection chain runs once, when the start-up shows the dialog
         return;
     m_shown = true;
+    windowHandle()->installEventFilter(this);
     m_config = ConnectConfig::load(IniFile(AppPaths::configFile()));
     // The embedded database has no server to look up.
     gServerName = m_config.driver() == DbDriver::SQLite ? QStringLiteral("127.0.0.1") : ResolveHostIP(m_config.ServerName);

@@ -35,6 +35,7 @@ public slots:
 protected:
     void FormShow() override;
     bool FormKeyDown(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // A new database needs the administrator's password, typed twice. False when the operator cancels.
     virtual bool askAdminPassword(QString *password);
     // The settings dialog, modal; tests replace it.

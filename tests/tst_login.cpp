@@ -10,6 +10,7 @@
 #include "Global.h"
 #include "IniFile.h"
 #include "Login.h"
+#include "Msg.h"
 #include "PasswordHash.h"
 
 #include <QComboBox>
@@ -17,7 +18,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -85,6 +89,7 @@ private slots:
     void loginChecks();
     void loginFillsState();
     void enterInPasswordLogsIn();
+    void popupsOpenOverTheLogin();
     void newDatabasePasswordByKeyboard();
     void connectSettings();
     void connectSettingsChecks_data();
@@ -380,6 +385,34 @@ void tst_login::enterInPasswordLogsIn()
     QTest::keyClick(login.edt_PWD, Qt::Key_Return);
     QCOMPARE(login.result(), int(QDialog::Accepted));
     QVERIFY(gIsAdmin);
+}
+
+// The user list drops down under its box and a message box belongs to the login, so a window
+// manager places it over the login. (The wrong position some window managers report for the
+// borderless login is not reproducible here; under tools/look.sh it is.)
+void tst_login::popupsOpenOverTheLogin()
+{
+    TestLogin login;
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    QCOMPARE(login.windowHandle()->position(), login.geometry().topLeft());
+
+    login.cmb_User->showPopup();
+    QWidget *popup = login.cmb_User->view()->window();
+    QTRY_VERIFY(popup->isVisible());
+    const QRect box(login.cmb_User->mapToGlobal(QPoint(0, 0)), login.cmb_User->size());
+    QVERIFY2(login.frameGeometry().contains(popup->geometry().topLeft()),
+             qPrintable(QStringLiteral("popup at %1,%2").arg(popup->x()).arg(popup->y())));
+    QCOMPARE(popup->x(), box.x());
+    QVERIFY(popup->y() >= box.top() - popup->height() && popup->y() <= box.bottom());
+    login.cmb_User->hidePopup();
+
+    auto msgBox = Msg::makeBox(Msg::Notice, QStringLiteral("x"), &login);
+    QCOMPARE(msgBox->parentWidget(), &login);
+    msgBox->show();
+    QVERIFY(QTest::qWaitForWindowExposed(msgBox.get()));
+    QCOMPARE(msgBox->windowHandle()->transientParent(), login.windowHandle());
+    QVERIFY(login.frameGeometry().intersects(msgBox->frameGeometry()));
 }
 
 // Enter in the first password box of a new database goes on to the confirmation; Enter there

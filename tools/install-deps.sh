@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package that building, running and testing the program needs.
+# Installs every Debian 12 package that building, running and testing the program needs, and the
+# packages named as arguments (tools/install-look-deps.sh passes its own).
 set -euo pipefail
-pkgs=(
+pkgs=("$@"
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
   libgl1-mesa-dev libsodium-dev libsqlite3-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
