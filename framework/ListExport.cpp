@@ -190,11 +190,13 @@ ExcelExport::Sheet GridSheet(const QTableView *view, const TListModel *model, co
     }
     sheet.RowCount = model->rowCount();
     sheet.Row = [model, sources](int row, QVector<Cell> &cells) {
-        const QVector<QVariant> &values = model->result().rows[model->recordOfRow(row)];
+        // Only the shown columns are read from the result, each once.
+        const DbResult &result = model->result();
+        const int record = model->recordOfRow(row);
         for (int c = 0; c < sources.size(); ++c) {
             const Source &s = sources[c];
             if (s.ResultColumn >= 0)
-                fillCell(cells[c], s, values[s.ResultColumn]);
+                fillCell(cells[c], s, result.value(record, s.ResultColumn));
             else if (s.Type == Kind::Check)
                 cells[c].setBool(false);
         }
@@ -242,9 +244,8 @@ ExcelExport::Sheet DataSetSheet(const DbResult &DataSet, const QList<TListColumn
     sheet.RowCount = DataSet.size();
     const DbResult *rows = &DataSet;
     sheet.Row = [rows, fields](int row, QVector<Cell> &cells) {
-        const QVector<QVariant> &values = rows->rows[row];
         for (int c = 0; c < fields.size(); ++c) {
-            const QVariant &v = values[fields[c]];
+            const QVariant v = rows->value(row, fields[c]);
             if (v.isNull())
                 cells[c].setEmpty();
             else
