@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace Backup {
@@ -217,8 +218,8 @@ ToolCall pgScriptCall(const QString &tool, const ConnectParams &params, const QS
 namespace {
 const QString NotOurs = QStringLiteral("文件不是本软件的数据库备份");
 
-// Our table names as the server spells them (unquoted names fold to lower case).
-QSet<QString> ourPgTables()
+// Our table names in lower case, as the server spells them (unquoted names fold to lower case).
+QSet<QString> ourTables()
 {
     QSet<QString> names;
     for (const SchemaTable &t : Tfm_DM::schemaTables())
@@ -235,6 +236,186 @@ QString unquote(const QString &ident)
         return ident.mid(1, ident.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     return ident;
 }
+
+// Why a restored table's columns are not the table's (missing or extra column); empty when they are.
+QString columnDifference(const SchemaTable &table, const QStringList &columns,
+                         Qt::CaseSensitivity cs = Qt::CaseInsensitive)
+{
+    for (const QString &c : table.columns)
+        if (!columns.contains(c, cs))
+            return QStringLiteral("(数据表 %1 缺少列 %2)").arg(table.name, c);
+    for (const QString &c : columns)
+        if (!table.columns.contains(c, cs))
+            return QStringLiteral("(数据表 %1 有多余的列 %2)").arg(table.name, c);
+    return QString();
+}
+
+// Why a backup with that stored schema version cannot be restored; empty when it can.
+QString versionDifference(const QString &version)
+{
+    if (version.trimmed() == QString::number(Tfm_DM::schemaVersion()))
+        return QString();
+    return QStringLiteral("备份文件的数据库版本(%1)与本软件的数据库版本(%2)不同,不能恢复")
+        .arg(version.trimmed().isEmpty() ? QStringLiteral("无") : version.trimmed().left(20))
+        .arg(Tfm_DM::schemaVersion());
+}
+
+// One raw SQLite connection, closed when it goes out of scope.
+struct SqliteHandle
+{
+    sqlite3 *db = nullptr;
+    ~SqliteHandle() { sqlite3_close_v2(db); }
+    QString error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory"); }
+};
+
+// The rows of one statement with at most one bound text, each row's columns as texts.
+QList<QStringList> sqliteRows(sqlite3 *db, const char *sql, const QString &arg = QString(), bool *ok = nullptr)
+{
+    QList<QStringList> rows;
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc == SQLITE_OK && sqlite3_bind_parameter_count(st) > 0) {
+        const QByteArray a = arg.toUtf8();
+        sqlite3_bind_text(st, 1, a.constData(), a.size(), SQLITE_TRANSIENT);
+    }
+    const bool prepared = rc == SQLITE_OK;
+    while (prepared && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QStringList row;
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+        rows << row;
+    }
+    sqlite3_finalize(st);
+    if (ok)
+        *ok = rc == SQLITE_DONE;
+    return rows;
+}
+
+QString sqliteTextOf(sqlite3 *db, const char *sql)
+{
+    const QList<QStringList> rows = sqliteRows(db, sql);
+    return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
+}
+
+// What keeps the file in Db from being restored as this program's database; empty when nothing.
+QString checkSqliteSchema(sqlite3 *db)
+{
+    const QSet<QString> ours = ourTables();
+    bool ok = false;
+    const QList<QStringList> objects = sqliteRows(db, "SELECT type, name, tbl_name FROM sqlite_master", {}, &ok);
+    if (!ok)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    for (const QStringList &o : objects) {
+        const QString type = o.value(0), name = o.value(1), table = o.value(2).toLower();
+        if (type == QLatin1String("table")) {
+            if (!ours.contains(name.toLower()) && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+                return NotOurs + QStringLiteral("(多余的数据表 %1)").arg(name);
+        } else if (type == QLatin1String("index")) {
+            if (!ours.contains(table))
+                return NotOurs + QStringLiteral("(多余的索引 %1)").arg(name);
+        } else {
+            return NotOurs + QStringLiteral("(含有不允许的对象 %1 %2)").arg(type, name);
+        }
+    }
+    for (const SchemaTable &t : Tfm_DM::schemaTables()) {
+        const QList<QStringList> cols = sqliteRows(db, "SELECT name FROM pragma_table_info(?)", t.name, &ok);
+        if (!ok)
+            return QString::fromUtf8(sqlite3_errmsg(db));
+        if (cols.isEmpty())
+            return NotOurs + QStringLiteral("(缺少数据表 %1)").arg(t.name);
+        QStringList have;
+        for (const QStringList &c : cols)
+            have << c.value(0);
+        const QString diff = columnDifference(t, have);
+        if (!diff.isEmpty())
+            return NotOurs + diff;
+    }
+    const QList<QStringList> version = sqliteRows(db, "SELECT Version FROM tSchemaVersion", {}, &ok);
+    if (!ok)
+        return QString::fromUtf8(sqlite3_errmsg(db));
+    return versionDifference(version.size() == 1 ? version.first().value(0) : QString());
+}
+
+// Copies the database in Source over the database file Target with SQLite's online backup API,
+// which holds Target's write lock for the whole copy; Target's old content stays in its rollback
+// journal until the copy has committed. Source is opened read-only and must pass the integrity
+// check, hold exactly the program's tables and columns, no views or triggers, and the program's
+// schema version. A refused or failed copy leaves Target as it was.
+bool sqliteRestore(const QString &Source, const QString &Target, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!QFileInfo(Source).isFile())
+        return fail(QStringLiteral("文件不存在: %1").arg(Source));
+    if (!QFileInfo(Target).isFile())
+        return fail(QStringLiteral("数据库文件不存在: %1").arg(Target));
+
+    SqliteHandle src;
+    if (sqlite3_open_v2(QFile::encodeName(Source).constData(), &src.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return fail(src.error());
+    sqlite3_busy_timeout(src.db, 5000);
+
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(src.db, "PRAGMA integrity_check", -1, &st, nullptr) != SQLITE_OK)
+        return fail(src.error());
+    QStringList answers;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        answers << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return fail(src.error());
+    if (answers != QStringList{QStringLiteral("ok")})
+        return fail(QStringLiteral("文件已损坏:\r") + answers.mid(0, 5).join(QLatin1Char('\r')));
+
+    // A file cut short still passes the check: its missing tail reads as zeros.
+    auto pragma = [&src](const char *sql) {
+        sqlite3_stmt *q = nullptr;
+        qint64 n = -1;
+        if (sqlite3_prepare_v2(src.db, sql, -1, &q, nullptr) == SQLITE_OK && sqlite3_step(q) == SQLITE_ROW)
+            n = sqlite3_column_int64(q, 0);
+        sqlite3_finalize(q);
+        return n;
+    };
+    const qint64 pageSize = pragma("PRAGMA page_size");
+    const qint64 pages = pragma("PRAGMA page_count");
+    const qint64 fileSize = QFileInfo(Source).size();
+    if (pageSize <= 0 || pages < 0 || fileSize % pageSize != 0
+        || (fileSize < pages * pageSize && !QFileInfo::exists(Source + QStringLiteral("-wal"))))
+        return fail(QStringLiteral("文件不完整"));
+
+    // A sound SQLite file of some other program, or of another version of this one, must not
+    // replace ours: exactly our tables with exactly their columns, nothing that runs code of its own.
+    const QString schemaError = checkSqliteSchema(src.db);
+    if (!schemaError.isEmpty())
+        return fail(schemaError);
+
+    SqliteHandle dst;
+    if (sqlite3_open_v2(QFile::encodeName(Target).constData(), &dst.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return fail(dst.error());
+    sqlite3_busy_timeout(dst.db, 5000);
+    // A WAL database cannot take pages of another size; in rollback mode the copy takes the source's
+    // page size, and the old content stays in the journal until the copy has committed. The switch
+    // needs the only connection to the file.
+    bool switched = false;
+    const QList<QStringList> mode = sqliteRows(dst.db, "PRAGMA journal_mode=DELETE", {}, &switched);
+    if (!switched || mode.value(0).value(0).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        return fail(QStringLiteral("数据库正被其他程序使用,不能恢复: ") + dst.error() + mode.value(0).value(0));
+    sqlite3_backup *copy = sqlite3_backup_init(dst.db, "main", src.db, "main");
+    if (!copy)
+        return fail(dst.error());
+    rc = sqlite3_backup_step(copy, -1); // all pages in one step, under one write lock
+    const int finished = sqlite3_backup_finish(copy);
+    if (rc != SQLITE_DONE)
+        return fail(QString::fromUtf8(sqlite3_errstr(rc)));
+    if (finished != SQLITE_OK)
+        return fail(dst.error());
+    sqliteTextOf(dst.db, "PRAGMA journal_mode=WAL");
+    return true;
+}
 }
 
 QString checkPgListing(const QString &listing, QString *useList)
@@ -244,7 +425,7 @@ QString checkPgListing(const QString &listing, QString *useList)
         QStringLiteral("^(TABLE DATA|SEQUENCE SET|SEQUENCE OWNED BY|TABLE|SEQUENCE|INDEX|CONSTRAINT|DEFAULT) public (\\S+)"));
     static const QRegularExpression citext(QStringLiteral("^(EXTENSION - citext|COMMENT - EXTENSION citext)\\s*$"));
     static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    const QSet<QString> ours = ourPgTables();
+    const QSet<QString> ours = ourTables();
     QStringList keep;
     for (const QString &line : listing.split(breaks)) {
         if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char(';')))
@@ -296,7 +477,7 @@ void PgScriptCheck::statement()
     m_lines.clear();
     QString text = lines.join(QLatin1Char(' ')).simplified();
     text.replace(QStringLiteral("( "), QStringLiteral("(")).replace(QStringLiteral(" )"), QStringLiteral(")"));
-    const QSet<QString> ours = ourPgTables();
+    const QSet<QString> ours = ourTables();
     const QString T = QStringLiteral("public\\.(") + Ident + QStringLiteral(")");
     const QString N = Ident;
     const QString Cols = QStringLiteral("\\(") + Ident + QStringLiteral("(?:, ") + Ident + QStringLiteral(")*\\)");
@@ -353,7 +534,7 @@ void PgScriptCheck::statement()
             SchemaTable lower{t.name, {}};
             for (const QString &c : t.columns)
                 lower.columns << c.toLower();
-            const QString diff = Tfm_DM::columnDifference(lower, cols, Qt::CaseSensitive);
+            const QString diff = columnDifference(lower, cols, Qt::CaseSensitive);
             if (!diff.isEmpty()) {
                 m_error = NotOurs + diff;
                 return;
@@ -400,7 +581,7 @@ QString PgScriptCheck::finish()
     for (const SchemaTable &t : Tfm_DM::schemaTables())
         if (!m_tables.contains(t.name.toLower()))
             return NotOurs + QStringLiteral("(缺少数据表 %1)").arg(t.name);
-    return Tfm_DM::versionDifference(m_version.size() == 1 ? m_version.first() : QString());
+    return versionDifference(m_version.size() == 1 ? m_version.first() : QString());
 }
 
 bool backupDatabase(const QString &File, QString *error)
@@ -471,7 +652,7 @@ bool restoreDatabase(const QString &File, QString *message)
         // No other session shares the embedded file; our own connection leaves it and the copy
         // takes the write lock.
         fm_DM->close();
-        if (!Tfm_DM::sqliteRestore(source, p.sqliteFile(), &err))
+        if (!sqliteRestore(source, p.sqliteFile(), &err))
             return failed(RestoreFailedText + TwoBreaks + err);
         *message = RestoreDoneText;
         return true;

@@ -101,19 +101,6 @@ public:
     // scripts that create a database.
     static const QList<SchemaTable> &schemaTables();
     static int schemaVersion();
-    // Why a restored table's Columns are not Table's (missing or extra column, names case-blind);
-    // empty when they are.
-    static QString columnDifference(const SchemaTable &Table, const QStringList &Columns,
-                                    Qt::CaseSensitivity Cs = Qt::CaseInsensitive);
-    // Why a backup with that stored schema version cannot be restored; empty when it can.
-    static QString versionDifference(const QString &Version);
-
-    // SQLite restore: copies the database in Source over the database file Target with the online
-    // backup API, which holds Target's write lock for the whole copy; Target's old content stays in
-    // its rollback journal until the copy has committed. Source is opened read-only and must pass
-    // the integrity check, hold exactly the program's tables and columns, no views or triggers, and
-    // the program's schema version. A refused or failed copy leaves Target as it was.
-    static bool sqliteRestore(const QString &Source, const QString &Target, QString *error);
 
     QTimer *Timer1 = nullptr; // keep-alive, 10 s, disabled until a restore is cancelled
 
