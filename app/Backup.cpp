@@ -1,6 +1,7 @@
 #include "Backup.h"
 
 #include "AppPaths.h"
+#include "Global.h"
 
 #include <QDir>
 #include <QFile>
@@ -593,7 +594,7 @@ bool backupDatabase(const QString &File, QString *error)
         return false;
     };
     if (!fm_DM || !fm_DM->isOpen())
-        return fail(QStringLiteral("数据库未连接"));
+        return fail(DbNotConnectedText);
     const ConnectParams p = fm_DM->params();
     if (!SqlDialect::isDatabaseName(p.database))
         return fail(QStringLiteral("数据库名\"%1\"无效").arg(p.database));
@@ -641,7 +642,7 @@ bool restoreDatabase(const QString &File, QString *message)
         return false;
     };
     if (!fm_DM)
-        return failed(RestoreFailedText + TwoBreaks + QStringLiteral("数据库未连接"));
+        return failed(RestoreFailedText + TwoBreaks + DbNotConnectedText);
     const ConnectParams p = fm_DM->params();
     if (!SqlDialect::isDatabaseName(p.database))
         return failed(RestoreFailedText + TwoBreaks + QStringLiteral("数据库名\"%1\"无效").arg(p.database));

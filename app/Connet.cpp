@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "AppTerminate.h"
 #include "ConnectConfig.h"
+#include "Global.h"
 #include "IniFile.h"
 #include "Msg.h"
 
@@ -135,7 +136,7 @@ void Tfm_Connet::btn_SaveClick()
     c.store(ini);
     QString error;
     if (!ini.save(&error)) {
-        Msg::info(QStringLiteral("对不起,保存配置失败!\r\r") + error, this);
+        Msg::info(SaveConfigFailedText + QStringLiteral("\r\r") + error, this);
         return;
     }
     Msg::info(QStringLiteral("设置成功,请重新运行软件!"), this);

@@ -337,7 +337,7 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
 {
     DbResult r;
     if (!db.isOpen()) {
-        r.error = QStringLiteral("数据库未连接");
+        r.error = DbNotConnectedText;
         return r;
     }
     QSqlQuery q(db);
@@ -388,7 +388,7 @@ DbResult Tfm_DM::query(const QString &sql, const QVariantList &args) const
 {
     if (!QSqlDatabase::contains(m_connectionName)) {
         DbResult r;
-        r.error = QStringLiteral("数据库未连接");
+        r.error = DbNotConnectedText;
         return r;
     }
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -409,7 +409,7 @@ bool Tfm_DM::execBatch(const QString &sql, const QVector<QVariantList> &rows, QS
                                                                : QSqlDatabase();
     if (!db.isOpen()) {
         if (error)
-            *error = QStringLiteral("数据库未连接");
+            *error = DbNotConnectedText;
         return false;
     }
     if (rows.isEmpty())
@@ -690,7 +690,7 @@ DbTransaction::DbTransaction()
     if (fm_DM)
         m_begun = fm_DM->beginTransaction(&m_error);
     else
-        m_error = QStringLiteral("数据库未连接");
+        m_error = DbNotConnectedText;
 }
 
 DbTransaction::~DbTransaction()

@@ -24,9 +24,6 @@ int gQueryMonths = 0;
 bool gKeepAlive = false;
 const QString gDefaultCompanyCaption = QStringLiteral("Norvale 销售送货开单软件  技术支持电话: 400-000-0000");
 
-const QString ReadFailureText = QStringLiteral("对不起,读取数据表失败!");
-const QString NoRightText = QStringLiteral("对不起,您无该项操作权限!");
-
 void ClearLoginState()
 {
     gIsAdmin = false;

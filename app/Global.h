@@ -19,11 +19,34 @@ extern const QString gDefaultCompanyCaption;
 
 void ClearLoginState(); // back to the state of a fresh process
 
+// Message texts that several windows show; each is written here once.
 // Shown when NextCode, GetChildCode or RecordExists cannot read: the text, two carriage returns
 // and the database's own error.
-extern const QString ReadFailureText;  // "对不起,读取数据表失败!"
-extern const QString NoRightText;      // "对不起,您无该项操作权限!"
+inline const QString ReadFailureText = QStringLiteral("对不起,读取数据表失败!");
 void ShowReadFailure(const QString &dbError);
+// The lists, dialogs and the bill window lead their read failure with this; the breaks and the
+// database's own error follow.
+inline const QString ReadFailureLeadText = QStringLiteral("对不起,读取数据表失败");
+// The edit base's save failure; one carriage return and the cause follow.
+inline const QString WriteFailureText = QStringLiteral("写数据表失败,");
+// The bill's and the import's save failure; two carriage returns and the cause follow.
+inline const QString WriteFailureLeadText = QStringLiteral("对不起,写数据表失败");
+inline const QString NoRightText = QStringLiteral("对不起,您无该项操作权限!");
+inline const QString NoCurrentDataText = QStringLiteral("对不起,当前无数据!");
+inline const QString DbNotConnectedText = QStringLiteral("数据库未连接");
+inline const QString SaveDoneText = QStringLiteral("保存成功!");
+inline const QString DeleteDoneText = QStringLiteral("删除成功!");
+inline const QString DeleteFailedText = QStringLiteral("对不起,删除失败!");
+// The list bases' delete; the failure is followed by one carriage return and the cause.
+inline const QString DeleteRecordDoneText = QStringLiteral("删除记录成功!");
+inline const QString DeleteRecordFailedText = QStringLiteral("删除记录失败,");
+inline const QString SaveConfigFailedText = QStringLiteral("对不起,保存配置失败!");
+inline const QString NoSuchUserText = QStringLiteral("对不起,该用户不存在!");
+inline const QString EmptyNameText = QStringLiteral("对不起,名称不能为空!");
+inline const QString EmptyProductNameText = QStringLiteral("对不起,物品名称不能为空!");
+inline const QString FirstRecordText = QStringLiteral("当前已是第一条记录!");
+inline const QString LastRecordText = QStringLiteral("当前已是最后一条记录!");
+inline const QString ClassHasChildrenText = QStringLiteral("对不起,当前分类有下级分类,不能删除!");
 
 // Rounds through 15 significant decimal digits, halves away from zero (2.675 -> 2.68, 1.005 -> 1.01,
 // -2.675 -> -2.68); never gives -0.

@@ -185,7 +185,7 @@ bool Tfm_Login::connectWithFallbacks()
                 if (!ini.save(&saveError)) {
                     // Claiming a changed configuration that was not written would send the operator
                     // round the same restart for ever.
-                    Msg::info(QStringLiteral("对不起,保存配置失败!\r\r") + saveError, this);
+                    Msg::info(SaveConfigFailedText + QStringLiteral("\r\r") + saveError, this);
                     return false;
                 }
                 Msg::info(QStringLiteral("系统配置更改过,请重新运行!"), this);
@@ -270,7 +270,7 @@ void Tfm_Login::btn_LoginClick()
         return;
     }
     if (r.isEmpty()) {
-        Msg::info(QStringLiteral("对不起,该用户不存在!"), this);
+        Msg::info(NoSuchUserText, this);
         return;
     }
     if (!PasswordHash::verify(r.text(0, QStringLiteral("OptPWD")), edt_PWD->text())) {

@@ -13,10 +13,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-const QString SysSetReadFailure = QStringLiteral("对不起,读取数据表失败");
-}
-
 void TSysSetModel::load(const DbResult &r)
 {
     beginResetModel();
@@ -139,7 +135,7 @@ void Tfm_SysSet::FormShow()
     Tfm_BaseForm::FormShow();
     const DbResult r = fm_DM->query(QStringLiteral("SELECT AutoID, Code, Name, SetValue FROM tSysSet ORDER BY AutoID"));
     if (!r.ok) {
-        Msg::info(SysSetReadFailure + QStringLiteral("\r\r") + r.error, this);
+        Msg::info(ReadFailureLeadText + QStringLiteral("\r\r") + r.error, this);
         return;
     }
     dst_Master->load(r);
@@ -211,7 +207,7 @@ void Tfm_SysSet::btn_SaveClick()
     gd_list->setFocus(); // an open editor hands its value to the grid first
     QString error;
     if (!writeChanges(&error)) {
-        Msg::info(SysSetReadFailure + QStringLiteral("\r\r") + error, this);
+        Msg::info(ReadFailureLeadText + QStringLiteral("\r\r") + error, this);
         return;
     }
     Msg::info(QStringLiteral("设置参数成功!"), this);

@@ -34,7 +34,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString NoDataText = QStringLiteral("对不起,当前无数据!");
+const QString NoDataText = NoCurrentDataText;
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 const int DeleteChunk = 500; // ids bound per statement; far below either engine's limit
 
@@ -539,7 +539,7 @@ bool Tfm_BaseOperate::ReopenList(const QString &head, const QString &tail)
     gd_List->setUpdatesEnabled(true);
     setMultiSelect(true);
     if (!ok)
-        Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r") + error, this);
+        Msg::info(ReadFailureLeadText + QStringLiteral("\r\r") + error, this);
     return ok;
 }
 
@@ -548,7 +548,7 @@ bool Tfm_BaseOperate::LoadWith(const BillQuery::HeaderFilter &Header, const Bill
 {
     QString error;
     if (!BillQuery::BuildFilter(Header, Lines, fm_DM->driver(), &FilterText, &FilterArgs, &error)) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r") + error, this);
+        Msg::info(ReadFailureLeadText + QStringLiteral("\r\r") + error, this);
         return false;
     }
     return ReopenList(head, tail);
@@ -703,9 +703,9 @@ void Tfm_BaseOperate::act_DelExecute()
         DeleteOK = BillQuery::DeleteBills(ids, &DeleteError);
     if (DeleteOK) {
         act_RefreshExecute();
-        Msg::info(QStringLiteral("删除记录成功!"), this);
+        Msg::info(DeleteRecordDoneText, this);
     } else {
-        Msg::info(QStringLiteral("删除记录失败,") + QStringLiteral("\r") + DeleteError, this);
+        Msg::info(DeleteRecordFailedText + QStringLiteral("\r") + DeleteError, this);
         backToBookmark();
     }
     SavedBookmark = -1;

@@ -34,15 +34,15 @@ using BillMath::Cents;
 using BillMath::FromCents;
 using BillMath::MoneyText;
 
-const QString Tfm_LSGLEdit::ReadFailText = QStringLiteral("对不起,读取数据表失败");
+const QString Tfm_LSGLEdit::ReadFailText = ReadFailureLeadText;
 const QString Tfm_LSGLEdit::ChangedElsewhereText =
     QStringLiteral("对不起,本单据已被其他操作员修改过,不能保存!\r\r若要编辑,请单击\"取消\"按钮后重新\"编辑\"");
 
 namespace {
 const QDate NoDate(1900, 1, 1);
 const QString CrCr = QStringLiteral("\r\r");
-const QString NoDataText = QStringLiteral("对不起,当前无数据!");
-const QString NoNameText = QStringLiteral("对不起,物品名称不能为空!");
+const QString NoDataText = NoCurrentDataText;
+const QString NoNameText = EmptyProductNameText;
 const QString YheCaption = QStringLiteral("优惠金额");
 
 const char ProductSelect[] = "SELECT B.AutoID,B.Code,B.Name,B.prop,B.spdl,B.sppp,B.spxh,B.spdw,B.lsj,B.sptm"
@@ -820,7 +820,7 @@ void Tfm_LSGLEdit::act_PreExecute()
     if (id.isEmpty())
         return;
     navigate(QStringLiteral("SELECT autoid FROM tRKMaster WHERE 1=1 AND Autoid<? ORDER BY AutoID DESC LIMIT 1"),
-             {id.toLongLong()}, QStringLiteral("当前已是第一条记录!"));
+             {id.toLongLong()}, FirstRecordText);
 }
 
 void Tfm_LSGLEdit::act_NextExecute()
@@ -829,7 +829,7 @@ void Tfm_LSGLEdit::act_NextExecute()
     if (id.isEmpty())
         return;
     navigate(QStringLiteral("SELECT autoid FROM tRKMaster WHERE 1=1 AND Autoid>? ORDER BY AutoID LIMIT 1"),
-             {id.toLongLong()}, QStringLiteral("当前已是最后一条记录!"));
+             {id.toLongLong()}, LastRecordText);
 }
 
 // ---- add, edit, cancel -------------------------------------------------------------------------
@@ -1307,7 +1307,7 @@ void Tfm_LSGLEdit::act_SaveExecute()
         Msg::info(message, this);
         return;
     }
-    Msg::info(QStringLiteral("保存成功!"), this);
+    Msg::info(SaveDoneText, this);
     SetReadOnlyState(true);
     BillMode = 0;
     BillID = QString::number(newId);
@@ -1348,7 +1348,7 @@ bool Tfm_LSGLEdit::amountsFit()
 
 bool Tfm_LSGLEdit::writeBill(qint64 *newId, QString *message, bool *headerRefused)
 {
-    const QString writeFail = QStringLiteral("对不起,写数据表失败");
+    const QString writeFail = WriteFailureLeadText;
     DbTransaction tx;
     if (!tx.ok()) {
         *message = writeFail + CrCr + tx.error();
@@ -1445,7 +1445,7 @@ void Tfm_LSGLEdit::act_DeleteExecute()
     }
     if (!Msg::ask(QStringLiteral("请确认是否删除当前单据"), this))
         return;
-    const QString failed = QStringLiteral("对不起,删除失败!");
+    const QString failed = DeleteFailedText;
     {
         DbTransaction tx;
         if (!tx.ok()) {
@@ -1475,6 +1475,6 @@ void Tfm_LSGLEdit::act_DeleteExecute()
             return;
         }
     }
-    Msg::info(QStringLiteral("删除成功!"), this);
+    Msg::info(DeleteDoneText, this);
     act_EndExecute();
 }

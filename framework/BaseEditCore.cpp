@@ -66,7 +66,7 @@ TBaseEditCore::CodeCheck TBaseEditCore::CheckCodeForSave(const QString &table, c
         return CodeReadFailed;
     const DbResult r = fm_DM->query(QStringLiteral("SELECT autoid FROM %1 WHERE CODE=?").arg(table), {code});
     if (!r.ok) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r") + r.error, this);
+        Msg::info(ReadFailureLeadText + QStringLiteral("\r\r") + r.error, this);
         return CodeReadFailed;
     }
     if (EditMode == 1)
@@ -157,7 +157,7 @@ void TBaseEditCore::btn_ContinueClick(QObject *Sender)
     SaveError.clear();
     SaveOK = dst_List->applyUpdates(&SaveError);
     if (!SaveOK) {
-        Msg::info(QStringLiteral("写数据表失败,") + QStringLiteral("\r") + SaveError, this);
+        Msg::info(WriteFailureText + QStringLiteral("\r") + SaveError, this);
         return;
     }
     Msg::info(QStringLiteral("操作成功!"), this);

@@ -27,8 +27,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString NoDataText = QStringLiteral("对不起,当前无数据!");
-const QString ListReadFailureText = QStringLiteral("对不起,读取数据表失败");
+const QString NoDataText = NoCurrentDataText;
+const QString ListReadFailureText = ReadFailureLeadText;
 }
 
 TBaseListCore::TBaseListCore(QWidget *parent)
@@ -240,7 +240,7 @@ bool TBaseListCore::OpenList(const QString &selectHead, const QString &orderBy)
     if (fm_DM)
         r = fm_DM->query(selectHead + QStringLiteral(" WHERE 1=1 ") + FilterText + orderBy, FilterArgs);
     else
-        r.error = QStringLiteral("数据库未连接");
+        r.error = DbNotConnectedText;
     if (!r.ok) {
         Msg::info(ListReadFailureText + QStringLiteral("\r\r") + r.error, this);
         return false;

@@ -248,9 +248,9 @@ void Tfm_BaseSingle::act_DelExecute()
     }
     if (DeleteOK) {
         act_RefreshExecute();
-        Msg::info(QStringLiteral("删除记录成功!"), this);
+        Msg::info(DeleteRecordDoneText, this);
     } else {
-        Msg::info(QStringLiteral("删除记录失败,") + QStringLiteral("\r") + DeleteError, this);
+        Msg::info(DeleteRecordFailedText + QStringLiteral("\r") + DeleteError, this);
         gd_List->clearSelection();
     }
     setMultiSelect(true);

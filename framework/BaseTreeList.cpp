@@ -223,9 +223,9 @@ void Tfm_BaseTreeList::act_DelExecute()
     }
     if (DeleteOK) {
         act_RefreshExecute();
-        Msg::info(QStringLiteral("删除记录成功!"), this);
+        Msg::info(DeleteRecordDoneText, this);
     } else {
-        Msg::info(QStringLiteral("删除记录失败,") + QStringLiteral("\r") + DeleteError, this);
+        Msg::info(DeleteRecordFailedText + QStringLiteral("\r") + DeleteError, this);
     }
 }
 

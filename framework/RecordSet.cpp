@@ -1,5 +1,7 @@
 #include "RecordSet.h"
 
+#include "Global.h"
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,7 +32,7 @@ bool TRecordSet::open(const QVariantList &args, QString *error)
     close();
     DbResult r = fm_DM ? fm_DM->query(CommandText, args) : DbResult();
     if (!fm_DM)
-        r.error = QStringLiteral("数据库未连接");
+        r.error = DbNotConnectedText;
     if (!r.ok) {
         if (error)
             *error = r.error;
@@ -272,7 +274,7 @@ bool TRecordSet::applyUpdates(QString *error)
     if (!isOpen())
         return fail(QStringLiteral("数据集未打开"));
     if (!fm_DM)
-        return fail(QStringLiteral("数据库未连接"));
+        return fail(DbNotConnectedText);
     post();
     // No record to write (the one asked for was not found): nothing can be saved.
     if (m_current < 0)

@@ -16,7 +16,7 @@
 
 namespace {
 const QString CrCr = QStringLiteral("\r\r");
-const QString NoDataText = QStringLiteral("对不起,当前无数据!");
+const QString NoDataText = NoCurrentDataText;
 const QString SampleCompany = QStringLiteral("Norvale软件");
 const QString SampleOperator = QStringLiteral("张三");
 
@@ -259,7 +259,7 @@ void TReportCommands::Print()
                                                    " AND COALESCE(flag,0)<>1 AND COALESCE(isDef,0)=1"),
                                     {m_formCode.trimmed()});
     if (!r.ok) {
-        Msg::info(ReportStore::ReadFailText + CrCr + r.error, m_host);
+        Msg::info(ReadFailureLeadText + CrCr + r.error, m_host);
         return;
     }
     if (r.size() == 1) {
@@ -317,7 +317,7 @@ void TReportCommands::Upload()
                                                        " FROM tReport WHERE code=?"),
                                         {code});
         if (!r.ok) {
-            Msg::info(ReportStore::ReadFailText + CrCr + r.error, m_host);
+            Msg::info(ReadFailureLeadText + CrCr + r.error, m_host);
             return;
         }
         dlg.setWindowTitle(QStringLiteral("报表上传(编辑)"));
@@ -354,7 +354,7 @@ void TReportCommands::DownloadReport(int Mode)
     }
     const DbResult r = fm_DM->query(QStringLiteral("SELECT code,ver,REPORT FROM tReport WHERE code=?"), {code});
     if (!r.ok) {
-        Msg::info(ReportStore::ReadFailText + CrCr + r.error, m_host);
+        Msg::info(ReadFailureLeadText + CrCr + r.error, m_host);
         return;
     }
     if (r.isEmpty() || r.value(0, QStringLiteral("REPORT")).isNull()) {
@@ -388,7 +388,7 @@ bool TReportCommands::CheckFresh()
     }
     const DbResult r = fm_DM->query(QStringLiteral("SELECT ver FROM tReport WHERE code=?"), {code});
     if (!r.ok) {
-        Msg::info(ReportStore::ReadFailText + CrCr + r.error, m_host);
+        Msg::info(ReadFailureLeadText + CrCr + r.error, m_host);
         return false;
     }
     if (r.isEmpty()) {

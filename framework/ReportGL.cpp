@@ -1,6 +1,7 @@
 #include "ReportGL.h"
 
 #include "DM.h"
+#include "Global.h"
 #include "ListModel.h"
 #include "Msg.h"
 #include "ReportStore.h"
@@ -14,7 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString NoDataText = QStringLiteral("对不起,当前无数据!");
 const QString CrCr = QStringLiteral("\r\r");
 
 Tfm_ReportGL::ShowHook &showHook()
@@ -152,7 +152,7 @@ void Tfm_ReportGL::LoadReportList()
                                              " FROM tReport WHERE FrmName=? ORDER BY AutoID"),
                               {key});
     if (!r.ok) {
-        Msg::info(ReportStore::ReadFailText + CrCr + r.error, this);
+        Msg::info(ReadFailureLeadText + CrCr + r.error, this);
         return;
     }
     qry_List->setResult(std::move(r));
@@ -174,7 +174,7 @@ bool Tfm_ReportGL::hasRows()
 {
     if (qry_List->recordCount() > 0 && currentRecord() >= 0)
         return true;
-    Msg::info(NoDataText, this);
+    Msg::info(NoCurrentDataText, this);
     return false;
 }
 
@@ -265,9 +265,9 @@ void Tfm_ReportGL::btn_DelClick()
     const DbResult r = fm_DM->query(QStringLiteral("DELETE FROM tReport WHERE AutoID=?"),
                                     {qry_List->result().integer(record, QStringLiteral("AutoID"))});
     if (!r.ok) {
-        Msg::info(QStringLiteral("对不起,删除失败!") + CrCr + r.error, this);
+        Msg::info(DeleteFailedText + CrCr + r.error, this);
         return;
     }
-    Msg::info(QStringLiteral("删除成功!"), this);
+    Msg::info(DeleteDoneText, this);
     LoadReportList();
 }

@@ -9,7 +9,6 @@
 #include <QSaveFile>
 
 const QString ReportStore::Section = QStringLiteral("Report");
-const QString ReportStore::ReadFailText = QStringLiteral("对不起,读取数据表失败");
 const QString ReportStore::EmptyCodeText = QStringLiteral("对不起,报表编码不能为空!");
 const QString ReportStore::InvalidCodeText =
     QStringLiteral("对不起,报表编码只能由字母、数字、下划线和减号组成,最多30位!");

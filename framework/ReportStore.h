@@ -11,7 +11,6 @@
 namespace ReportStore {
 
 extern const QString Section;          // "Report"
-extern const QString ReadFailText;     // "对不起,读取数据表失败"; two breaks and the error follow
 extern const QString EmptyCodeText;    // "对不起,报表编码不能为空!"
 extern const QString InvalidCodeText;  // a code that is not a valid template code
 QString NotUploadedText(const QString &code); // "对不起,报表文件〔<code>.rmf〕未上传!"

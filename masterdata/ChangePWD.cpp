@@ -80,7 +80,7 @@ void Tfm_ChangePWD::btn_SaveClick()
         }
     }
     if (r.isEmpty()) {
-        Msg::info(QStringLiteral("对不起,该用户不存在!"), this);
+        Msg::info(NoSuchUserText, this);
         return;
     }
     if (!PasswordHash::verify(r.text(0, QStringLiteral("OptPWD")), edt_Old->text())) {

@@ -1,6 +1,7 @@
 #include "ClassTree.h"
 
 #include "DM.h"
+#include "Global.h"
 #include "GridFooter.h"
 #include "Msg.h"
 #include "TreeModel.h"
@@ -119,8 +120,8 @@ bool TClassTree::open(const QString &sql)
     model->close();
     DbResult r = fm_DM ? fm_DM->query(sql) : DbResult();
     if (!r.ok) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r")
-                      + (fm_DM ? r.error : QStringLiteral("数据库未连接")),
+        Msg::info(ReadFailureLeadText + QStringLiteral("\r\r")
+                      + (fm_DM ? r.error : DbNotConnectedText),
                   qobject_cast<QWidget *>(parent()));
         return false;
     }

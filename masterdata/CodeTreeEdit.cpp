@@ -93,7 +93,7 @@ void TCodeTreeEdit::edt_NamePropertiesChange()
 void TCodeTreeEdit::btn_ContinueClick(QObject *Sender)
 {
     if (edt_Name->text().trimmed().isEmpty()) {
-        Msg::info(QStringLiteral("对不起,名称不能为空!"), this);
+        Msg::info(EmptyNameText, this);
         return;
     }
     TrimFields({QStringLiteral("code"), QStringLiteral("name")});

@@ -18,7 +18,6 @@ const QString Tfm_Company::AccountPwdSuffix = QStringLiteral("#KD");
 
 namespace {
 const QString CompanyRight = QStringLiteral("0201");
-const QString SavedText = QStringLiteral("保存成功!");
 const QString Breaks = QStringLiteral("\r\r");
 
 QLineEdit *newEdit(QWidget *parent, const char *name, int maxLength)
@@ -235,7 +234,7 @@ void Tfm_Company::btn_SaveClick()
             return;
         }
     }
-    Msg::info(SavedText, this);
+    Msg::info(SaveDoneText, this);
     accept();
 }
 

@@ -79,7 +79,7 @@ void Tfm_DictionaryEdit::btn_ContinueClick(QObject *Sender)
         return;
     }
     if (edt_Name->text().trimmed().isEmpty()) {
-        Msg::info(QStringLiteral("对不起,名称不能为空!"), this);
+        Msg::info(EmptyNameText, this);
         return;
     }
     TrimFields({QStringLiteral("code"), QStringLiteral("name")});

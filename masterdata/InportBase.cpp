@@ -32,11 +32,11 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString ReadFailed = QStringLiteral("对不起,读取数据表失败\r\r");
-const QString WriteFailed = QStringLiteral("对不起,写数据表失败\r\r");
+const QString ReadFailed = ReadFailureLeadText + QStringLiteral("\r\r");
+const QString WriteFailed = WriteFailureLeadText + QStringLiteral("\r\r");
 const QString SaveFailed = QStringLiteral("对不起,保存失败\r\r");
 const QString DeleteFailed = QStringLiteral("对不起,删除数据表失败\r\r");
-const QString SavedText = QStringLiteral("保存成功!");
+const QString SavedText = SaveDoneText;
 
 enum { ColDBField, ColExcelCol, ColEnField };
 
@@ -711,7 +711,7 @@ void TInportBase::btn_DelClick()
         Msg::info(DeleteFailed + error);
         return;
     }
-    Msg::info(QStringLiteral("删除成功!"));
+    Msg::info(DeleteDoneText);
     LoadSchemes();
 }
 

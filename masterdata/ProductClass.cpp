@@ -1,6 +1,7 @@
 #include "ProductClass.h"
 
 #include "ProductClassEdit.h"
+#include "Global.h"
 
 TCodeTreeKind Tfm_ProductClass::Kind()
 {
@@ -12,7 +13,7 @@ TCodeTreeKind Tfm_ProductClass::Kind()
     k.ChildCodeTable = QStringLiteral("tProductClass");
     k.ReferTable = QStringLiteral("tProduct");
     k.ReferField = QStringLiteral("TypeID");
-    k.ChildText = QStringLiteral("对不起,当前分类有下级分类,不能删除!");
+    k.ChildText = ClassHasChildrenText;
     k.ReferText = QStringLiteral("对不起,当前分类有物品信息,不能删除!");
     k.TabCaption = QStringLiteral("商品分类");
     k.ReportFields = TCodeTreeKind::ClassReportFields;

@@ -234,7 +234,7 @@ void Tfm_ProductEdit::btn_ContinueClick(QObject *Sender)
         return;
     }
     if (edt_Name->text().trimmed().isEmpty()) {
-        Msg::info(QStringLiteral("对不起,物品名称不能为空!"), this);
+        Msg::info(EmptyProductNameText, this);
         return;
     }
     TrimFields({QStringLiteral("code"), QStringLiteral("name")});

@@ -1,6 +1,7 @@
 #include "UnitClass.h"
 
 #include "UnitClassEdit.h"
+#include "Global.h"
 
 TCodeTreeKind Tfm_UnitClass::Kind()
 {
@@ -12,7 +13,7 @@ TCodeTreeKind Tfm_UnitClass::Kind()
     k.ChildCodeTable = QStringLiteral("tUnitClass");
     k.ReferTable = QStringLiteral("tUnit");
     k.ReferField = QStringLiteral("TypeID");
-    k.ChildText = QStringLiteral("对不起,当前分类有下级分类,不能删除!");
+    k.ChildText = ClassHasChildrenText;
     k.ReferText = QStringLiteral("对不起,当前分类有单位信息,不能删除!");
     k.TabCaption = QStringLiteral("往来单位分类");
     k.ReportFields = TCodeTreeKind::ClassReportFields;

@@ -377,7 +377,7 @@ void Tfm_UserEdit::saveUser(QObject *Sender)
     TrimFields({QStringLiteral("OptCode"), QStringLiteral("OptName")});
     const DbResult r = fm_DM->query(QStringLiteral("SELECT Autoid FROM tUser WHERE OptCode=?"), {code});
     if (!r.ok) {
-        Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r") + r.error, this);
+        Msg::info(ReadFailureLeadText + QStringLiteral("\r\r") + r.error, this);
         return;
     }
     if (EditMode == 1) {
@@ -387,13 +387,13 @@ void Tfm_UserEdit::saveUser(QObject *Sender)
         }
         QString password, error;
         if (!DefaultPassword(&password, &error)) {
-            Msg::info(QStringLiteral("对不起,读取数据表失败") + QStringLiteral("\r\r") + error, this);
+            Msg::info(ReadFailureLeadText + QStringLiteral("\r\r") + error, this);
             return;
         }
         const QString hash = PasswordHash::hash(password);
         if (hash.isEmpty()) {
             // No hash, no user: an empty OptPWD would lock the new user out.
-            Msg::info(QStringLiteral("写数据表失败,") + QStringLiteral("\r") + QStringLiteral("密码加密失败"), this);
+            Msg::info(WriteFailureText + QStringLiteral("\r") + QStringLiteral("密码加密失败"), this);
             return;
         }
         dst_List->setValue(QStringLiteral("OptPWD"), hash);
@@ -442,14 +442,14 @@ void Tfm_UserEdit::navigate(Move move)
         break;
     case Prior:
         if (row <= 0) {
-            Msg::info(QStringLiteral("当前已是第一条记录!"), this);
+            Msg::info(FirstRecordText, this);
             return;
         }
         target = row - 1;
         break;
     case Next:
         if (row >= rows - 1) {
-            Msg::info(QStringLiteral("当前已是最后一条记录!"), this);
+            Msg::info(LastRecordText, this);
             return;
         }
         target = row + 1;
