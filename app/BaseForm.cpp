@@ -35,11 +35,6 @@ QFont Tfm_BaseForm::BaseFont()
     return f;
 }
 
-QFont Tfm_BaseForm::StyleRedFont()
-{
-    return BaseFont();
-}
-
 QMdiSubWindow *Tfm_BaseForm::mdiSubWindow() const
 {
     return qobject_cast<QMdiSubWindow *>(parentWidget());

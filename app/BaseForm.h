@@ -19,9 +19,8 @@ class Tfm_BaseForm : public QDialog
 public:
     explicit Tfm_BaseForm(QWidget *parent = nullptr);
 
-    // Stopped records are drawn in this style by the list windows.
+    // Stopped records are drawn by the list windows in red, in the windows' own font (BaseFont).
     static QColor StyleRedColor() { return QColor(Qt::red); }
-    static QFont StyleRedFont();
     static QFont BaseFont(); // 宋体 12 px, with a font that this machine has as fallback
 
     QMdiSubWindow *mdiSubWindow() const; // non-null while shown as an MDI child

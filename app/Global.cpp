@@ -149,15 +149,6 @@ bool AmountFits(double Value, int Scale)
     return std::isfinite(Value) && std::fabs(RoundFloat(Scale, Value)) < std::pow(10.0, 18 - Scale);
 }
 
-bool SystemDateFormatOk()
-{
-    return true;
-}
-
-void SetSystemDateFormat()
-{
-}
-
 // ---------------------------------------------------------------------------------------------
 
 namespace {

@@ -63,11 +63,6 @@ DecimalCheck ParseDecimal(const QString &Text, int Scale, bool Exact, double *Va
 // 10^(18-Scale) once rounded.
 bool AmountFits(double Value, int Scale);
 
-// The program uses fixed date and time formats and never touches the desktop's locale, so the check
-// that the original made at login always passes here.
-bool SystemDateFormatOk();
-void SetSystemDateFormat();
-
 // The code that follows the code of the newest row (greatest OrderField) of Table, counted like an
 // odometer over its trailing letters and digits; empty when there is none or it cannot be counted.
 // Cond is appended as SQL (" AND ccode=?") with its values bound from CondArgs.

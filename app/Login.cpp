@@ -245,12 +245,7 @@ void Tfm_Login::btn_LoginClick()
         Msg::info(QStringLiteral("对不起,用户名不能为空!"), this);
         return;
     }
-    if (!SystemDateFormatOk()) {
-        SetSystemDateFormat();
-        Msg::info(QStringLiteral("修改系统日期时间格式成功,请重新运行软件!"), this);
-        endProgram();
-        return;
-    }
+    // Dates and times keep the program's own fixed formats whatever the desktop's locale: no check.
 
     m_config = ConnectConfig::load(IniFile(AppPaths::configFile()));
     gDBName = m_config.DBAlias.trimmed();
