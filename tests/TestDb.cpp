@@ -40,6 +40,14 @@ QString TestDb::uniqueName()
     return QStringLiteral("nvkd_t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
 }
 
+qint64 insert(const QString &sql, const QVariantList &args)
+{
+    const DbResult r = fm_DM->query(sql + QStringLiteral(" RETURNING autoid"), args);
+    if (!r.ok)
+        qWarning("%s", qPrintable(r.error));
+    return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
+}
+
 bool TestDb::serverParams(ConnectParams *p, QString *error)
 {
     p->driver = engine();

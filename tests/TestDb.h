@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// Runs an INSERT on the open database with " RETURNING autoid" appended: the new row's autoid, or
+// -1 with a warning that names the database's error.
+qint64 insert(const QString &sql, const QVariantList &args = {});
+
 // A fresh database on the engine the test run names (NVKD_TEST_ENGINE: sqlite or postgresql),
 // in a temporary base folder, with the data module open on it. A PostgreSQL run without a server
 // fails; it never skips.

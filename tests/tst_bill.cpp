@@ -41,14 +41,6 @@
 #include <thread>
 
 namespace {
-qint64 insert(const QString &sql, const QVariantList &args)
-{
-    const DbResult r = fm_DM->query(sql + QStringLiteral(" RETURNING autoid"), args);
-    if (!r.ok)
-        qWarning("%s", qPrintable(r.error));
-    return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
-}
-
 struct Line
 {
     QString name;
@@ -1357,20 +1349,6 @@ private slots:
         QVERIFY(QFileInfo::exists(file));
         Tfm_LSGLEdit *third = open(0, QStringLiteral("-1"));
         QCOMPARE(third->gd_list->columnWidth(1), 222);
-    }
-
-    void grab()
-    {
-        MsgRecorder msgs;
-        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
-        w->edt_Unit->setText(QStringLiteral("东方商店"));
-        w->edt_UnitPropertiesValidate();
-        w->AddProductLines(QStringLiteral("%1,%2").arg(products["P01"]).arg(products["P03"]));
-        setCell(w, 0, TBillLines::sl, QStringLiteral("2"));
-        setCell(w, 1, TBillLines::sl, QStringLiteral("3"));
-        const QString dir = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
-        QDir().mkpath(dir);
-        QVERIFY(w->grab().save(dir + QStringLiteral("/bill_") + TestDb::engineName() + QStringLiteral(".png")));
     }
 };
 

@@ -28,14 +28,6 @@
 #include <QtTest>
 
 namespace {
-qint64 insert(const QString &sql, const QVariantList &args)
-{
-    const DbResult r = fm_DM->query(sql + QStringLiteral(" RETURNING autoid"), args);
-    if (!r.ok)
-        qWarning("%s", qPrintable(r.error));
-    return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
-}
-
 qint64 addDept(const QString &id, const QString &name, qint64 pid, int stop = 0)
 {
     return insert(QStringLiteral("INSERT INTO tDepartment (id,code,name,py,pid,stop) VALUES (?,?,?,?,?,?)"),
@@ -84,7 +76,6 @@ class tst_employee : public QObject
     Q_OBJECT
 private:
     TestDb *db = nullptr;
-    QString shots;
     QHash<QString, qint64> dept;
     QString pickChoice; // the department picker's answer: a tree id, or empty to cancel
     int pickCalls = 0;
@@ -120,8 +111,6 @@ private slots:
         QString error;
         QVERIFY2(db->setUp(&error), qPrintable(error));
         registerMasterDataWindows();
-        shots = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
-        QDir().mkpath(shots);
         TRefer::setPickHook([this](QWidget *w) {
             auto *list = qobject_cast<TBaseListCore *>(w);
             ++pickCalls;
@@ -545,29 +534,6 @@ private slots:
         QCOMPARE(pickCalls, 0);
         dlg->close();
         QTRY_VERIFY(!dlg);
-    }
-
-    // ---- pictures ------------------------------------------------------------------------------
-
-    void pictures()
-    {
-        seed();
-        QMdiArea area;
-        auto *list = new Tfm_Employee;
-        list->setObjectName(QStringLiteral("fm_Employeechild"));
-        area.addSubWindow(list)->showMaximized();
-        area.resize(1100, 560);
-        area.show();
-        QTest::qWait(20);
-        QVERIFY(area.grab().save(shots + QStringLiteral("/employee_list.png")));
-        MsgRecorder rec;
-        list->locate(QStringLiteral("code"), QStringLiteral("E02"));
-        list->act_EditExecute();
-        auto *dlg = area.findChild<Tfm_EmployeeEdit *>();
-        QVERIFY(dlg);
-        QTest::qWait(20);
-        QVERIFY(dlg->grab().save(shots + QStringLiteral("/employee_edit.png")));
-        dlg->close();
     }
 };
 

@@ -34,10 +34,8 @@ namespace {
 qint64 addBase(const QString &code, const QString &name, const QString &py, const QVariant &stop, int ccode,
                const QString &memo = QString())
 {
-    const DbResult r = fm_DM->query(
-        QStringLiteral("INSERT INTO tBase (code,name,py,stop,memo,ccode) VALUES (?,?,?,?,?,?) RETURNING autoid"),
-        {code, name, py, stop, memo, ccode});
-    return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
+    return insert(QStringLiteral("INSERT INTO tBase (code,name,py,stop,memo,ccode) VALUES (?,?,?,?,?,?)"),
+                  {code, name, py, stop, memo, ccode});
 }
 
 QStringList codes(const DbResult &r)
@@ -925,7 +923,7 @@ private slots:
         guard->close();
     }
 
-    // ---- registration and pictures -------------------------------------------------------------
+    // ---- registration and placement ------------------------------------------------------------
 
     void registry()
     {
@@ -940,7 +938,8 @@ private slots:
         QVERIFY(qobject_cast<Tfm_Dept *>(d.get()));
     }
 
-    void pictures()
+    // The edit dialog of a maximized list opens beside it, not maximized, and stays off the window list.
+    void editDialogBesideMaximizedList()
     {
         seedFilterRows();
         QFile::remove(TGirdStorage::filePath(QStringLiteral("fm_Dictionarychildgd_List")));
@@ -951,8 +950,6 @@ private slots:
         area.resize(1000, 520);
         area.show();
         list->chk_ShowStop->click();
-        QTest::qWait(20); // let the tool bar lay out the buttons the show hid
-        QVERIFY(area.grab().save(shots + QStringLiteral("/dictionary_list.png")));
         MsgRecorder rec;
         list->locate(QStringLiteral("code"), QStringLiteral("A01"));
         list->act_EditExecute();
@@ -961,8 +958,6 @@ private slots:
         QVERIFY(!dlg->mdiSubWindow()->isMaximized());
         QVERIFY(list->mdiSubWindow()->isMaximized());
         QVERIFY(!AppWindows::windowList().contains(dlg));
-        QVERIFY(dlg->grab().save(shots + QStringLiteral("/dictionary_edit.png")));
-        QVERIFY(area.grab().save(shots + QStringLiteral("/dictionary_list_with_dialog.png")));
         dlg->close();
         list->chk_ShowStop->click();
     }

@@ -96,7 +96,6 @@ private slots:
     void connectSettingsChecks();
     void configBecomesPrivate();
     void aliasInOtherCase();
-    void grabWindows();
 
 private:
     std::unique_ptr<TestDb> db;
@@ -607,19 +606,6 @@ void tst_login::aliasInOtherCase()
     QVERIFY(Tfm_DM::databaseExists(other, &exists, &error));
     QVERIFY(exists);
     QVERIFY(!Tfm_DM::createDatabase(other, QStringLiteral("x1"), &error));
-}
-
-void tst_login::grabWindows()
-{
-    TestLogin login;
-    login.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&login));
-    const QString out = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath());
-    QVERIFY(login.grab().save(out + QStringLiteral("/login_%1.png").arg(TestDb::engineName())));
-    Tfm_Connet dlg;
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QVERIFY(dlg.grab().save(out + QStringLiteral("/connet_%1.png").arg(TestDb::engineName())));
 }
 
 QTEST_MAIN(tst_login)

@@ -59,7 +59,6 @@ private slots:
     void navigation();
     void exitQuestion_data();
     void exitQuestion();
-    void grabMain();
 
 private:
     void grant(const QString &user, const QStringList &codes);
@@ -405,18 +404,6 @@ void tst_main::exitQuestion()
         msgs->answers = {true};
         delete w;
     }
-}
-
-void tst_main::grabMain()
-{
-    gIsAdmin = true;
-    Tfm_Main w;
-    w.resize(1100, 720);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const QString out = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath());
-    QVERIFY(w.grab().save(out + QStringLiteral("/main_%1.png").arg(TestDb::engineName())));
-    msgs->answers = {true};
 }
 
 QTEST_MAIN(tst_main)

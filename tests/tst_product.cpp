@@ -29,14 +29,6 @@
 #include <QtTest>
 
 namespace {
-qint64 insert(const QString &sql, const QVariantList &args)
-{
-    const DbResult r = fm_DM->query(sql + QStringLiteral(" RETURNING autoid"), args);
-    if (!r.ok)
-        qWarning("%s", qPrintable(r.error));
-    return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
-}
-
 qint64 addClass(const QString &id, const QString &name, const QString &py, qint64 pid, int stop = 0)
 {
     return insert(QStringLiteral("INSERT INTO tProductClass (id,code,name,py,pid,stop) VALUES (?,?,?,?,?,?)"),
@@ -101,7 +93,6 @@ class tst_product : public QObject
     Q_OBJECT
 private:
     TestDb *db = nullptr;
-    QString shots;
     QHash<QString, qint64> cls; // class tree id -> autoid
     // The picker's answer: codes (dictionary, product) or tree ids (classes) to select; empty cancels.
     QStringList pickChoice;
@@ -153,8 +144,6 @@ private slots:
         QString error;
         QVERIFY2(db->setUp(&error), qPrintable(error));
         registerMasterDataWindows();
-        shots = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
-        QDir().mkpath(shots);
         TRefer::setPickHook([this](QWidget *w) {
             auto *list = qobject_cast<TBaseListCore *>(w);
             ++pickCalls;
@@ -671,30 +660,6 @@ private slots:
     void registered()
     {
         QVERIFY(WindowRegistry::has(QStringLiteral("fm_Product")));
-    }
-
-    // ---- pictures ------------------------------------------------------------------------------
-
-    void pictures()
-    {
-        seed();
-        QMdiArea area;
-        auto *list = new Tfm_Product;
-        list->setObjectName(QStringLiteral("fm_Productchild"));
-        area.addSubWindow(list)->showMaximized();
-        area.resize(1200, 560);
-        area.show();
-        list->chooseClass(QStringLiteral("0"));
-        QTest::qWait(20);
-        QVERIFY(area.grab().save(shots + QStringLiteral("/product_list.png")));
-        MsgRecorder rec;
-        list->locate(QStringLiteral("code"), QStringLiteral("P02"));
-        list->act_EditExecute();
-        auto *dlg = area.findChild<Tfm_ProductEdit *>();
-        QVERIFY(dlg);
-        QTest::qWait(20);
-        QVERIFY(dlg->grab().save(shots + QStringLiteral("/product_edit.png")));
-        dlg->close();
     }
 };
 

@@ -13,14 +13,6 @@
 #include <QtTest>
 
 namespace {
-qint64 insert(const QString &sql, const QVariantList &args)
-{
-    const DbResult r = fm_DM->query(sql + QStringLiteral(" RETURNING autoid"), args);
-    if (!r.ok)
-        qWarning("%s", qPrintable(r.error));
-    return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
-}
-
 qint64 addNode(const QString &table, const QString &id, const QString &name, const QString &py, qint64 pid,
                int stop = 0)
 {

@@ -188,9 +188,7 @@ void tst_routines::nextCodeReadsNewestRow()
 
 qint64 tst_routines::addDept(const QString &id, qint64 pid)
 {
-    const DbResult r = fm_DM->query(QStringLiteral("INSERT INTO tDepartment (id,code,name,pid,stop) VALUES (?,?,?,?,0) RETURNING autoid"),
-                                    {id, id, id, pid});
-    return r.ok ? r.integer(0, QStringLiteral("autoid")) : -1;
+    return insert(QStringLiteral("INSERT INTO tDepartment (id,code,name,pid,stop) VALUES (?,?,?,?,0)"), {id, id, id, pid});
 }
 
 void tst_routines::getChildCode_data()

@@ -36,10 +36,8 @@ void type(QWidget *w, const QString &text)
 
 qint64 addNode(const QString &table, const QString &id, const QString &name, qint64 pid, const QVariant &stop = 0)
 {
-    const DbResult r = fm_DM->query(
-        QStringLiteral("INSERT INTO %1 (id,code,name,pid,stop) VALUES (?,?,?,?,?) RETURNING autoid").arg(table),
-        {id, id, name, pid, stop});
-    return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
+    return insert(QStringLiteral("INSERT INTO %1 (id,code,name,pid,stop) VALUES (?,?,?,?,?)").arg(table),
+                  {id, id, name, pid, stop});
 }
 
 QStringList ids(const QString &table)

@@ -27,14 +27,6 @@
 #include <QtTest>
 
 namespace {
-qint64 insert(const QString &sql, const QVariantList &args)
-{
-    const DbResult r = fm_DM->query(sql + QStringLiteral(" RETURNING autoid"), args);
-    if (!r.ok)
-        qWarning("%s", qPrintable(r.error));
-    return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
-}
-
 qint64 addClass(const QString &id, const QString &name, qint64 pid, int stop = 0)
 {
     return insert(QStringLiteral("INSERT INTO tUnitClass (id,code,name,py,pid,stop) VALUES (?,?,?,?,?,?)"),
@@ -84,7 +76,6 @@ class tst_units : public QObject
     Q_OBJECT
 private:
     TestDb *db = nullptr;
-    QString shots;
     QHash<QString, qint64> cls;
     QString pickChoice; // the picker's answer: a class tree id (or partner code), or empty to cancel
     QStringList pickSelect; // partner picker: rows selected besides the current one
@@ -122,8 +113,6 @@ private slots:
         QString error;
         QVERIFY2(db->setUp(&error), qPrintable(error));
         registerMasterDataWindows();
-        shots = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
-        QDir().mkpath(shots);
         TRefer::setPickHook([this](QWidget *w) {
             auto *list = qobject_cast<TBaseListCore *>(w);
             ++pickCalls;
@@ -565,30 +554,6 @@ private slots:
         QCOMPARE(pickCalls, 0);
         dlg->close();
         QTRY_VERIFY(!dlg);
-    }
-
-    // ---- pictures ------------------------------------------------------------------------------
-
-    void pictures()
-    {
-        seed();
-        QMdiArea area;
-        auto *list = new Tfm_Units;
-        list->setObjectName(QStringLiteral("fm_Unitschild"));
-        area.addSubWindow(list)->showMaximized();
-        area.resize(1100, 560);
-        area.show();
-        QVERIFY(list->chooseClass(QString::number(cls.value(QStringLiteral("001")))));
-        QTest::qWait(20);
-        QVERIFY(area.grab().save(shots + QStringLiteral("/units_list.png")));
-        MsgRecorder rec;
-        list->locate(QStringLiteral("code"), QStringLiteral("D02"));
-        list->act_EditExecute();
-        auto *dlg = area.findChild<Tfm_UnitsEdit *>();
-        QVERIFY(dlg);
-        QTest::qWait(20);
-        QVERIFY(dlg->grab().save(shots + QStringLiteral("/units_edit.png")));
-        dlg->close();
     }
 };
 
