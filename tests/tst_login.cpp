@@ -261,8 +261,8 @@ void tst_login::emptyPasswordFallback()
     TestLogin login;
     login.emptyAnswer = emptyAnswer;
     login.blockConfig = blockConfig;
-    login.show(); // the chain runs in the show handler
-    QTest::qWait(20);
+    login.show(); // the chain runs in the show handler; an end closes the login right after it
+    QTRY_COMPARE(login.isVisible(), !ends);
     QCOMPARE(login.emptyAsked, 1);
     QCOMPARE(login.asked, 0);
     QCOMPARE(msgs->texts.size(), 1);
@@ -271,7 +271,6 @@ void tst_login::emptyPasswordFallback()
     else
         QCOMPARE(msgs->last(), message);
     QCOMPARE(TerminateRequested(), ends);
-    QCOMPARE(login.isVisible(), !ends);
     QCOMPARE(login.cmb_User->count(), 0);
     if (storedPassword == QLatin1String("-")) {
         QVERIFY(QDir().rmdir(AppPaths::configFile()));

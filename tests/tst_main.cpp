@@ -294,9 +294,8 @@ void tst_main::windowCommandsLeavePlacedWindows()
     QCOMPARE(ticked, QStringList{QStringLiteral("部门信息")});
 
     w.findChild<QAction *>(command)->trigger();
-    QTest::qWait(50);
-    QCOMPARE(!dept.isNull(), deptOpen);
-    QCOMPARE(!dic.isNull(), dicOpen);
+    QTRY_COMPARE(!dept.isNull(), deptOpen);
+    QTRY_COMPARE(!dic.isNull(), dicOpen);
     if (dept)
         QCOMPARE(qobject_cast<QMdiSubWindow *>(dept->parentWidget())->isMinimized(), deptMinimised);
     QVERIFY(pdlg);
