@@ -1,6 +1,7 @@
 #pragma once
 #include "BaseForm.h"
 #include "BillLines.h"
+#include "BillStore.h"
 
 #include <QDate>
 
@@ -98,9 +99,6 @@ public:
     void FillCustomer(const QString &id);
     void AddProductLines(const QString &idList);
 
-    static const QString ReadFailText;
-    static const QString ChangedElsewhereText;
-
 public slots:
     void act_FirstExecute();
     void act_PreExecute();
@@ -150,7 +148,7 @@ protected:
 
 private:
     QMetaObject::Connection m_focusWatch; // application-wide; ended before the window goes
-    bool navigate(const QString &sql, const QVariantList &args, const QString &emptyText);
+    bool navigate(BillStore::Neighbour which, const QString &emptyText);
     void showHeaderBoxes();
     void showFooter();
     void setMaster(const QString &field, const QVariant &value);
@@ -158,9 +156,7 @@ private:
     int lineForPick(); // the current line put into edit; a new one when there is none
     void dictionaryPick(TBillLines::Field field, const QString &category);
     void dictionaryText(TBillLines::Field field, const QString &category, const QString &text);
-    void fillLine(int row, const DbResult &products, int index);
-    bool amountsFit(); // every amount fits its column; else its message is shown
-    bool writeBill(qint64 *newId, QString *message, bool *headerRefused);
+    Bill billOnScreen() const; // the header and lines as the window holds them
     int visibleColumns() const;
     int lastCellColumn() const; // the column of a line's last cell that takes the focus
     bool editMode() const { return BillMode == 1 || BillMode == 2; }
