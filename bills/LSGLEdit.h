@@ -19,6 +19,8 @@ class TReportCommands;
 // One sales bill: its header in dst_Master, its lines in dst_Detail, the totals below the lines and
 // the commands at the bottom. The creator sets BillMode (0 view, 1 add, 2 edit) and BillID (the
 // bill's autoid, "-1" for none) before showing the window; the window frees itself when closed.
+// What is read and written goes through BillStore, and a save is checked first by BillCheck: the
+// window holds the bill on screen, its modes and its messages.
 class Tfm_LSGLEdit : public Tfm_BaseForm
 {
     Q_OBJECT
