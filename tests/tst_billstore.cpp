@@ -1,6 +1,7 @@
 // The bill store without a window: a bill read back as it was saved, the refusals of a number
 // taken and of a bill changed or deleted meanwhile, the delete in the version shown, the bills
 // around one and the numbers of each day, on both engines.
+#include "BillLines.h"
 #include "BillStore.h"
 #include "Global.h"
 #include "TestDb.h"
@@ -69,14 +70,19 @@ int count(const QString &sql, const QVariantList &args = {})
 }
 
 // Lines as text, for comparing what is stored before and after a refused write.
-QStringList linesOf(const Bill &b)
+QStringList linesOf(const QVector<BillLine> &lines)
 {
     QStringList out;
-    for (const BillLine &l : b.lines)
+    for (const BillLine &l : lines)
         out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
                    .arg(l.spcode, l.spname, l.spxh, l.sppp, l.spdw, l.sl.toString(), l.dj.toString(), l.je.toString(),
                         l.memo);
     return out;
+}
+
+QStringList linesOf(const Bill &b)
+{
+    return linesOf(b.lines);
 }
 
 // Makes every update of a bill header skip its row, as when another workstation deleted or saved
@@ -314,6 +320,73 @@ private slots:
         QVERIFY(ids[0] < ids[1] && ids[1] < ids[2]);
         QVERIFY2(BillStore::neighbour(BillStore::Neighbour(which), from < 0 ? 0 : ids[from], &id, &error), qPrintable(error));
         QCOMPARE(id, expected < 0 ? qint64(-1) : ids[expected]);
+    }
+
+    // Picked products become lines in code order with their prices, read back as the store
+    // writes them; a partner's contact data is read by its id.
+    void lookups()
+    {
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tProduct")));
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tUnit")));
+        QVariantList ids;
+        const struct
+        {
+            const char *code, *name;
+            QVariant lsj;
+        } goods[] = {{"P03", "茶叶", 3.456}, {"P01", "可乐", 2.5}, {"P02", "雪碧", QVariant()}};
+        for (const auto &g : goods) {
+            const DbResult r = fm_DM->query(
+                QStringLiteral("INSERT INTO tProduct (code,name,py,spxh,sppp,spdw,lsj,stop) VALUES (?,?,'PY','500ml','牌','瓶',?,0)"
+                               " RETURNING autoid"),
+                {QLatin1String(g.code), QString::fromUtf8(g.name), g.lsj});
+            QVERIFY2(r.ok, qPrintable(r.error));
+            ids << r.value(0, 0);
+        }
+        const DbResult products = BillStore::products(ids);
+        QVERIFY2(products.ok, qPrintable(products.error));
+        QCOMPARE(BillStore::products({ids[1]}).size(), 1);
+
+        TBillLines model;
+        model.setReadOnly(false);
+        model.appendLine(QStringLiteral("L-1")); // an open line without a name goes
+        QCOMPARE(model.appendProducts(products, QStringLiteral("L-1")), 0);
+        QCOMPARE(model.openRow(), -1);
+        QVector<BillLine> lines = model.lines();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].spcode, QStringLiteral("P01"));
+        QCOMPARE(lines[1].spname, QStringLiteral("雪碧"));
+        QVERIFY(lines[1].dj.isNull());
+        QCOMPARE(lines[2].dj.toDouble(), 3.456);
+        QVERIFY(lines[2].sl.isNull());
+        QCOMPARE(lines[2].je.toDouble(), 0.0);
+        QCOMPARE(lines[2].spdw, QStringLiteral("瓶"));
+        QCOMPARE(model.text(2, TBillLines::BillNo), QStringLiteral("L-1"));
+        QVERIFY(model.setValue(2, TBillLines::sl, 3));
+        QCOMPARE(model.value(2, TBillLines::je).toDouble(), 10.37);
+        QCOMPARE(model.appendProducts(DbResult(), QStringLiteral("L-1")), -1);
+        QCOMPARE(model.count(), 3);
+
+        for (int row = 0; row < 2; ++row)
+            QVERIFY(model.setValue(row, TBillLines::sl, 1));
+        Bill bill = newBill(QStringLiteral("L-1"), model.lines());
+        const BillStore::Result saved = BillStore::save(&bill, true, 0);
+        QVERIFY2(saved.ok(), qPrintable(saved.message));
+        const Bill back = loaded(saved.id);
+        QCOMPARE(back.lines[2].dj.toDouble(), 3.46);
+        QCOMPARE(back.lines[2].je.toDouble(), 10.37);
+        QCOMPARE(back.header.zje.toDouble(), 12.87);
+        model.load(back.lines, back.header.BillNo);
+        QCOMPARE(linesOf(model.lines()), linesOf(back));
+
+        const DbResult unit = fm_DM->query(
+            QStringLiteral("INSERT INTO tUnit (code,name,py,address,contact,phone,mobile,stop)"
+                           " VALUES ('U01','东方商店','DFSD','东路1号','李四','010-1','139',0) RETURNING autoid"));
+        QVERIFY2(unit.ok, qPrintable(unit.error));
+        const DbResult c = BillStore::customer(unit.integer(0, QStringLiteral("autoid")));
+        QVERIFY2(c.ok, qPrintable(c.error));
+        QCOMPARE(c.text(0, QStringLiteral("contact")), QStringLiteral("李四"));
+        QCOMPARE(c.text(0, QStringLiteral("mobile")), QStringLiteral("139"));
+        QVERIFY(BillStore::customer(0).isEmpty());
     }
 
     // Each day counts its own numbers, from the greatest sequence of that day on.
