@@ -15,6 +15,7 @@ const QString DuplicateText = QStringLiteral("对不起,该单号已存在!");
 
 namespace {
 const QString CrCr = QStringLiteral("\r\r");
+const QString WriteFailText = QStringLiteral("对不起,写数据表失败");
 
 // A money or quantity column as the window holds it: NULL stays NULL, else rounded to cents.
 QVariant amountOf(const DbResult &r, int row, const QString &field)
@@ -54,7 +55,6 @@ bool numberTaken(const QString &billNo, QString *error)
 // Header and lines inside the caller's transaction; *message says what failed.
 bool write(Bill *bill, bool adding, qint64 version, qint64 *id, bool *headerRefused, QString *message)
 {
-    const QString writeFail = QStringLiteral("对不起,写数据表失败");
     BillHeader &h = bill->header;
     const QString billNo = h.BillNo.trimmed();
     qint64 totalCents = 0;
@@ -79,7 +79,7 @@ bool write(Bill *bill, bool adding, qint64 version, qint64 *id, bool *headerRefu
              h.memo.trimmed()});
         if (!r.ok || r.isEmpty()) {
             *headerRefused = true;
-            *message = writeFail + CrCr + r.error;
+            *message = WriteFailText + CrCr + r.error;
             return false;
         }
         *id = r.value(0, 0).toLongLong();
@@ -92,7 +92,7 @@ bool write(Bill *bill, bool adding, qint64 version, qint64 *id, bool *headerRefu
             {day, h.Handler.trimmed(), h.CusName.trimmed(), h.ConName.trimmed(), h.Phone.trimmed(), h.Address.trimmed(),
              h.fkfs.trimmed(), h.InvoiceNo.trimmed(), h.zje, yheValue, h.fkje, h.memo.trimmed(), h.autoid, version});
         if (!r.ok) {
-            *message = writeFail + CrCr + r.error;
+            *message = WriteFailText + CrCr + r.error;
             return false;
         }
         if (r.rowsAffected != 1) {
@@ -246,12 +246,12 @@ Result save(Bill *bill, bool adding, qint64 version)
     {
         DbTransaction tx;
         if (!tx.ok())
-            return failed(Outcome::WriteFailed, QStringLiteral("对不起,写数据表失败") + CrCr + tx.error());
+            return failed(Outcome::WriteFailed, WriteFailText + CrCr + tx.error());
         result.written = true;
         if (write(bill, adding, version, &result.id, &headerRefused, &result.message)) {
             if (tx.commit())
                 return result;
-            result.message = QStringLiteral("对不起,写数据表失败") + CrCr + tx.error();
+            result.message = WriteFailText + CrCr + tx.error();
         }
     }
     // Rolled back by now. A number that another workstation took meanwhile is named as such.
