@@ -1,7 +1,13 @@
 #include "BillLines.h"
 
 #include "BillMath.h"
+#include "Editors.h"
 #include "GridStorage.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyle>
 
 namespace {
 const char *const Names[] = {"autoid", "BillNo", "spcode", "spname", "spxh", "sppp",
@@ -26,19 +32,23 @@ QString TBillLines::caption(Field f)
     return QString::fromUtf8(Captions[f]);
 }
 
-void TBillLines::load(const DbResult &rows)
+void TBillLines::load(const QVector<BillLine> &lines, const QString &billNo)
 {
     beginResetModel();
     m_rows.clear();
-    for (int r = 0; r < rows.size(); ++r) {
+    for (const BillLine &l : lines) {
         Line line(FieldCount);
-        for (int f = 0; f < FieldCount; ++f) {
-            const QVariant v = rows.value(r, fieldName(Field(f)));
-            if (f == sl || f == dj || f == je)
-                line[f] = v.isNull() ? QVariant() : QVariant(rows.number(r, fieldName(Field(f)), 2));
-            else
-                line[f] = v;
-        }
+        line[autoid] = l.autoid < 0 ? QVariant() : QVariant(l.autoid);
+        line[BillNo] = billNo;
+        line[spcode] = l.spcode;
+        line[spname] = l.spname;
+        line[spxh] = l.spxh;
+        line[sppp] = l.sppp;
+        line[spdw] = l.spdw;
+        line[sl] = l.sl;
+        line[dj] = l.dj;
+        line[je] = l.je;
+        line[memo] = l.memo;
         m_rows << line;
     }
     m_open = -1;
@@ -49,7 +59,28 @@ void TBillLines::load(const DbResult &rows)
 
 void TBillLines::clear()
 {
-    load(DbResult());
+    load({}, QString());
+}
+
+QVector<BillLine> TBillLines::lines() const
+{
+    QVector<BillLine> lines;
+    lines.reserve(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row) {
+        BillLine l;
+        l.autoid = value(row, autoid).isNull() ? -1 : value(row, autoid).toLongLong();
+        l.spcode = text(row, spcode);
+        l.spname = text(row, spname);
+        l.spxh = text(row, spxh);
+        l.sppp = text(row, sppp);
+        l.spdw = text(row, spdw);
+        l.sl = value(row, sl);
+        l.dj = value(row, dj);
+        l.je = value(row, je);
+        l.memo = text(row, memo);
+        lines << l;
+    }
+    return lines;
 }
 
 QVariant TBillLines::value(int row, Field f) const
@@ -142,6 +173,34 @@ void TBillLines::removeLine(int row)
     m_rows.removeAt(row);
     endRemoveRows();
     emit linesChanged();
+}
+
+void TBillLines::fillProduct(int row, const DbResult &products, int index)
+{
+    setValue(row, spcode, products.text(index, QStringLiteral("code")));
+    setValue(row, spname, products.text(index, QStringLiteral("name")));
+    setValue(row, spxh, products.text(index, QStringLiteral("spxh")));
+    setValue(row, sppp, products.text(index, QStringLiteral("sppp")));
+    setValue(row, spdw, products.text(index, QStringLiteral("spdw")));
+    const QVariant price = products.value(index, QStringLiteral("lsj"));
+    setValue(row, dj, price.isNull() ? QVariant() : QVariant(BillMath::NumberOf(price)));
+}
+
+int TBillLines::appendProducts(const DbResult &products, const QString &billNo)
+{
+    if (m_open >= 0 && text(m_open, spname).isEmpty())
+        cancel();
+    else
+        post();
+    int first = -1;
+    for (int i = 0; i < products.size(); ++i) {
+        const int row = appendLine(billNo);
+        fillProduct(row, products, i);
+        post();
+        if (first < 0)
+            first = row;
+    }
+    return first;
 }
 
 void TBillLines::setReadOnly(bool readOnly)
@@ -255,4 +314,83 @@ QVariant TBillLines::headerData(int section, Qt::Orientation orientation, int ro
     if (role == TGirdStorage::HiddenWidthRole)
         return Widths[f];
     return QVariant();
+}
+
+// ---- the grid's editors --------------------------------------------------------------------------
+
+QWidget *TLineDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+    auto *edit = qobject_cast<QLineEdit *>(w);
+    const TBillLines::Field f = TBillLines::fieldOfColumn(index.column());
+    if (edit && (f == TBillLines::sl || f == TBillLines::dj))
+        edit->setValidator(new TDecimalValidator(2, false, edit));
+    if (!edit || (f != TBillLines::spcode && f != TBillLines::spxh && f != TBillLines::sppp && f != TBillLines::spdw))
+        return w;
+    QAction *button = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                      QLineEdit::TrailingPosition);
+    button->setObjectName(QStringLiteral("gd_list") + TBillLines::fieldName(f) + QStringLiteral("Button"));
+    auto *self = const_cast<TLineDelegate *>(this);
+    QObject::connect(button, &QAction::triggered, self, [self, edit, f] {
+        // The typed text is dropped: the picker decides the cell. The editor is closed once:
+        // the picker taking the focus from it must not close it a second time.
+        edit->removeEventFilter(self);
+        emit self->closeEditor(edit, QAbstractItemDelegate::NoHint);
+        emit self->pickRequested(f);
+    });
+    return w;
+}
+
+void TLineDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && !edit->isModified())
+        return; // an editor left untouched changes nothing
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+// ---- the grid's keys -------------------------------------------------------------------------------
+
+QModelIndex TLineGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (action != MoveNext && action != MovePrevious)
+        return QTableView::moveCursor(action, modifiers);
+    return stepFrom(currentIndex(), action == MoveNext ? 1 : -1);
+}
+
+void TLineGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool onward = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    const bool forward = hint == QAbstractItemDelegate::EditNextItem;
+    if (onward && !stepFrom(currentIndex(), forward ? 1 : -1).isValid()) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        setFocus(Qt::OtherFocusReason);
+        QAbstractScrollArea::focusNextPrevChild(forward);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+QModelIndex TLineGrid::stepFrom(const QModelIndex &from, int step) const
+{
+    const QAbstractItemModel *m = model();
+    if (!m || !from.isValid())
+        return QModelIndex();
+    const QHeaderView *h = horizontalHeader();
+    const int columns = m->columnCount();
+    int row = from.row();
+    int visual = h->visualIndex(from.column());
+    for (int guard = m->rowCount() * columns; guard >= 0; --guard) {
+        visual += step;
+        if (visual < 0 || visual >= columns) {
+            row += step;
+            visual = step > 0 ? 0 : columns - 1;
+        }
+        if (row < 0 || row >= m->rowCount())
+            return QModelIndex();
+        const int column = h->logicalIndex(visual);
+        const QModelIndex i = m->index(row, column);
+        if (!isColumnHidden(column) && (i.flags() & Qt::ItemIsEditable))
+            return i;
+    }
+    return QModelIndex();
 }

@@ -1,7 +1,10 @@
 #pragma once
+#include "Bill.h"
 #include "DM.h"
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QVariant>
 #include <QVector>
 
@@ -25,9 +28,10 @@ public:
     static int columnOf(Field f) { return int(f) - FirstShown; }
     static Field fieldOfColumn(int column) { return Field(column + FirstShown); }
 
-    void load(const DbResult &rows); // replaces every line; none is open
+    void load(const QVector<BillLine> &lines, const QString &billNo); // replaces every line; none is open
     void clear();
     int count() const { return m_rows.size(); }
+    QVector<BillLine> lines() const; // as they stand, the open line included
 
     QVariant value(int row, Field f) const;
     QString text(int row, Field f) const; // trimmed, "" for NULL
@@ -41,6 +45,12 @@ public:
     bool post();   // false, the line kept open, when its product name is empty
     void cancel(); // a new line is removed, a changed one restored
     void removeLine(int row);
+
+    // A product row (code, name, spxh, sppp, spdw, lsj) into the line: its price, no quantity.
+    void fillProduct(int row, const DbResult &products, int index);
+    // One posted line per product, after an open line without a name goes (a named one is
+    // posted); the first new line's row, -1 when there were no products.
+    int appendProducts(const DbResult &products, const QString &billNo);
 
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
@@ -70,4 +80,36 @@ private:
     bool m_openIsNew = false;
     Line m_backup;
     bool m_readOnly = true;
+};
+
+// The editors of the line grid: quantity and price take only numbers; the cells whose values come
+// from a picker carry the picker's button, which asks the window for the pick.
+class TLineDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+signals:
+    void pickRequested(TBillLines::Field field);
+};
+
+// The line grid. Tab and Enter go from cell to cell over the cells that take input (not the amount)
+// and, past the last cell of the last line (or before the first), on to the window's other
+// controls, so a bill is typed and saved without the mouse.
+class TLineGrid : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    // The next cell in visual order that takes input; invalid past either end of the grid.
+    QModelIndex stepFrom(const QModelIndex &from, int step) const;
 };

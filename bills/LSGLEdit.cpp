@@ -1,7 +1,9 @@
 #include "LSGLEdit.h"
 
 #include "AppWindows.h"
+#include "BillCheck.h"
 #include "BillMath.h"
+#include "BillStore.h"
 #include "DM.h"
 #include "Editors.h"
 #include "Global.h"
@@ -24,135 +26,20 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using BillMath::Cents;
 using BillMath::FromCents;
 using BillMath::MoneyText;
-
-const QString Tfm_LSGLEdit::ReadFailText = ReadFailureLeadText;
-const QString Tfm_LSGLEdit::ChangedElsewhereText =
-    QStringLiteral("对不起,本单据已被其他操作员修改过,不能保存!\r\r若要编辑,请单击\"取消\"按钮后重新\"编辑\"");
 
 namespace {
 const QDate NoDate(1900, 1, 1);
 const QString CrCr = QStringLiteral("\r\r");
 const QString NoDataText = NoCurrentDataText;
-const QString NoNameText = EmptyProductNameText;
-const QString YheCaption = QStringLiteral("优惠金额");
-
-const char ProductSelect[] = "SELECT B.AutoID,B.Code,B.Name,B.prop,B.spdl,B.sppp,B.spxh,B.spdw,B.lsj,B.sptm"
-                             " FROM tProduct B where autoid in (%1) ORDER BY B.code";
-
-// Cells whose values come from a picker: the editor carries the picker's button.
-class TLineDelegate : public QStyledItemDelegate
-{
-public:
-    TLineDelegate(Tfm_LSGLEdit *form)
-        : QStyledItemDelegate(form)
-        , m_form(form)
-    {
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
-        auto *edit = qobject_cast<QLineEdit *>(w);
-        const TBillLines::Field f = TBillLines::fieldOfColumn(index.column());
-        if (edit && (f == TBillLines::sl || f == TBillLines::dj))
-            edit->setValidator(new TDecimalValidator(2, false, edit));
-        if (!edit || (f != TBillLines::spcode && f != TBillLines::spxh && f != TBillLines::sppp && f != TBillLines::spdw))
-            return w;
-        QAction *button = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                          QLineEdit::TrailingPosition);
-        button->setObjectName(QStringLiteral("gd_list") + TBillLines::fieldName(f) + QStringLiteral("Button"));
-        auto *self = const_cast<TLineDelegate *>(this);
-        QObject::connect(button, &QAction::triggered, m_form, [self, edit, f, form = m_form] {
-            // The typed text is dropped: the picker decides the cell. The editor is closed once:
-            // the picker taking the focus from it must not close it a second time.
-            edit->removeEventFilter(self);
-            emit self->closeEditor(edit, QAbstractItemDelegate::NoHint);
-            switch (f) {
-            case TBillLines::spcode: form->gd_listspcodePropertiesButtonClick(); break;
-            case TBillLines::spxh: form->gd_listspxhPropertiesButtonClick(); break;
-            case TBillLines::sppp: form->gd_listspppPropertiesButtonClick(); break;
-            default: form->gd_listspdwPropertiesButtonClick(); break;
-            }
-        });
-        return w;
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && !edit->isModified())
-            return; // an editor left untouched changes nothing
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-private:
-    Tfm_LSGLEdit *m_form;
-};
-
-// The line grid. Tab and Enter go from cell to cell over the cells that take input (not the amount)
-// and, past the last cell of the last line (or before the first), on to the window's other
-// controls, so a bill is typed and saved without the mouse.
-class TLineGrid : public QTableView
-{
-public:
-    using QTableView::QTableView;
-
-protected:
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
-    {
-        if (action != MoveNext && action != MovePrevious)
-            return QTableView::moveCursor(action, modifiers);
-        return stepFrom(currentIndex(), action == MoveNext ? 1 : -1);
-    }
-
-    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
-    {
-        const bool onward = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
-        const bool forward = hint == QAbstractItemDelegate::EditNextItem;
-        if (onward && !stepFrom(currentIndex(), forward ? 1 : -1).isValid()) {
-            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-            setFocus(Qt::OtherFocusReason);
-            QAbstractScrollArea::focusNextPrevChild(forward);
-            return;
-        }
-        QTableView::closeEditor(editor, hint);
-    }
-
-private:
-    // The next cell in visual order that takes input; invalid past either end of the grid.
-    QModelIndex stepFrom(const QModelIndex &from, int step) const
-    {
-        const QAbstractItemModel *m = model();
-        if (!m || !from.isValid())
-            return QModelIndex();
-        const QHeaderView *h = horizontalHeader();
-        const int columns = m->columnCount();
-        int row = from.row();
-        int visual = h->visualIndex(from.column());
-        for (int guard = m->rowCount() * columns; guard >= 0; --guard) {
-            visual += step;
-            if (visual < 0 || visual >= columns) {
-                row += step;
-                visual = step > 0 ? 0 : columns - 1;
-            }
-            if (row < 0 || row >= m->rowCount())
-                return QModelIndex();
-            const int column = h->logicalIndex(visual);
-            const QModelIndex i = m->index(row, column);
-            if (!isColumnHidden(column) && (i.flags() & Qt::ItemIsEditable))
-                return i;
-        }
-        return QModelIndex();
-    }
-};
+using BillCheck::NoNameText;
+using BillStore::ReadFailText;
 
 QLineEdit *newEdit(QWidget *parent, const char *name, int maxLength)
 {
@@ -193,13 +80,6 @@ QVariantList idsOf(const QString &idList)
     return ids;
 }
 
-QString placeholders(int n)
-{
-    QStringList q;
-    for (int i = 0; i < n; ++i)
-        q << QStringLiteral("?");
-    return q.join(QLatin1Char(','));
-}
 } // namespace
 
 Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
@@ -218,8 +98,6 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
 
     dst_Master = new TRecordSet(this);
     dst_Master->setObjectName(QStringLiteral("dst_Master"));
-    dst_Master->CommandText = QStringLiteral("select A.* from tRKMaster A where A.autoid=?");
-    dst_Master->TableName = QStringLiteral("tRKMaster");
     dst_Detail = new TBillLines(this);
     dst_Detail->setObjectName(QStringLiteral("dst_Detail"));
 
@@ -289,7 +167,16 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
     gd_list = new TLineGrid(cxGrid1);
     gd_list->setObjectName(QStringLiteral("gd_list"));
     gd_list->setModel(dst_Detail);
-    gd_list->setItemDelegate(new TLineDelegate(this));
+    auto *delegate = new TLineDelegate(this);
+    gd_list->setItemDelegate(delegate);
+    connect(delegate, &TLineDelegate::pickRequested, this, [this](TBillLines::Field f) {
+        switch (f) {
+        case TBillLines::spcode: gd_listspcodePropertiesButtonClick(); break;
+        case TBillLines::spxh: gd_listspxhPropertiesButtonClick(); break;
+        case TBillLines::sppp: gd_listspppPropertiesButtonClick(); break;
+        default: gd_listspdwPropertiesButtonClick(); break;
+        }
+    });
     gd_list->setSortingEnabled(false);
     gd_list->setSelectionBehavior(QAbstractItemView::SelectItems);
     gd_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -441,7 +328,7 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
                 setMaster(QStringLiteral("yhe"), check == DecimalEmpty ? QVariant() : QVariant(yhe));
                 dst_MasterzjeValidate();
             } else {
-                Msg::info(BillMath::AmountRefusal(check, YheCaption), this);
+                Msg::info(BillMath::AmountRefusal(check, BillCheck::DiscountCaption), this);
             }
         }
         edt_yhe->setModified(false);
@@ -555,16 +442,24 @@ bool Tfm_LSGLEdit::OpenBill()
 {
     bool numeric = false;
     const qint64 id = BillID.trimmed().toLongLong(&numeric);
+    Bill bill;
+    bool found = false;
     QString error;
-    if (!dst_Master->open({numeric ? id : qint64(-1)}, &error)) {
+    if (!BillStore::load(numeric ? id : qint64(-1), &bill, &found, &error)) {
         Msg::info(ReadFailText + CrCr + error, this);
+        dst_Master->close();
         dst_Detail->clear();
         return false;
     }
-    // Closing the record set drops its locks; the window's state puts them back.
+    QVector<QVector<QVariant>> header;
+    if (found)
+        header << BillStore::headerValues(bill.header);
+    dst_Master->load(BillStore::headerFields(), header);
+    // A fresh load drops the record set's locks; the window's state puts them back.
     dst_Master->setReadOnly(m_readOnly);
     dst_Master->setFieldReadOnly(QStringLiteral("BillNo"), true);
     dst_Master->setFieldReadOnly(QStringLiteral("OptName"), true);
+    dst_Detail->load(bill.lines, bill.header.BillNo);
     dst_MasterAfterOpen();
     return true;
 }
@@ -576,12 +471,6 @@ void Tfm_LSGLEdit::dst_MasterAfterOpen()
     m_unitShown = dst_Master->text(QStringLiteral("CusName"));
     edt_Unit->setText(m_unitShown);
     edt_Unit->setModified(false);
-    const DbResult lines = fm_DM->query(
-        QStringLiteral("select A.* from tRKDetail A where A.BillNo=? order by A.autoid"),
-        {dst_Master->text(QStringLiteral("BillNo"))});
-    if (!lines.ok)
-        Msg::info(ReadFailText + CrCr + lines.error, this);
-    dst_Detail->load(lines);
     showHeaderBoxes();
 }
 
@@ -784,52 +673,43 @@ void Tfm_LSGLEdit::btn_ExitClick()
 
 // ---- navigation --------------------------------------------------------------------------------
 
-bool Tfm_LSGLEdit::navigate(const QString &sql, const QVariantList &args, const QString &emptyText)
+bool Tfm_LSGLEdit::navigate(BillStore::Neighbour which, const QString &emptyText)
 {
-    const DbResult r = fm_DM->query(sql, args);
-    if (!r.ok) {
-        Msg::info(ReadFailText + CrCr + r.error, this);
+    qint64 id = -1;
+    QString error;
+    if (!BillStore::neighbour(which, dst_Master->text(QStringLiteral("autoid")).toLongLong(), &id, &error)) {
+        Msg::info(ReadFailText + CrCr + error, this);
         return false;
     }
-    if (r.isEmpty()) {
-        if (!emptyText.isEmpty()) {
-            Msg::info(emptyText, this);
-            return false;
-        }
-        BillID = QStringLiteral("-1");
-    } else {
-        BillID = r.text(0, QStringLiteral("autoid"));
+    if (id < 0 && !emptyText.isEmpty()) {
+        Msg::info(emptyText, this);
+        return false;
     }
+    BillID = QString::number(id);
     OpenBill();
     return true;
 }
 
 void Tfm_LSGLEdit::act_FirstExecute()
 {
-    navigate(QStringLiteral("SELECT autoid FROM tRKMaster WHERE 1=1 ORDER BY AutoID LIMIT 1"), {}, QString());
+    navigate(BillStore::Neighbour::First, QString());
 }
 
 void Tfm_LSGLEdit::act_EndExecute()
 {
-    navigate(QStringLiteral("SELECT autoid FROM tRKMaster WHERE 1=1 ORDER BY AutoID DESC LIMIT 1"), {}, QString());
+    navigate(BillStore::Neighbour::Last, QString());
 }
 
 void Tfm_LSGLEdit::act_PreExecute()
 {
-    const QString id = dst_Master->text(QStringLiteral("autoid"));
-    if (id.isEmpty())
-        return;
-    navigate(QStringLiteral("SELECT autoid FROM tRKMaster WHERE 1=1 AND Autoid<? ORDER BY AutoID DESC LIMIT 1"),
-             {id.toLongLong()}, FirstRecordText);
+    if (!dst_Master->text(QStringLiteral("autoid")).isEmpty())
+        navigate(BillStore::Neighbour::Previous, FirstRecordText);
 }
 
 void Tfm_LSGLEdit::act_NextExecute()
 {
-    const QString id = dst_Master->text(QStringLiteral("autoid"));
-    if (id.isEmpty())
-        return;
-    navigate(QStringLiteral("SELECT autoid FROM tRKMaster WHERE 1=1 AND Autoid>? ORDER BY AutoID LIMIT 1"),
-             {id.toLongLong()}, LastRecordText);
+    if (!dst_Master->text(QStringLiteral("autoid")).isEmpty())
+        navigate(BillStore::Neighbour::Next, LastRecordText);
 }
 
 // ---- add, edit, cancel -------------------------------------------------------------------------
@@ -852,24 +732,13 @@ void Tfm_LSGLEdit::dst_MasterNewRecord()
     // The number is typed only while a new bill is being entered.
     dst_Master->setFieldReadOnly(QStringLiteral("BillNo"), false);
     // Number and bill day come from the server's clock, so every workstation counts the same day.
-    const DbResult now =
-        fm_DM->query(QStringLiteral("SELECT %1 AS ServerTime").arg(fm_DM->dialect().now()));
-    if (!now.ok || now.isEmpty()) {
-        Msg::info(ReadFailText + CrCr + now.error, this);
+    QDate day;
+    QString billNo, error;
+    if (!BillStore::serverDay(&day, &error) || !BillStore::nextNumber(day, &billNo, &error)) {
+        Msg::info(ReadFailText + CrCr + error, this);
         return;
     }
-    const QDate day = now.dateTime(0, QStringLiteral("ServerTime")).date();
-    const QString prefix = BillMath::DayPrefix(day);
-    const DbResult taken =
-        fm_DM->query(QStringLiteral("SELECT BillNo FROM tRKMaster WHERE BillNo LIKE ?"), {prefix + QStringLiteral("-%")});
-    if (!taken.ok) {
-        Msg::info(ReadFailText + CrCr + taken.error, this);
-        return;
-    }
-    QStringList numbers;
-    for (int r = 0; r < taken.size(); ++r)
-        numbers << taken.text(r, QStringLiteral("BillNo"));
-    setMaster(QStringLiteral("BillNo"), BillMath::BillNo(day, BillMath::NextSequence(numbers, prefix)));
+    setMaster(QStringLiteral("BillNo"), billNo);
     setBillDate(QDate::currentDate()); // the workstation's day, as the operator sees it
     setMaster(QStringLiteral("OptName"), gUserName);
     const int row = dst_Detail->appendLine(dst_Master->text(QStringLiteral("BillNo")));
@@ -1001,17 +870,6 @@ int Tfm_LSGLEdit::lineForPick()
     return row;
 }
 
-void Tfm_LSGLEdit::fillLine(int row, const DbResult &products, int index)
-{
-    dst_Detail->setValue(row, TBillLines::spcode, products.text(index, QStringLiteral("code")));
-    dst_Detail->setValue(row, TBillLines::spname, products.text(index, QStringLiteral("name")));
-    dst_Detail->setValue(row, TBillLines::spxh, products.text(index, QStringLiteral("spxh")));
-    dst_Detail->setValue(row, TBillLines::sppp, products.text(index, QStringLiteral("sppp")));
-    dst_Detail->setValue(row, TBillLines::spdw, products.text(index, QStringLiteral("spdw")));
-    const QVariant price = products.value(index, QStringLiteral("lsj"));
-    dst_Detail->setValue(row, TBillLines::dj, price.isNull() ? QVariant() : QVariant(BillMath::NumberOf(price)));
-}
-
 void Tfm_LSGLEdit::AddProductLines(const QString &idList)
 {
     const QString list = idList.trimmed();
@@ -1020,29 +878,17 @@ void Tfm_LSGLEdit::AddProductLines(const QString &idList)
     const QVariantList ids = idsOf(list);
     if (ids.isEmpty())
         return;
-    const DbResult products =
-        fm_DM->query(QString::fromLatin1(ProductSelect).arg(placeholders(ids.size())), ids);
+    const DbResult products = BillStore::products(ids);
     if (!products.ok) {
         Msg::info(ReadFailText + CrCr + products.error, this);
         return;
     }
     int focusRow = -1;
     if (list.contains(QLatin1Char(','))) {
-        const int open = dst_Detail->openRow();
-        if (open >= 0 && dst_Detail->value(open, TBillLines::spname).toString().trimmed().isEmpty())
-            dst_Detail->cancel();
-        else if (open >= 0 && !postLine())
-            return;
-        for (int i = 0; i < products.size(); ++i) {
-            const int row = dst_Detail->appendLine(dst_Master->text(QStringLiteral("BillNo")));
-            fillLine(row, products, i);
-            dst_Detail->post();
-            if (focusRow < 0)
-                focusRow = row;
-        }
+        focusRow = dst_Detail->appendProducts(products, dst_Master->text(QStringLiteral("BillNo")));
     } else if (!products.isEmpty()) {
         focusRow = lineForPick();
-        fillLine(focusRow, products, 0);
+        dst_Detail->fillProduct(focusRow, products, 0);
         dst_Detail->post();
     }
     if (focusRow < 0)
@@ -1057,8 +903,7 @@ void Tfm_LSGLEdit::FillCustomer(const QString &id)
 {
     bool numeric = false;
     const qint64 key = id.trimmed().toLongLong(&numeric);
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT name,address,contact,phone,mobile FROM tUnit WHERE AUTOID=?"),
-                                    {numeric ? key : 0});
+    const DbResult r = BillStore::customer(numeric ? key : 0);
     if (!r.ok) {
         Msg::info(ReadFailText + CrCr + r.error, this);
         return;
@@ -1214,15 +1059,14 @@ void Tfm_LSGLEdit::dst_DetailspcodeSetText(const QString &Text)
     const QString id = refer.ID.trimmed();
     const int row = lineForPick();
     if (!id.isEmpty() && id != QLatin1String("0")) {
-        const DbResult products =
-            fm_DM->query(QString::fromLatin1(ProductSelect).arg(QStringLiteral("?")), {id.toLongLong()});
+        const DbResult products = BillStore::products({id.toLongLong()});
         if (!products.ok) {
             Msg::info(ReadFailText + CrCr + products.error, this);
             return;
         }
         if (products.isEmpty())
             return;
-        fillLine(row, products, 0);
+        dst_Detail->fillProduct(row, products, 0);
         dst_Detail->post();
         setCurrentLine(row, TBillLines::spdw);
         return;
@@ -1234,202 +1078,49 @@ void Tfm_LSGLEdit::dst_DetailspcodeSetText(const QString &Text)
 
 // ---- save and delete ---------------------------------------------------------------------------
 
+Bill Tfm_LSGLEdit::billOnScreen() const
+{
+    Bill bill;
+    bill.header = BillStore::headerOf([this](const QString &field) { return dst_Master->value(field); });
+    bill.header.dtDate = billDate();
+    bill.header.UpdateTime = UpdateStamp.toLongLong();
+    bill.lines = dst_Detail->lines();
+    return bill;
+}
+
 void Tfm_LSGLEdit::act_SaveExecute()
 {
     if (!editMode() || m_readOnly)
         return;
-    if (dst_Master->text(QStringLiteral("BillNo")).isEmpty()) {
-        Msg::info(QStringLiteral("对不起,单据编号不能为空!"), this);
-        return;
-    }
-    if (edt_Date->text().trimmed().isEmpty() || !billDate().isValid()) {
-        Msg::info(QStringLiteral("对不起,开单日期不能为空!"), this);
-        return;
-    }
-    if (dst_Master->text(QStringLiteral("OptName")).isEmpty()) {
-        Msg::info(QStringLiteral("对不起,开单员不能为空!"), this);
-        return;
-    }
-    if (dst_Master->text(QStringLiteral("CusName")).isEmpty()) {
-        Msg::info(QStringLiteral("对不起,客户名称不能为空!"), this);
-        return;
-    }
-    if (dst_Detail->count() == 0) {
-        Msg::info(QStringLiteral("对不起,物品明细不能为空!"), this);
-        return;
-    }
-    if (!postLine())
-        return;
-    for (int row = 0; row < dst_Detail->count(); ++row) {
-        if (RoundFloat(2, BillMath::NumberOf(dst_Detail->value(row, TBillLines::sl))) == 0) {
-            Msg::info(QStringLiteral("请录入数量!"), this);
-            setCurrentLine(row, TBillLines::sl);
+    Bill bill = billOnScreen();
+    const BillCheck::Fault fault = BillCheck::check(bill, dst_Detail->openRow());
+    // Once the header and the line count pass, the open line is posted, whatever follows.
+    if (fault.rule > BillCheck::Rule::NoLines || !fault)
+        dst_Detail->post();
+    if (fault) {
+        Msg::info(fault.message, this);
+        if (fault.rule == BillCheck::Rule::Quantity) {
+            setCurrentLine(fault.line, TBillLines::sl);
             gd_list->setFocus();
-            return;
+        } else if (fault.rule == BillCheck::Rule::LineAmount) {
+            setCurrentLine(fault.line, fault.field == TBillLines::je ? TBillLines::sl : fault.field);
         }
-    }
-    if (!amountsFit())
         return;
-    const QString billNo = dst_Master->text(QStringLiteral("BillNo"));
-    if (BillMode == 1) {
-        const DbResult r = fm_DM->query(QStringLiteral("select 1 from tRKMaster where BillNo=?"), {billNo});
-        if (!r.ok) {
-            Msg::info(ReadFailText + CrCr + r.error, this);
-            return;
-        }
-        if (!r.isEmpty()) {
-            Msg::info(QStringLiteral("对不起,该单号已存在!"), this);
-            return;
-        }
-    } else {
-        const DbResult r = fm_DM->query(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"),
-                                        {dst_Master->text(QStringLiteral("autoid")).toLongLong()});
-        if (!r.ok) {
-            Msg::info(ReadFailText + CrCr + r.error, this);
-            return;
-        }
-        if (r.isEmpty() || r.text(0, QStringLiteral("UpdateTime")) != UpdateStamp) {
-            Msg::info(ChangedElsewhereText, this);
-            return;
-        }
     }
-
-    qint64 newId = 0;
-    QString message;
-    bool headerRefused = false;
-    if (!writeBill(&newId, &message, &headerRefused)) {
-        // The transaction is rolled back by now; a number taken meanwhile is named as such.
-        if (headerRefused && BillMode == 1) {
-            const DbResult r = fm_DM->query(QStringLiteral("select 1 from tRKMaster where BillNo=?"), {billNo});
-            if (r.ok && !r.isEmpty())
-                message = QStringLiteral("对不起,该单号已存在!");
-        }
-        Msg::info(message, this);
+    const BillStore::Result saved = BillStore::save(&bill, BillMode == 1, UpdateStamp.toLongLong());
+    if (saved.written) {
+        setMaster(QStringLiteral("zje"), bill.header.zje);
+        setMaster(QStringLiteral("fkje"), bill.header.fkje);
+    }
+    if (!saved.ok()) {
+        Msg::info(saved.message, this);
         return;
     }
     Msg::info(SaveDoneText, this);
     SetReadOnlyState(true);
     BillMode = 0;
-    BillID = QString::number(newId);
+    BillID = QString::number(saved.id);
     OpenBill();
-}
-
-bool Tfm_LSGLEdit::amountsFit()
-{
-    // What the columns cannot hold is refused here too, whatever way it reached the window; the
-    // cents that the totals are added in stay far inside 64 bits.
-    qint64 totalCents = 0;
-    for (int row = 0; row < dst_Detail->count(); ++row) {
-        for (TBillLines::Field f : {TBillLines::sl, TBillLines::dj, TBillLines::je}) {
-            const QString refusal = BillMath::AmountRefusal(dst_Detail->value(row, f), TBillLines::caption(f));
-            if (!refusal.isEmpty()) {
-                Msg::info(refusal, this);
-                setCurrentLine(row, f == TBillLines::je ? TBillLines::sl : f);
-                return false;
-            }
-        }
-        totalCents = BillMath::AddCents(totalCents, Cents(BillMath::NumberOf(dst_Detail->value(row, TBillLines::je))));
-        if (!AmountFits(FromCents(totalCents), 2)) {
-            Msg::info(BillMath::AmountRefusal(DecimalOutOfRange, QStringLiteral("总金额")), this);
-            return false;
-        }
-    }
-    const QVariant yhe = dst_Master->value(QStringLiteral("yhe"));
-    QString refusal = BillMath::AmountRefusal(yhe, YheCaption);
-    if (refusal.isEmpty()
-        && !AmountFits(BillMath::Receivable(FromCents(totalCents), RoundFloat(2, BillMath::NumberOf(yhe))), 2))
-        refusal = BillMath::AmountRefusal(DecimalOutOfRange, QStringLiteral("应收金额"));
-    if (!refusal.isEmpty()) {
-        Msg::info(refusal, this);
-        return false;
-    }
-    return true;
-}
-
-bool Tfm_LSGLEdit::writeBill(qint64 *newId, QString *message, bool *headerRefused)
-{
-    const QString writeFail = WriteFailureLeadText;
-    DbTransaction tx;
-    if (!tx.ok()) {
-        *message = writeFail + CrCr + tx.error();
-        return false;
-    }
-    const QString billNo = dst_Master->text(QStringLiteral("BillNo"));
-    const auto number = [this](int row, TBillLines::Field f) {
-        return RoundFloat(2, BillMath::NumberOf(dst_Detail->value(row, f)));
-    };
-    qint64 totalCents = 0;
-    for (int row = 0; row < dst_Detail->count(); ++row)
-        totalCents = BillMath::AddCents(totalCents, Cents(number(row, TBillLines::je)));
-
-    // The header row first: its insert or version-checked update holds the row until the commit,
-    // so a delete on another workstation either waits and then finds the new version (and fails),
-    // or went first and leaves nothing to update (and this save fails). Lines never lose their header.
-    const QDateTime day = billDate().startOfDay();
-    setMaster(QStringLiteral("zje"), FromCents(totalCents));
-    const double yhe = RoundFloat(2, BillMath::NumberOf(dst_Master->value(QStringLiteral("yhe"))));
-    setMaster(QStringLiteral("fkje"), BillMath::Receivable(FromCents(totalCents), yhe));
-    const auto text = [this](const char *field) { return dst_Master->text(QLatin1String(field)); };
-    const QVariant yheValue = dst_Master->value(QStringLiteral("yhe")).isNull() ? QVariant() : QVariant(yhe);
-    if (BillMode == 1) {
-        const DbResult r = fm_DM->query(
-            QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,OptName,Handler,CusName,ConName,Phone,Address,fkfs,"
-                           "InvoiceNo,zje,yhe,fkje,memo,UpdateTime) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)"
-                           " RETURNING autoid"),
-            {billNo, day, text("OptName"), text("Handler"), text("CusName"), text("ConName"), text("Phone"),
-             text("Address"), text("fkfs"), text("InvoiceNo"), FromCents(totalCents), yheValue,
-             BillMath::Receivable(FromCents(totalCents), yhe), text("memo")});
-        if (!r.ok || r.isEmpty()) {
-            *headerRefused = true;
-            *message = writeFail + CrCr + r.error;
-            return false;
-        }
-        *newId = r.value(0, 0).toLongLong();
-    } else {
-        // The version guard: a bill that changed or went after the check above is refused, never overwritten.
-        const qint64 id = text("autoid").toLongLong();
-        const DbResult r = fm_DM->query(
-            QStringLiteral("UPDATE tRKMaster SET dtDate=?,Handler=?,CusName=?,ConName=?,Phone=?,Address=?,fkfs=?,"
-                           "InvoiceNo=?,zje=?,yhe=?,fkje=?,memo=?,UpdateTime=UpdateTime+1"
-                           " WHERE autoid=? AND UpdateTime=?"),
-            {day, text("Handler"), text("CusName"), text("ConName"), text("Phone"), text("Address"), text("fkfs"),
-             text("InvoiceNo"), FromCents(totalCents), yheValue, BillMath::Receivable(FromCents(totalCents), yhe),
-             text("memo"), id, UpdateStamp.toLongLong()});
-        if (!r.ok) {
-            *message = writeFail + CrCr + r.error;
-            return false;
-        }
-        if (r.rowsAffected != 1) {
-            *message = ChangedElsewhereText;
-            return false;
-        }
-        *newId = id;
-    }
-
-    QString error;
-    if (!fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"), {billNo}, &error)) {
-        *message = QStringLiteral("对不起,删除物品明细表失败!") + CrCr + error;
-        return false;
-    }
-    QVector<QVariantList> lines;
-    lines.reserve(dst_Detail->count());
-    for (int row = 0; row < dst_Detail->count(); ++row)
-        lines.push_back({billNo, dst_Detail->text(row, TBillLines::spcode), dst_Detail->text(row, TBillLines::spname),
-                         dst_Detail->text(row, TBillLines::spxh), dst_Detail->text(row, TBillLines::sppp),
-                         dst_Detail->text(row, TBillLines::spdw), number(row, TBillLines::sl),
-                         number(row, TBillLines::dj), number(row, TBillLines::je),
-                         dst_Detail->text(row, TBillLines::memo)});
-    if (!fm_DM->execBatch(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
-                                         " VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                          lines, &error)) {
-        *message = QStringLiteral("对不起,写入库明细表失败!") + CrCr + error;
-        return false;
-    }
-    if (!tx.commit()) {
-        *message = writeFail + CrCr + tx.error();
-        return false;
-    }
-    return true;
 }
 
 void Tfm_LSGLEdit::act_DeleteExecute()
@@ -1445,35 +1136,12 @@ void Tfm_LSGLEdit::act_DeleteExecute()
     }
     if (!Msg::ask(QStringLiteral("请确认是否删除当前单据"), this))
         return;
-    const QString failed = DeleteFailedText;
-    {
-        DbTransaction tx;
-        if (!tx.ok()) {
-            Msg::info(failed + CrCr + tx.error(), this);
-            return;
-        }
-        // The header first, and only in the version shown: a bill saved or deleted elsewhere since
-        // it was read is not deleted, and a save waiting on the header finds it gone.
-        const DbResult r = fm_DM->query(QStringLiteral("DELETE FROM tRKMaster WHERE AutoID=? AND UpdateTime=?"),
-                                        {id.toLongLong(), dst_Master->text(QStringLiteral("UpdateTime")).toLongLong()});
-        if (!r.ok) {
-            Msg::info(failed + CrCr + r.error, this);
-            return;
-        }
-        if (r.rowsAffected != 1) {
-            Msg::info(failed + CrCr + TRecordSet::ChangedElsewhereText, this);
-            return;
-        }
-        QString error;
-        if (!fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"),
-                         {dst_Master->text(QStringLiteral("BillNo"))}, &error)) {
-            Msg::info(failed + CrCr + error, this);
-            return;
-        }
-        if (!tx.commit()) {
-            Msg::info(QStringLiteral("对不起,删除失败") + CrCr + tx.error(), this);
-            return;
-        }
+    const BillStore::Result removed =
+        BillStore::remove(id.toLongLong(), dst_Master->text(QStringLiteral("BillNo")),
+                          dst_Master->text(QStringLiteral("UpdateTime")).toLongLong());
+    if (!removed.ok()) {
+        Msg::info(removed.message, this);
+        return;
     }
     Msg::info(DeleteDoneText, this);
     act_EndExecute();

@@ -1,6 +1,7 @@
 #pragma once
 #include "BaseForm.h"
 #include "BillLines.h"
+#include "BillStore.h"
 
 #include <QDate>
 
@@ -18,6 +19,8 @@ class TReportCommands;
 // One sales bill: its header in dst_Master, its lines in dst_Detail, the totals below the lines and
 // the commands at the bottom. The creator sets BillMode (0 view, 1 add, 2 edit) and BillID (the
 // bill's autoid, "-1" for none) before showing the window; the window frees itself when closed.
+// What is read and written goes through BillStore, and a save is checked first by BillCheck: the
+// window holds the bill on screen, its modes and its messages.
 class Tfm_LSGLEdit : public Tfm_BaseForm
 {
     Q_OBJECT
@@ -98,9 +101,6 @@ public:
     void FillCustomer(const QString &id);
     void AddProductLines(const QString &idList);
 
-    static const QString ReadFailText;
-    static const QString ChangedElsewhereText;
-
 public slots:
     void act_FirstExecute();
     void act_PreExecute();
@@ -150,7 +150,7 @@ protected:
 
 private:
     QMetaObject::Connection m_focusWatch; // application-wide; ended before the window goes
-    bool navigate(const QString &sql, const QVariantList &args, const QString &emptyText);
+    bool navigate(BillStore::Neighbour which, const QString &emptyText);
     void showHeaderBoxes();
     void showFooter();
     void setMaster(const QString &field, const QVariant &value);
@@ -158,9 +158,7 @@ private:
     int lineForPick(); // the current line put into edit; a new one when there is none
     void dictionaryPick(TBillLines::Field field, const QString &category);
     void dictionaryText(TBillLines::Field field, const QString &category, const QString &text);
-    void fillLine(int row, const DbResult &products, int index);
-    bool amountsFit(); // every amount fits its column; else its message is shown
-    bool writeBill(qint64 *newId, QString *message, bool *headerRefused);
+    Bill billOnScreen() const; // the header and lines as the window holds them
     int visibleColumns() const;
     int lastCellColumn() const; // the column of a line's last cell that takes the focus
     bool editMode() const { return BillMode == 1 || BillMode == 2; }

@@ -38,12 +38,19 @@ bool TRecordSet::open(const QVariantList &args, QString *error)
             *error = r.error;
         return false;
     }
-    m_fields = r.columns;
+    load(r.columns, r.rows.toVector());
+    return true;
+}
+
+void TRecordSet::load(const QStringList &fields, const QVector<QVector<QVariant>> &records)
+{
+    close();
+    m_fields = fields;
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldIndex.insert(m_fields[i].toLower(), i);
-    for (const DbRows::Row row : r.rows) {
+    for (const QVector<QVariant> &row : records) {
         Record rec;
-        rec.original = row.toVector();
+        rec.original = row;
         rec.current = rec.original;
         m_records << rec;
     }
@@ -51,7 +58,6 @@ bool TRecordSet::open(const QVariantList &args, QString *error)
     m_state = Browse;
     refreshEditors();
     emit stateChanged();
-    return true;
 }
 
 void TRecordSet::close()

@@ -32,6 +32,8 @@ public:
     QString KeyFieldName = QStringLiteral("autoid");
 
     bool open(const QVariantList &args, QString *error = nullptr);
+    // Records read elsewhere, shown as open() shows what it read.
+    void load(const QStringList &fields, const QVector<QVector<QVariant>> &records);
     void close();
     bool isOpen() const { return m_state != Inactive; }
     State state() const { return m_state; }

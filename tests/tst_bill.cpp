@@ -1012,7 +1012,7 @@ private slots:
             QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='W-1'")), 5);
         } else {
             QCOMPARE(peerTexts.value(1), QStringLiteral("删除成功!"));
-            QCOMPARE(msgs.texts, QStringList{Tfm_LSGLEdit::ChangedElsewhereText});
+            QCOMPARE(msgs.texts, QStringList{BillStore::ChangedElsewhereText});
             QCOMPARE(w->BillMode, 2);
             QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 0);
             QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);

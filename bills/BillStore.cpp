@@ -1,0 +1,352 @@
+#include "BillStore.h"
+
+#include "BillMath.h"
+#include "Global.h"
+#include "RecordSet.h"
+
+using BillMath::Cents;
+using BillMath::FromCents;
+
+namespace BillStore {
+
+const QString ReadFailText = ReadFailureLeadText;
+const QString ChangedElsewhereText =
+    QStringLiteral("对不起,本单据已被其他操作员修改过,不能保存!\r\r若要编辑,请单击\"取消\"按钮后重新\"编辑\"");
+const QString DuplicateText = QStringLiteral("对不起,该单号已存在!");
+
+namespace {
+const QString CrCr = QStringLiteral("\r\r");
+const QString WriteFailText = WriteFailureLeadText;
+
+// A money or quantity column as the window holds it: NULL stays NULL, else rounded to cents.
+QVariant amountOf(const DbResult &r, int row, const QString &field)
+{
+    return r.value(row, field).isNull() ? QVariant() : QVariant(r.number(row, field, 2));
+}
+
+double rounded(const QVariant &v)
+{
+    return RoundFloat(2, BillMath::NumberOf(v));
+}
+
+QString placeholders(int n)
+{
+    QStringList q;
+    for (int i = 0; i < n; ++i)
+        q << QStringLiteral("?");
+    return q.join(QLatin1Char(','));
+}
+
+Result failed(Outcome outcome, const QString &message)
+{
+    Result r;
+    r.outcome = outcome;
+    r.message = message;
+    return r;
+}
+
+bool numberTaken(const QString &billNo, QString *error)
+{
+    const DbResult r = fm_DM->query(QStringLiteral("select 1 from tRKMaster where BillNo=?"), {billNo});
+    if (!r.ok)
+        *error = r.error;
+    return r.ok && !r.isEmpty();
+}
+
+// Header and lines inside the caller's transaction; *message says what failed.
+bool write(Bill *bill, bool adding, qint64 version, qint64 *id, bool *headerRefused, QString *message)
+{
+    BillHeader &h = bill->header;
+    const QString billNo = h.BillNo.trimmed();
+    qint64 totalCents = 0;
+    for (const BillLine &line : bill->lines)
+        totalCents = BillMath::AddCents(totalCents, Cents(rounded(line.je)));
+    const double yhe = rounded(h.yhe);
+    const QVariant yheValue = h.yhe.isNull() ? QVariant() : QVariant(yhe);
+    h.zje = FromCents(totalCents);
+    h.fkje = BillMath::Receivable(FromCents(totalCents), yhe);
+
+    // The header row first: its insert or version-checked update holds the row until the commit,
+    // so a delete on another workstation either waits and then finds the new version (and fails),
+    // or went first and leaves nothing to update (and this save fails). Lines never lose their header.
+    const QDateTime day = h.dtDate.startOfDay();
+    if (adding) {
+        const DbResult r = fm_DM->query(
+            QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,OptName,Handler,CusName,ConName,Phone,Address,fkfs,"
+                           "InvoiceNo,zje,yhe,fkje,memo,UpdateTime) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)"
+                           " RETURNING autoid"),
+            {billNo, day, h.OptName.trimmed(), h.Handler.trimmed(), h.CusName.trimmed(), h.ConName.trimmed(),
+             h.Phone.trimmed(), h.Address.trimmed(), h.fkfs.trimmed(), h.InvoiceNo.trimmed(), h.zje, yheValue, h.fkje,
+             h.memo.trimmed()});
+        if (!r.ok || r.isEmpty()) {
+            *headerRefused = true;
+            *message = WriteFailText + CrCr + r.error;
+            return false;
+        }
+        *id = r.value(0, 0).toLongLong();
+    } else {
+        // The version guard: a bill that changed or went after the check is refused, never overwritten.
+        const DbResult r = fm_DM->query(
+            QStringLiteral("UPDATE tRKMaster SET dtDate=?,Handler=?,CusName=?,ConName=?,Phone=?,Address=?,fkfs=?,"
+                           "InvoiceNo=?,zje=?,yhe=?,fkje=?,memo=?,UpdateTime=UpdateTime+1"
+                           " WHERE autoid=? AND UpdateTime=?"),
+            {day, h.Handler.trimmed(), h.CusName.trimmed(), h.ConName.trimmed(), h.Phone.trimmed(), h.Address.trimmed(),
+             h.fkfs.trimmed(), h.InvoiceNo.trimmed(), h.zje, yheValue, h.fkje, h.memo.trimmed(), h.autoid, version});
+        if (!r.ok) {
+            *message = WriteFailText + CrCr + r.error;
+            return false;
+        }
+        if (r.rowsAffected != 1) {
+            *message = ChangedElsewhereText;
+            return false;
+        }
+        *id = h.autoid;
+    }
+
+    QString error;
+    if (!fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"), {billNo}, &error)) {
+        *message = QStringLiteral("对不起,删除物品明细表失败!") + CrCr + error;
+        return false;
+    }
+    QVector<QVariantList> rows;
+    rows.reserve(bill->lines.size());
+    for (const BillLine &l : bill->lines)
+        rows.push_back({billNo, l.spcode.trimmed(), l.spname.trimmed(), l.spxh.trimmed(), l.sppp.trimmed(),
+                        l.spdw.trimmed(), rounded(l.sl), rounded(l.dj), rounded(l.je), l.memo.trimmed()});
+    if (!fm_DM->execBatch(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
+                                         " VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                          rows, &error)) {
+        *message = QStringLiteral("对不起,写入库明细表失败!") + CrCr + error;
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+const QStringList &headerFields()
+{
+    static const QStringList fields{
+        QStringLiteral("autoid"),   QStringLiteral("BillNo"),  QStringLiteral("dtDate"),  QStringLiteral("OptName"),
+        QStringLiteral("Handler"),  QStringLiteral("CusName"), QStringLiteral("ConName"), QStringLiteral("Phone"),
+        QStringLiteral("Address"),  QStringLiteral("fkfs"),    QStringLiteral("InvoiceNo"), QStringLiteral("zje"),
+        QStringLiteral("yhe"),      QStringLiteral("fkje"),    QStringLiteral("memo"),    QStringLiteral("UpdateTime"),
+        QStringLiteral("PrintNum")};
+    return fields;
+}
+
+QVector<QVariant> headerValues(const BillHeader &h)
+{
+    return {h.autoid < 0 ? QVariant() : QVariant(h.autoid),
+            h.BillNo,
+            h.dtDate.isValid() ? QVariant(h.dtDate.startOfDay()) : QVariant(),
+            h.OptName,
+            h.Handler,
+            h.CusName,
+            h.ConName,
+            h.Phone,
+            h.Address,
+            h.fkfs,
+            h.InvoiceNo,
+            h.zje,
+            h.yhe,
+            h.fkje,
+            h.memo,
+            h.UpdateTime,
+            h.PrintNum};
+}
+
+BillHeader headerOf(const std::function<QVariant(const QString &field)> &value)
+{
+    const auto text = [&value](const char *field) {
+        const QVariant v = value(QLatin1String(field));
+        return v.isNull() ? QString() : v.toString().trimmed();
+    };
+    BillHeader h;
+    h.autoid = text("autoid").isEmpty() ? -1 : text("autoid").toLongLong();
+    h.BillNo = text("BillNo");
+    h.dtDate = DbResult::dateTimeOf(value(QStringLiteral("dtDate"))).date();
+    h.OptName = text("OptName");
+    h.Handler = text("Handler");
+    h.CusName = text("CusName");
+    h.ConName = text("ConName");
+    h.Phone = text("Phone");
+    h.Address = text("Address");
+    h.fkfs = text("fkfs");
+    h.InvoiceNo = text("InvoiceNo");
+    h.zje = value(QStringLiteral("zje"));
+    h.yhe = value(QStringLiteral("yhe"));
+    h.fkje = value(QStringLiteral("fkje"));
+    h.memo = text("memo");
+    h.UpdateTime = text("UpdateTime").toLongLong();
+    h.PrintNum = value(QStringLiteral("PrintNum"));
+    return h;
+}
+
+bool load(qint64 id, Bill *bill, bool *found, QString *error)
+{
+    *bill = Bill();
+    *found = false;
+    const DbResult r = fm_DM->query(QStringLiteral("select A.* from tRKMaster A where A.autoid=?"), {id});
+    if (!r.ok) {
+        *error = r.error;
+        return false;
+    }
+    if (r.isEmpty())
+        return true;
+    BillHeader &h = bill->header;
+    h = headerOf([&r](const QString &field) { return r.value(0, field); });
+    h.zje = amountOf(r, 0, QStringLiteral("zje"));
+    h.yhe = amountOf(r, 0, QStringLiteral("yhe"));
+    h.fkje = amountOf(r, 0, QStringLiteral("fkje"));
+
+    const DbResult lines =
+        fm_DM->query(QStringLiteral("select A.* from tRKDetail A where A.BillNo=? order by A.autoid"), {h.BillNo});
+    if (!lines.ok) {
+        *error = lines.error;
+        *bill = Bill();
+        return false;
+    }
+    for (int row = 0; row < lines.size(); ++row) {
+        BillLine l;
+        l.autoid = lines.integer(row, QStringLiteral("autoid"));
+        l.spcode = lines.text(row, QStringLiteral("spcode"));
+        l.spname = lines.text(row, QStringLiteral("spname"));
+        l.spxh = lines.text(row, QStringLiteral("spxh"));
+        l.sppp = lines.text(row, QStringLiteral("sppp"));
+        l.spdw = lines.text(row, QStringLiteral("spdw"));
+        l.sl = amountOf(lines, row, QStringLiteral("sl"));
+        l.dj = amountOf(lines, row, QStringLiteral("dj"));
+        l.je = amountOf(lines, row, QStringLiteral("je"));
+        l.memo = lines.text(row, QStringLiteral("memo"));
+        bill->lines << l;
+    }
+    *found = true;
+    return true;
+}
+
+Result save(Bill *bill, bool adding, qint64 version)
+{
+    const QString billNo = bill->header.BillNo.trimmed();
+    QString error;
+    if (adding) {
+        const bool taken = numberTaken(billNo, &error);
+        if (!error.isEmpty() || taken)
+            return error.isEmpty() ? failed(Outcome::Duplicate, DuplicateText)
+                                   : failed(Outcome::ReadFailed, ReadFailText + CrCr + error);
+    } else {
+        const DbResult r =
+            fm_DM->query(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"), {bill->header.autoid});
+        if (!r.ok)
+            return failed(Outcome::ReadFailed, ReadFailText + CrCr + r.error);
+        if (r.isEmpty() || r.integer(0, QStringLiteral("UpdateTime")) != version)
+            return failed(Outcome::ChangedElsewhere, ChangedElsewhereText);
+    }
+
+    Result result;
+    bool headerRefused = false;
+    {
+        DbTransaction tx;
+        if (!tx.ok())
+            return failed(Outcome::WriteFailed, WriteFailText + CrCr + tx.error());
+        result.written = true;
+        if (write(bill, adding, version, &result.id, &headerRefused, &result.message)) {
+            if (tx.commit())
+                return result;
+            result.message = WriteFailText + CrCr + tx.error();
+        }
+    }
+    // Rolled back by now. A number that another workstation took meanwhile is named as such.
+    result.outcome = result.message == ChangedElsewhereText ? Outcome::ChangedElsewhere : Outcome::WriteFailed;
+    if (headerRefused && adding && numberTaken(billNo, &error)) {
+        result.outcome = Outcome::Duplicate;
+        result.message = DuplicateText;
+    }
+    result.id = -1;
+    return result;
+}
+
+Result remove(qint64 id, const QString &billNo, qint64 version)
+{
+    const QString failedText = DeleteFailedText;
+    DbTransaction tx;
+    if (!tx.ok())
+        return failed(Outcome::WriteFailed, failedText + CrCr + tx.error());
+    // The header first, and only in the version shown: a bill saved or deleted elsewhere since it
+    // was read is not deleted, and a save waiting on the header finds it gone.
+    const DbResult r =
+        fm_DM->query(QStringLiteral("DELETE FROM tRKMaster WHERE AutoID=? AND UpdateTime=?"), {id, version});
+    if (!r.ok)
+        return failed(Outcome::WriteFailed, failedText + CrCr + r.error);
+    if (r.rowsAffected != 1)
+        return failed(Outcome::ChangedElsewhere, failedText + CrCr + TRecordSet::ChangedElsewhereText);
+    QString error;
+    if (!fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"), {billNo.trimmed()}, &error))
+        return failed(Outcome::WriteFailed, failedText + CrCr + error);
+    if (!tx.commit())
+        return failed(Outcome::WriteFailed, QStringLiteral("对不起,删除失败") + CrCr + tx.error());
+    Result done;
+    done.id = id;
+    return done;
+}
+
+bool neighbour(Neighbour which, qint64 from, qint64 *id, QString *error)
+{
+    static const char *const Sql[] = {
+        "SELECT autoid FROM tRKMaster WHERE 1=1 ORDER BY AutoID LIMIT 1",
+        "SELECT autoid FROM tRKMaster WHERE 1=1 AND Autoid<? ORDER BY AutoID DESC LIMIT 1",
+        "SELECT autoid FROM tRKMaster WHERE 1=1 AND Autoid>? ORDER BY AutoID LIMIT 1",
+        "SELECT autoid FROM tRKMaster WHERE 1=1 ORDER BY AutoID DESC LIMIT 1",
+    };
+    const bool relative = which == Neighbour::Previous || which == Neighbour::Next;
+    const DbResult r = fm_DM->query(QLatin1String(Sql[int(which)]), relative ? QVariantList{from} : QVariantList());
+    *id = -1;
+    if (!r.ok) {
+        *error = r.error;
+        return false;
+    }
+    if (!r.isEmpty())
+        *id = r.integer(0, QStringLiteral("autoid"));
+    return true;
+}
+
+bool serverDay(QDate *day, QString *error)
+{
+    const DbResult now = fm_DM->query(QStringLiteral("SELECT %1 AS ServerTime").arg(fm_DM->dialect().now()));
+    if (!now.ok || now.isEmpty()) {
+        *error = now.error;
+        return false;
+    }
+    *day = now.dateTime(0, QStringLiteral("ServerTime")).date();
+    return true;
+}
+
+bool nextNumber(const QDate &day, QString *billNo, QString *error)
+{
+    const QString prefix = BillMath::DayPrefix(day);
+    const DbResult taken =
+        fm_DM->query(QStringLiteral("SELECT BillNo FROM tRKMaster WHERE BillNo LIKE ?"), {prefix + QStringLiteral("-%")});
+    if (!taken.ok) {
+        *error = taken.error;
+        return false;
+    }
+    QStringList numbers;
+    for (int r = 0; r < taken.size(); ++r)
+        numbers << taken.text(r, QStringLiteral("BillNo"));
+    *billNo = BillMath::BillNo(day, BillMath::NextSequence(numbers, prefix));
+    return true;
+}
+
+DbResult products(const QVariantList &ids)
+{
+    return fm_DM->query(QStringLiteral("SELECT B.AutoID,B.Code,B.Name,B.prop,B.spdl,B.sppp,B.spxh,B.spdw,B.lsj,B.sptm"
+                                       " FROM tProduct B where autoid in (%1) ORDER BY B.code")
+                            .arg(placeholders(ids.size())),
+                        ids);
+}
+
+DbResult customer(qint64 id)
+{
+    return fm_DM->query(QStringLiteral("SELECT name,address,contact,phone,mobile FROM tUnit WHERE AUTOID=?"), {id});
+}
+
+} // namespace BillStore

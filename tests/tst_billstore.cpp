@@ -1,0 +1,423 @@
+// The bill store without a window: a bill read back as it was saved, the refusals of a number
+// taken and of a bill changed or deleted meanwhile, the delete in the version shown, the bills
+// around one and the numbers of each day, on both engines.
+#include "BillLines.h"
+#include "BillStore.h"
+#include "Global.h"
+#include "TestDb.h"
+
+#include <QtTest>
+
+namespace {
+BillLine line(const QString &name, const QVariant &sl, const QVariant &dj, const QVariant &je,
+              const QString &memo = QString())
+{
+    BillLine l;
+    l.spcode = QStringLiteral("C-") + name;
+    l.spname = name;
+    l.spxh = QStringLiteral("500ml");
+    l.sppp = QStringLiteral("牌");
+    l.spdw = QStringLiteral("瓶");
+    l.sl = sl;
+    l.dj = dj;
+    l.je = je;
+    l.memo = memo;
+    return l;
+}
+
+Bill newBill(const QString &billNo, const QVector<BillLine> &lines, const QVariant &yhe = QVariant())
+{
+    Bill b;
+    b.header.BillNo = billNo;
+    b.header.dtDate = QDate(2026, 3, 1);
+    b.header.OptName = QStringLiteral("管理员");
+    b.header.Handler = QStringLiteral("张三");
+    b.header.CusName = QStringLiteral("东方'商店");
+    b.header.ConName = QStringLiteral("李四");
+    b.header.Phone = QStringLiteral("139");
+    b.header.Address = QStringLiteral("东路1号");
+    b.header.fkfs = QStringLiteral("现金");
+    b.header.InvoiceNo = QStringLiteral("F-1");
+    b.header.yhe = yhe;
+    b.header.memo = QStringLiteral("备'注");
+    b.lines = lines;
+    return b;
+}
+
+qint64 saveNew(const QString &billNo, const QVector<BillLine> &lines = {line(QStringLiteral("a"), 1, 2, 2)})
+{
+    Bill b = newBill(billNo, lines);
+    const BillStore::Result r = BillStore::save(&b, true, 0);
+    if (!r.ok())
+        qWarning("%s", qPrintable(r.message));
+    return r.id;
+}
+
+Bill loaded(qint64 id)
+{
+    Bill b;
+    bool found = false;
+    QString error;
+    if (!BillStore::load(id, &b, &found, &error) || !found)
+        qWarning("bill %lld not read: %s", id, qPrintable(error));
+    return b;
+}
+
+int count(const QString &sql, const QVariantList &args = {})
+{
+    const DbResult r = fm_DM->query(sql, args);
+    return r.ok && !r.isEmpty() ? int(r.integer(0, r.columns.value(0))) : -1;
+}
+
+// Lines as text, for comparing what is stored before and after a refused write.
+QStringList linesOf(const QVector<BillLine> &lines)
+{
+    QStringList out;
+    for (const BillLine &l : lines)
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                   .arg(l.spcode, l.spname, l.spxh, l.sppp, l.spdw, l.sl.toString(), l.dj.toString(), l.je.toString(),
+                        l.memo);
+    return out;
+}
+
+QStringList linesOf(const Bill &b)
+{
+    return linesOf(b.lines);
+}
+
+// Makes every update of a bill header skip its row, as when another workstation deleted or saved
+// the bill between the save's version check and its write.
+void skipHeaderUpdates(bool on)
+{
+    const bool lite = TestDb::engine() == DbDriver::SQLite;
+    if (!on) {
+        QVERIFY(fm_DM->exec(lite ? QStringLiteral("DROP TRIGGER skip") : QStringLiteral("DROP TRIGGER skip ON tRKMaster")));
+        return;
+    }
+    if (lite) {
+        QVERIFY(fm_DM->exec(QStringLiteral("CREATE TRIGGER skip BEFORE UPDATE ON tRKMaster BEGIN SELECT RAISE(IGNORE); END")));
+        return;
+    }
+    QVERIFY(fm_DM->exec(QStringLiteral("CREATE OR REPLACE FUNCTION skip() RETURNS trigger AS $$ BEGIN RETURN NULL; END $$"
+                                       " LANGUAGE plpgsql")));
+    QVERIFY(fm_DM->exec(QStringLiteral("CREATE TRIGGER skip BEFORE UPDATE ON tRKMaster FOR EACH ROW EXECUTE FUNCTION skip()")));
+}
+} // namespace
+
+class tst_billstore : public QObject
+{
+    Q_OBJECT
+    TestDb *db = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        db = new TestDb;
+        QString error;
+        QVERIFY2(db->setUp(&error), qPrintable(error));
+    }
+    void cleanupTestCase() { delete db; }
+    void init()
+    {
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail")));
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKMaster")));
+    }
+
+    // A new bill and an edit of it read back as written: totals made from the line amounts,
+    // texts trimmed and quotes kept, amounts in cents, lines in their order, the version raised.
+    void saveAndLoad()
+    {
+        Bill b = newBill(QStringLiteral(" 20260301-0001 "),
+                         {line(QStringLiteral("可乐 "), 3, 3.456, 10.37, QStringLiteral("it's")),
+                          line(QStringLiteral("雪碧"), -1, 2, -2), line(QStringLiteral("茶"), 2.5, 3.333, 8.33)},
+                         QVariant(0.7));
+        BillStore::Result r = BillStore::save(&b, true, 0);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QVERIFY(r.written);
+        QVERIFY(r.id > 0);
+        QCOMPARE(b.header.zje.toDouble(), 16.7);
+        QCOMPARE(b.header.fkje.toDouble(), 16.0);
+
+        Bill got = loaded(r.id);
+        QCOMPARE(got.header.autoid, r.id);
+        QCOMPARE(got.header.BillNo, QStringLiteral("20260301-0001"));
+        QCOMPARE(got.header.dtDate, QDate(2026, 3, 1));
+        QCOMPARE(got.header.CusName, QStringLiteral("东方'商店"));
+        QCOMPARE(got.header.memo, QStringLiteral("备'注"));
+        QCOMPARE(got.header.zje.toDouble(), 16.7);
+        QCOMPARE(got.header.yhe.toDouble(), 0.7);
+        QCOMPARE(got.header.fkje.toDouble(), 16.0);
+        QCOMPARE(got.header.UpdateTime, qint64(0));
+        QVERIFY(got.header.PrintNum.isNull());
+        QCOMPARE(got.lines.size(), 3);
+        QCOMPARE(got.lines[0].spname, QStringLiteral("可乐"));
+        QCOMPARE(got.lines[0].dj.toDouble(), 3.46); // stored in cents, the amount as the window made it
+        QCOMPARE(got.lines[0].je.toDouble(), 10.37);
+        QCOMPARE(got.lines[0].memo, QStringLiteral("it's"));
+        QCOMPARE(got.lines[1].sl.toDouble(), -1.0);
+        QCOMPARE(got.lines[2].spname, QStringLiteral("茶"));
+        const QStringList headerFields = BillStore::headerFields();
+        QCOMPARE(BillStore::headerValues(got.header).size(), headerFields.size());
+        QCOMPARE(BillStore::headerValues(got.header).at(headerFields.indexOf(QStringLiteral("CusName"))).toString(),
+                 got.header.CusName);
+
+        // An edit rewrites the lines with new autoids in their order and raises the version.
+        const qint64 firstLine = got.lines[0].autoid;
+        got.lines.removeAt(1);
+        got.lines[1].sl = 1;
+        got.lines[1].je = 3.33;
+        got.header.yhe = QVariant();
+        got.header.Handler = QStringLiteral("王五");
+        r = BillStore::save(&got, false, 0);
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(r.id, got.header.autoid);
+        const Bill again = loaded(r.id);
+        QCOMPARE(again.header.UpdateTime, qint64(1));
+        QCOMPARE(again.header.Handler, QStringLiteral("王五"));
+        QVERIFY(again.header.yhe.isNull());
+        QCOMPARE(again.header.zje.toDouble(), 13.7);
+        QCOMPARE(again.header.fkje.toDouble(), 13.7);
+        QCOMPARE(linesOf(again), linesOf(got));
+        QVERIFY(again.lines[0].autoid > firstLine);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 2);
+
+        // No bill: found false, nothing read.
+        Bill none;
+        bool found = true;
+        QString error;
+        QVERIFY(BillStore::load(r.id + 100, &none, &found, &error));
+        QVERIFY(!found);
+        QCOMPARE(none.header.autoid, qint64(-1));
+        QVERIFY(none.lines.isEmpty());
+    }
+
+    // A save refused before or during its write leaves what is stored as it was.
+    void refusedSaves_data()
+    {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");
+        const QString changed = BillStore::ChangedElsewhereText;
+        QTest::newRow("number taken") << "taken" << int(BillStore::Outcome::Duplicate) << "对不起,该单号已存在!";
+        QTest::newRow("saved elsewhere") << "saved" << int(BillStore::Outcome::ChangedElsewhere) << changed;
+        QTest::newRow("deleted elsewhere") << "deleted" << int(BillStore::Outcome::ChangedElsewhere) << changed;
+        QTest::newRow("changed during the write") << "during" << int(BillStore::Outcome::ChangedElsewhere) << changed;
+        QTest::newRow("line refused") << "line" << int(BillStore::Outcome::WriteFailed) << "对不起,写入库明细表失败!";
+    }
+    void refusedSaves()
+    {
+        QFETCH(QString, case_);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        const qint64 id = saveNew(QStringLiteral("R-1"), {line(QStringLiteral("a"), 1, 2, 2), line(QStringLiteral("b"), 2, 3, 6)});
+        QVERIFY(id > 0);
+        Bill shown = loaded(id);
+        Bill edit = shown;
+        edit.header.CusName = QStringLiteral("乙");
+        edit.lines[0].spname = QStringLiteral("BOOM");
+        edit.lines.append(line(QStringLiteral("c"), 1, 1, 1));
+        bool adding = false;
+        if (case_ == QLatin1String("taken")) {
+            edit = newBill(QStringLiteral("r-1"), {line(QStringLiteral("x"), 1, 1, 1)}); // numbers compare case-blind
+            adding = true;
+        } else if (case_ == QLatin1String("saved")) {
+            QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tRKMaster SET memo='其他',UpdateTime=UpdateTime+1 WHERE autoid=?"), {id}));
+            shown = loaded(id);
+        } else if (case_ == QLatin1String("deleted")) {
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail")));
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKMaster")));
+        } else if (case_ == QLatin1String("during")) {
+            skipHeaderUpdates(true);
+        } else {
+            const bool lite = TestDb::engine() == DbDriver::SQLite;
+            QVERIFY(fm_DM->exec(lite ? QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON tRKDetail WHEN NEW.spname='BOOM'"
+                                                      " BEGIN SELECT RAISE(ABORT,'boom'); END")
+                                     : QStringLiteral("CREATE OR REPLACE FUNCTION boom() RETURNS trigger AS $$ BEGIN"
+                                                      " IF NEW.spname='BOOM' THEN RAISE EXCEPTION 'boom'; END IF;"
+                                                      " RETURN NEW; END $$ LANGUAGE plpgsql")));
+            if (!lite)
+                QVERIFY(fm_DM->exec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON tRKDetail FOR EACH ROW"
+                                                   " EXECUTE FUNCTION boom()")));
+        }
+        const int bills = count(QStringLiteral("SELECT COUNT(*) FROM tRKMaster"));
+        const BillStore::Result r = BillStore::save(&edit, adding, 0);
+        if (case_ == QLatin1String("during"))
+            skipHeaderUpdates(false);
+        if (case_ == QLatin1String("line"))
+            QVERIFY(fm_DM->exec(TestDb::engine() == DbDriver::SQLite ? QStringLiteral("DROP TRIGGER boom")
+                                                                     : QStringLiteral("DROP TRIGGER boom ON tRKDetail")));
+        QCOMPARE(int(r.outcome), outcome);
+        QVERIFY2(r.message.startsWith(message), qPrintable(r.message));
+        QCOMPARE(r.id, qint64(-1));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), bills);
+        if (case_ == QLatin1String("deleted")) {
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
+            return;
+        }
+        const Bill after = loaded(id);
+        QCOMPARE(after.header.CusName, shown.header.CusName);
+        QCOMPARE(after.header.UpdateTime, shown.header.UpdateTime);
+        QCOMPARE(linesOf(after), linesOf(shown));
+    }
+
+    // The delete takes the bill with its lines only in the version shown; other bills stay.
+    void remove_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("as shown") << "" << true;
+        QTest::newRow("saved elsewhere") << "saved" << false;
+        QTest::newRow("deleted elsewhere") << "deleted" << false;
+    }
+    void remove()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, removed);
+        const qint64 id = saveNew(QStringLiteral("D-1"), {line(QStringLiteral("a"), 1, 2, 2), line(QStringLiteral("b"), 1, 1, 1)});
+        const qint64 other = saveNew(QStringLiteral("D-2"));
+        const Bill shown = loaded(id);
+        if (meanwhile == QLatin1String("saved"))
+            QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tRKMaster SET UpdateTime=UpdateTime+1 WHERE autoid=?"), {id}));
+        else if (meanwhile == QLatin1String("deleted"))
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKMaster WHERE autoid=?"), {id}));
+        const BillStore::Result r = BillStore::remove(id, shown.header.BillNo, shown.header.UpdateTime);
+        QCOMPARE(r.ok(), removed);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-2'")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKMaster WHERE autoid=?"), {other}), 1);
+        if (removed) {
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-1'")), 0);
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKMaster WHERE autoid=?"), {id}), 0);
+            return;
+        }
+        QCOMPARE(int(r.outcome), int(BillStore::Outcome::ChangedElsewhere));
+        QCOMPARE(r.message, QStringLiteral("对不起,删除失败!\r\r记录已被其他用户修改或删除,请重新打开后再修改!"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-1'")), 2);
+    }
+
+    void neighbours_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("from"); // index of the bill, -1 for none
+        QTest::addColumn<int>("expected"); // index of the bill, -1 for none
+        using N = BillStore::Neighbour;
+        QTest::newRow("first") << int(N::First) << -1 << 0;
+        QTest::newRow("last") << int(N::Last) << -1 << 2;
+        QTest::newRow("previous") << int(N::Previous) << 2 << 1;
+        QTest::newRow("before the first") << int(N::Previous) << 0 << -1;
+        QTest::newRow("next") << int(N::Next) << 0 << 1;
+        QTest::newRow("after the last") << int(N::Next) << 2 << -1;
+    }
+    void neighbours()
+    {
+        QFETCH(int, which);
+        QFETCH(int, from);
+        QFETCH(int, expected);
+        qint64 id = 0;
+        QString error;
+        QVERIFY2(BillStore::neighbour(BillStore::Neighbour(which), 0, &id, &error), qPrintable(error));
+        QCOMPARE(id, qint64(-1)); // no bills at all
+        const QList<qint64> ids{saveNew(QStringLiteral("N-3")), saveNew(QStringLiteral("N-1")), saveNew(QStringLiteral("N-2"))};
+        QVERIFY(ids[0] < ids[1] && ids[1] < ids[2]);
+        QVERIFY2(BillStore::neighbour(BillStore::Neighbour(which), from < 0 ? 0 : ids[from], &id, &error), qPrintable(error));
+        QCOMPARE(id, expected < 0 ? qint64(-1) : ids[expected]);
+    }
+
+    // Picked products become lines in code order with their prices, read back as the store
+    // writes them; a partner's contact data is read by its id.
+    void lookups()
+    {
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tProduct")));
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tUnit")));
+        QVariantList ids;
+        const struct
+        {
+            const char *code, *name;
+            QVariant lsj;
+        } goods[] = {{"P03", "茶叶", 3.456}, {"P01", "可乐", 2.5}, {"P02", "雪碧", QVariant()}};
+        for (const auto &g : goods) {
+            const DbResult r = fm_DM->query(
+                QStringLiteral("INSERT INTO tProduct (code,name,py,spxh,sppp,spdw,lsj,stop) VALUES (?,?,'PY','500ml','牌','瓶',?,0)"
+                               " RETURNING autoid"),
+                {QLatin1String(g.code), QString::fromUtf8(g.name), g.lsj});
+            QVERIFY2(r.ok, qPrintable(r.error));
+            ids << r.value(0, 0);
+        }
+        const DbResult products = BillStore::products(ids);
+        QVERIFY2(products.ok, qPrintable(products.error));
+        QCOMPARE(BillStore::products({ids[1]}).size(), 1);
+
+        TBillLines model;
+        model.setReadOnly(false);
+        model.appendLine(QStringLiteral("L-1")); // an open line without a name goes
+        QCOMPARE(model.appendProducts(products, QStringLiteral("L-1")), 0);
+        QCOMPARE(model.openRow(), -1);
+        QVector<BillLine> lines = model.lines();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].spcode, QStringLiteral("P01"));
+        QCOMPARE(lines[1].spname, QStringLiteral("雪碧"));
+        QVERIFY(lines[1].dj.isNull());
+        QCOMPARE(lines[2].dj.toDouble(), 3.456);
+        QVERIFY(lines[2].sl.isNull());
+        QCOMPARE(lines[2].je.toDouble(), 0.0);
+        QCOMPARE(lines[2].spdw, QStringLiteral("瓶"));
+        QCOMPARE(model.text(2, TBillLines::BillNo), QStringLiteral("L-1"));
+        QVERIFY(model.setValue(2, TBillLines::sl, 3));
+        QCOMPARE(model.value(2, TBillLines::je).toDouble(), 10.37);
+        QCOMPARE(model.appendProducts(DbResult(), QStringLiteral("L-1")), -1);
+        QCOMPARE(model.count(), 3);
+
+        for (int row = 0; row < 2; ++row)
+            QVERIFY(model.setValue(row, TBillLines::sl, 1));
+        Bill bill = newBill(QStringLiteral("L-1"), model.lines());
+        const BillStore::Result saved = BillStore::save(&bill, true, 0);
+        QVERIFY2(saved.ok(), qPrintable(saved.message));
+        const Bill back = loaded(saved.id);
+        QCOMPARE(back.lines[2].dj.toDouble(), 3.46);
+        QCOMPARE(back.lines[2].je.toDouble(), 10.37);
+        QCOMPARE(back.header.zje.toDouble(), 12.87);
+        model.load(back.lines, back.header.BillNo);
+        QCOMPARE(linesOf(model.lines()), linesOf(back));
+
+        const DbResult unit = fm_DM->query(
+            QStringLiteral("INSERT INTO tUnit (code,name,py,address,contact,phone,mobile,stop)"
+                           " VALUES ('U01','东方商店','DFSD','东路1号','李四','010-1','139',0) RETURNING autoid"));
+        QVERIFY2(unit.ok, qPrintable(unit.error));
+        const DbResult c = BillStore::customer(unit.integer(0, QStringLiteral("autoid")));
+        QVERIFY2(c.ok, qPrintable(c.error));
+        QCOMPARE(c.text(0, QStringLiteral("contact")), QStringLiteral("李四"));
+        QCOMPARE(c.text(0, QStringLiteral("mobile")), QStringLiteral("139"));
+        QVERIFY(BillStore::customer(0).isEmpty());
+    }
+
+    // Each day counts its own numbers, from the greatest sequence of that day on.
+    void numbering()
+    {
+        QDate today;
+        QString error;
+        QVERIFY2(BillStore::serverDay(&today, &error), qPrintable(error));
+        QVERIFY(qAbs(today.daysTo(QDate::currentDate())) <= 1);
+        QString no;
+        QVERIFY2(BillStore::nextNumber(QDate(2026, 3, 1), &no, &error), qPrintable(error));
+        QCOMPARE(no, QStringLiteral("20260301-0001"));
+        for (const char *taken : {"20260301-0001", "20260301-0007", "20260301-00x9", "20260302-0002", "20260228-0050"})
+            QVERIFY(saveNew(QLatin1String(taken)) > 0);
+        const struct
+        {
+            QDate day;
+            const char *expected;
+        } cases[] = {{QDate(2026, 3, 1), "20260301-0008"},
+                     {QDate(2026, 3, 2), "20260302-0003"},
+                     {QDate(2026, 2, 28), "20260228-0051"},
+                     {QDate(2026, 3, 3), "20260303-0001"}};
+        for (const auto &c : cases) {
+            QVERIFY2(BillStore::nextNumber(c.day, &no, &error), qPrintable(error));
+            QCOMPARE(no, QLatin1String(c.expected));
+        }
+        QVERIFY(saveNew(QStringLiteral("20260302-9999")) > 0);
+        QVERIFY(BillStore::nextNumber(QDate(2026, 3, 2), &no, &error));
+        QCOMPARE(no, QStringLiteral("20260302-10000"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_billstore)
+#include "tst_billstore.moc"
