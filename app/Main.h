@@ -61,8 +61,8 @@ protected:
 private:
     QAction *makeAction(const char *name, const QString &caption, void (Tfm_Main::*slot)());
     bool allowed(const QString &rightCode, QWidget *asker);
-    void showModal(const QString &formName);
     void openBill(const QString &formName);
+    void showModal(const QString &formName);
     QString chooseBackupFileByDialog(const QString &folder, const QString &fileName);
     QString chooseRestoreFileByDialog(const QString &folder);
     void loadRights();
