@@ -1,16 +1,11 @@
 #include "AppStart.h"
 #include "AppTerminate.h"
 #include "AppWindowsRegistration.h"
+#include "BillWindows.h"
 #include "DM.h"
 #include "Login.h"
 #include "Main.h"
-
-#ifdef NVKD_HAVE_MASTERDATA
 #include "MasterDataWindows.h"
-#endif
-#ifdef NVKD_HAVE_BILLS
-#include "BillWindows.h"
-#endif
 
 #include <QApplication>
 
@@ -20,12 +15,8 @@ int main(int argc, char *argv[])
     InitApplication();
 
     registerAppWindows();
-#ifdef NVKD_HAVE_MASTERDATA
     registerMasterDataWindows();
-#endif
-#ifdef NVKD_HAVE_BILLS
     registerBillWindows();
-#endif
 
     Tfm_DM dm;
     Tfm_Login login;

@@ -6,7 +6,7 @@
 
 void registerAppWindows()
 {
-    WindowRegistry::add(QStringLiteral("fm_Navigate"), [](QWidget *parent) { return new Tfm_Navigate(parent); });
-    WindowRegistry::add(QStringLiteral("fm_SysSet"), [](QWidget *parent) { return new Tfm_SysSet(parent); });
-    WindowRegistry::add(QStringLiteral("fm_About"), [](QWidget *parent) { return new Tfm_About(parent); });
+    WindowRegistry::add<Tfm_Navigate>(QStringLiteral("fm_Navigate"));
+    WindowRegistry::add<Tfm_SysSet>(QStringLiteral("fm_SysSet"));
+    WindowRegistry::add<Tfm_About>(QStringLiteral("fm_About"));
 }

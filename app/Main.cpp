@@ -5,10 +5,12 @@
 #include "AppTerminate.h"
 #include "AppWindows.h"
 #include "Backup.h"
+#include "Commands.h"
 #include "DM.h"
 #include "Global.h"
 #include "Icons.h"
 #include "Msg.h"
+#include "Rights.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -66,25 +68,6 @@ Tfm_Main::Tfm_Main(QWidget *parent)
     pnl_Main->setAutoFillBackground(true);
     pnl_Main->hide();
 
-    act_LSGL = makeAction("act_LSGL", QStringLiteral("开单录入"), &Tfm_Main::act_LSGLExecute);
-    act_LSDJCX = makeAction("act_LSDJCX", QStringLiteral("单据查询"), &Tfm_Main::act_LSDJCXExecute);
-    act_LSMXCX = makeAction("act_LSMXCX", QStringLiteral("明细查询"), &Tfm_Main::act_LSMXCXExecute);
-    act_Company = makeAction("act_Company", QStringLiteral("企业信息"), &Tfm_Main::act_CompanyExecute);
-    act_Dept = makeAction("act_Dept", QStringLiteral("部门信息"), &Tfm_Main::act_DeptExecute);
-    act_Emp = makeAction("act_Emp", QStringLiteral("员工信息"), &Tfm_Main::act_EmpExecute);
-    act_Dic = makeAction("act_Dic", QStringLiteral("系统字典"), &Tfm_Main::act_DicExecute);
-    act_ProductClass = makeAction("act_ProductClass", QStringLiteral("物品分类"), &Tfm_Main::act_ProductClassExecute);
-    act_Product = makeAction("act_Product", QStringLiteral("物品信息"), &Tfm_Main::act_ProductExecute);
-    act_UnitClass = makeAction("act_UnitClass", QStringLiteral("往来单位分类"), &Tfm_Main::act_UnitClassExecute);
-    act_Unit = makeAction("act_Unit", QStringLiteral("往来单位信息"), &Tfm_Main::act_UnitExecute);
-    act_User = makeAction("act_User", QStringLiteral("用户信息"), &Tfm_Main::act_UserExecute);
-    act_ChangePWD = makeAction("act_ChangePWD", QStringLiteral("修改密码"), &Tfm_Main::act_ChangePWDExecute);
-    act_SysSet = makeAction("act_SysSet", QStringLiteral("系统设置"), &Tfm_Main::act_SysSetExecute);
-    act_Back = makeAction("act_Back", QStringLiteral("数据备份"), &Tfm_Main::act_BackExecute);
-    act_Restore = makeAction("act_Restore", QStringLiteral("数据恢复"), &Tfm_Main::act_RestoreExecute);
-    act_Help = new QAction(QStringLiteral("帮助..."), this);
-    act_Help->setObjectName(QStringLiteral("act_Help"));
-    act_About = makeAction("act_About", QStringLiteral("关于..."), &Tfm_Main::act_AboutExecute);
     act_CurWindow = makeAction("act_CurWindow", QStringLiteral("关闭当前窗口"), &Tfm_Main::act_CurWindowExecute);
     act_CloseAll = makeAction("act_CloseAll", QStringLiteral("关闭所有窗口"), &Tfm_Main::act_CloseAllExecute);
     act_MinimizeAll = makeAction("act_MinimizeAll", QStringLiteral("最小化所有窗口"), &Tfm_Main::act_MinimizeAllExecute);
@@ -93,14 +76,18 @@ Tfm_Main::Tfm_Main(QWidget *parent)
 
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("dxBarManager1"));
-    QMenu *m = bar->addMenu(QStringLiteral("【开单管理】"));
-    m->addActions({act_LSGL, act_LSDJCX, act_LSMXCX});
-    m = bar->addMenu(QStringLiteral("【基础设置】"));
-    m->addActions({act_Company, act_Dept, act_Emp, act_Dic, act_ProductClass, act_Product, act_UnitClass, act_Unit});
-    m = bar->addMenu(QStringLiteral("【系统管理】"));
-    m->addActions({act_User, act_ChangePWD, act_SysSet, act_Back, act_Restore});
-    m = bar->addMenu(QStringLiteral("【系统帮助】"));
-    m->addActions({act_Help, act_About});
+    for (const QString &title : Commands::menus()) {
+        QMenu *m = bar->addMenu(title);
+        for (const Command &c : Commands::all()) {
+            if (c.menu != title)
+                continue;
+            auto *a = new QAction(c.caption, this);
+            a->setObjectName(c.action);
+            const QString action = c.action;
+            connect(a, &QAction::triggered, this, [this, action] { runCommand(action); });
+            m->addAction(a);
+        }
+    }
     barlst_Window = bar->addMenu(QStringLiteral("【窗口列表】"));
     barlst_Window->setObjectName(QStringLiteral("barlst_Window"));
     connect(barlst_Window, &QMenu::aboutToShow, this, &Tfm_Main::barlst_WindowGetData);
@@ -140,14 +127,12 @@ QAction *Tfm_Main::makeAction(const char *name, const QString &caption, void (Tf
     return a;
 }
 
-const QList<QPair<QString, QString>> &Tfm_Main::GatedActions()
+QList<QPair<QString, QString>> Tfm_Main::GatedActions()
 {
-    static const QList<QPair<QString, QString>> list = {
-        {"act_User", "0101"},         {"act_Back", "0103"},    {"act_Restore", "0104"},
-        {"act_Dept", "0202"},         {"act_Emp", "0203"},     {"act_Dic", "0204"},
-        {"act_ProductClass", "0205"}, {"act_Product", "0206"}, {"act_UnitClass", "0207"},
-        {"act_Unit", "0208"},         {"act_LSGL", "050101"},  {"act_LSDJCX", "0505"},
-        {"act_LSMXCX", "0506"}};
+    QList<QPair<QString, QString>> list;
+    for (const Command &c : Commands::all())
+        if (!c.right.isEmpty())
+            list.append({c.action, c.right});
     return list;
 }
 
@@ -220,14 +205,38 @@ QWidget *Tfm_Main::ShowMDIChild(const QString &FormName)
     return found->widget();
 }
 
-void Tfm_Main::openMdiList(const QString &formName, const QString &rightCode)
+bool Tfm_Main::allowed(const QString &rightCode, QWidget *asker)
 {
+    if (rightCode.isEmpty() || HasRight(rightCode))
+        return true;
+    Msg::info(NoRightText, asker ? asker : this);
+    return false;
+}
+
+void Tfm_Main::runCommand(const QString &action, QWidget *asker)
+{
+    // The commands the main window carries out itself; help has nothing to show.
+    static const QHash<QString, void (Tfm_Main::*)()> own = {{QStringLiteral("act_Back"), &Tfm_Main::act_BackExecute},
+                                                            {QStringLiteral("act_Restore"), &Tfm_Main::act_RestoreExecute}};
+    const Command *c = Commands::find(action);
     // Every path to a gated command checks its right, not only the menu's enabled state.
-    if (!HasRight(rightCode)) {
-        Msg::info(NoRightText, this);
+    if (!c || !allowed(c->right, asker))
         return;
+    switch (c->kind) {
+    case CommandKind::List:
+        ShowMDIChild(c->form);
+        break;
+    case CommandKind::Dialog:
+        showModal(c->form);
+        break;
+    case CommandKind::Bill:
+        openBill(c->form);
+        break;
+    case CommandKind::Own:
+        if (const auto handler = own.value(action))
+            (this->*handler)();
+        break;
     }
-    ShowMDIChild(formName);
 }
 
 void Tfm_Main::showModal(const QString &formName)
@@ -240,14 +249,10 @@ void Tfm_Main::showModal(const QString &formName)
     delete w.data();
 }
 
-void Tfm_Main::act_LSGLExecute()
+void Tfm_Main::openBill(const QString &formName)
 {
-    if (!HasRight(QStringLiteral("050101"))) {
-        Msg::info(NoRightText, this);
-        return;
-    }
     // A new bill window each time, placed inside the main window, not in the window list.
-    QWidget *w = WindowRegistry::create(QStringLiteral("fm_LSGLEdit"), nullptr);
+    QWidget *w = WindowRegistry::create(formName, nullptr);
     if (!w)
         return;
     w->setProperty("BillMode", 1);
@@ -256,24 +261,9 @@ void Tfm_Main::act_LSGLExecute()
     AppWindows::placeInArea(mdiArea, w);
 }
 
-void Tfm_Main::act_LSDJCXExecute() { openMdiList(QStringLiteral("fm_LSDJCX"), QStringLiteral("0505")); }
-void Tfm_Main::act_LSMXCXExecute() { openMdiList(QStringLiteral("fm_LSMXCX"), QStringLiteral("0506")); }
-void Tfm_Main::act_DeptExecute() { openMdiList(QStringLiteral("fm_Dept"), QStringLiteral("0202")); }
-void Tfm_Main::act_EmpExecute() { openMdiList(QStringLiteral("fm_Employee"), QStringLiteral("0203")); }
-void Tfm_Main::act_DicExecute() { openMdiList(QStringLiteral("fm_Dictionary"), QStringLiteral("0204")); }
-void Tfm_Main::act_ProductClassExecute() { openMdiList(QStringLiteral("fm_ProductClass"), QStringLiteral("0205")); }
-void Tfm_Main::act_ProductExecute() { openMdiList(QStringLiteral("fm_Product"), QStringLiteral("0206")); }
-void Tfm_Main::act_UnitClassExecute() { openMdiList(QStringLiteral("fm_UnitClass"), QStringLiteral("0207")); }
-void Tfm_Main::act_UnitExecute() { openMdiList(QStringLiteral("fm_Units"), QStringLiteral("0208")); }
-void Tfm_Main::act_UserExecute() { openMdiList(QStringLiteral("fm_User"), QStringLiteral("0101")); }
-void Tfm_Main::act_CompanyExecute() { showModal(QStringLiteral("fm_Company")); }
-void Tfm_Main::act_ChangePWDExecute() { showModal(QStringLiteral("fm_ChangePWD")); }
-void Tfm_Main::act_SysSetExecute() { showModal(QStringLiteral("fm_SysSet")); }
-void Tfm_Main::act_AboutExecute() { showModal(QStringLiteral("fm_About")); }
-
 void Tfm_Main::act_BackExecute()
 {
-    if (!HasRight(QStringLiteral("0103"))) {
+    if (!HasRight(Rights::DataBackup)) {
         Msg::info(NoRightText, this);
         return;
     }
@@ -292,7 +282,7 @@ void Tfm_Main::act_BackExecute()
 
 void Tfm_Main::act_RestoreExecute()
 {
-    if (!HasRight(QStringLiteral("0104"))) {
+    if (!HasRight(Rights::DataRestore)) {
         Msg::info(NoRightText, this);
         return;
     }

@@ -10,7 +10,7 @@ class QMdiSubWindow;
 class QMenu;
 
 // The main window: an MDI frame whose menus open the record windows (through the window registry),
-// gate thirteen commands by the user's rights, keep the window list and ask before the program ends.
+// gate their commands by the user's rights, keep the window list and ask before the program ends.
 class Tfm_Main : public QMainWindow
 {
     Q_OBJECT
@@ -23,15 +23,11 @@ public:
     QMenu *barlst_Window;
     QList<QLabel *> StatusPanels; // 0 developer, 1 database, 2 version, 3 operator, 4 company
 
-    QAction *act_LSGL, *act_LSDJCX, *act_LSMXCX;
-    QAction *act_Company, *act_Dept, *act_Emp, *act_Dic, *act_ProductClass, *act_Product, *act_UnitClass, *act_Unit;
-    QAction *act_User, *act_ChangePWD, *act_SysSet, *act_Back, *act_Restore;
-    QAction *act_Help, *act_About;
     QAction *act_CurWindow, *act_CloseAll, *act_MinimizeAll, *act_ShowMain;
     QAction *act_Exit;
 
-    // The right code of each gated action.
-    static const QList<QPair<QString, QString>> &GatedActions(); // (action objectName, right code)
+    // The right code of each gated action, from the command table.
+    static QList<QPair<QString, QString>> GatedActions(); // (action objectName, right code)
 
     // The file choices of backup (folder and proposed name given) and restore (folder given); an
     // empty answer is a cancel. File dialogs by default; tests answer them directly.
@@ -44,24 +40,13 @@ public:
     // The exit question; on Yes the Record folder goes. True when the program may end.
     bool ConfirmExit();
 
+    // Carries out the command of the table named by its action ("act_Dept"): a gated command first
+    // checks its right, whatever path reached it, and without it tells asker (this window when null).
+    void runCommand(const QString &action, QWidget *asker = nullptr);
+
 public slots:
-    void act_LSGLExecute();
-    void act_LSDJCXExecute();
-    void act_LSMXCXExecute();
-    void act_CompanyExecute();
-    void act_DeptExecute();
-    void act_EmpExecute();
-    void act_DicExecute();
-    void act_ProductClassExecute();
-    void act_ProductExecute();
-    void act_UnitClassExecute();
-    void act_UnitExecute();
-    void act_UserExecute();
-    void act_ChangePWDExecute();
-    void act_SysSetExecute();
     void act_BackExecute();
     void act_RestoreExecute();
-    void act_AboutExecute();
     void act_CurWindowExecute();
     void act_CloseAllExecute();
     void act_MinimizeAllExecute();
@@ -75,7 +60,8 @@ protected:
 
 private:
     QAction *makeAction(const char *name, const QString &caption, void (Tfm_Main::*slot)());
-    void openMdiList(const QString &formName, const QString &rightCode);
+    bool allowed(const QString &rightCode, QWidget *asker);
+    void openBill(const QString &formName);
     void showModal(const QString &formName);
     QString chooseBackupFileByDialog(const QString &folder, const QString &fileName);
     QString chooseRestoreFileByDialog(const QString &folder);

@@ -1,9 +1,8 @@
 #include "Navigate.h"
 
-#include "Global.h"
+#include "Commands.h"
 #include "Icons.h"
 #include "Main.h"
-#include "Msg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,6 +16,9 @@
 #include <QVBoxLayout>
 
 namespace {
+// The command of the main window's table that a button or link runs.
+const char *const CommandProperty = "command";
+
 QToolButton *bigButton(QWidget *parent, const char *name, const QString &text, const QColor &colour)
 {
     auto *b = new QToolButton(parent);
@@ -58,6 +60,14 @@ QLabel *linkLabel(QWidget *parent, const char *name, const QString &text)
 }
 }
 
+struct Tfm_Navigate::Tile
+{
+    const char *name;
+    const char *action;
+    QColor colour;
+    QString caption = {}; // the command's own caption when empty
+};
+
 Tfm_Navigate::Tfm_Navigate(QWidget *parent)
     : Tfm_BaseForm(parent)
 {
@@ -95,44 +105,46 @@ Tfm_Navigate::Tfm_Navigate(QWidget *parent)
     nb_CX = new QStackedWidget(this);
     nb_CX->setObjectName(QStringLiteral("nb_CX"));
 
+    const QColor green(0x2E, 0x9E, 0x6B), orange(0xE0, 0x8A, 0x2C), purple(0x7A, 0x5C, 0xC4), blue(0x3C, 0x8D, 0xD9),
+        red(0xC8, 0x4B, 0x4B), grey(0x5B, 0x6E, 0x8C);
+    const QString partners = QStringLiteral("往来单位");
     auto *xs = new QWidget;
     xs->setObjectName(QStringLiteral("XS"));
-    btn_WP2 = bigButton(xs, "btn_WP2", QStringLiteral("物品信息"), QColor(0x2E, 0x9E, 0x6B));
-    btn_DW2 = bigButton(xs, "btn_DW2", QStringLiteral("往来单位"), QColor(0xE0, 0x8A, 0x2C));
-    btn_ZY2 = bigButton(xs, "btn_ZY2", QStringLiteral("员工信息"), QColor(0x7A, 0x5C, 0xC4));
-    btn_LSGL = bigButton(xs, "btn_LSGL", QStringLiteral("开单录入"), QColor(0xD9, 0x4F, 0x8A));
-    buttonPage(xs, QStringLiteral("销售"), {btn_WP2, btn_DW2, btn_ZY2, btn_LSGL});
+    buttonPage(xs, QStringLiteral("销售"),
+               tileButtons(xs, {{"btn_WP2", "act_Product", green},
+                                {"btn_DW2", "act_Unit", orange, partners},
+                                {"btn_ZY2", "act_Emp", purple},
+                                {"btn_LSGL", "act_LSGL", QColor(0xD9, 0x4F, 0x8A)}}));
     nb_YW->addWidget(xs);
 
     auto *xt = new QWidget;
     xt->setObjectName(QStringLiteral("XT"));
-    SpeedButton29 = bigButton(xt, "SpeedButton29", QStringLiteral("物品信息"), QColor(0x2E, 0x9E, 0x6B));
-    SpeedButton30 = bigButton(xt, "SpeedButton30", QStringLiteral("往来单位"), QColor(0xE0, 0x8A, 0x2C));
-    SpeedButton32 = bigButton(xt, "SpeedButton32", QStringLiteral("员工信息"), QColor(0x7A, 0x5C, 0xC4));
-    btn_User = bigButton(xt, "btn_User", QStringLiteral("用户信息"), QColor(0x3C, 0x8D, 0xD9));
-    btn_BackUp = bigButton(xt, "btn_BackUp", QStringLiteral("数据备份"), QColor(0x2E, 0x9E, 0x6B));
-    btn_ChangePWD = bigButton(xt, "btn_ChangePWD", QStringLiteral("修改密码"), QColor(0xE0, 0x8A, 0x2C));
-    btn_Restore = bigButton(xt, "btn_Restore", QStringLiteral("数据恢复"), QColor(0xC8, 0x4B, 0x4B));
-    btn_Sysset = bigButton(xt, "btn_Sysset", QStringLiteral("系统设置"), QColor(0x5B, 0x6E, 0x8C));
     buttonPage(xt, QStringLiteral("系统"),
-               {SpeedButton29, SpeedButton30, SpeedButton32, btn_User, btn_BackUp, btn_ChangePWD, btn_Restore, btn_Sysset});
+               tileButtons(xt, {{"SpeedButton29", "act_Product", green},
+                                {"SpeedButton30", "act_Unit", orange, partners},
+                                {"SpeedButton32", "act_Emp", purple},
+                                {"btn_User", "act_User", blue},
+                                {"btn_BackUp", "act_Back", green},
+                                {"btn_ChangePWD", "act_ChangePWD", orange},
+                                {"btn_Restore", "act_Restore", red},
+                                {"btn_Sysset", "act_SysSet", grey}}));
     nb_YW->addWidget(xt);
 
     auto *cxs = new QWidget;
     cxs->setObjectName(QStringLiteral("XS"));
-    lbl_LSDJCX = linkLabel(cxs, "lbl_LSDJCX", QStringLiteral("单据查询"));
-    lbl_LSMXCX = linkLabel(cxs, "lbl_LSMXCX", QStringLiteral("明细查询"));
     auto *cxsLay = new QVBoxLayout(cxs);
     cxsLay->addWidget(pageTitle(cxs, QStringLiteral("查询")));
-    cxsLay->addWidget(lbl_LSDJCX);
-    cxsLay->addWidget(lbl_LSMXCX);
+    for (const auto &[name, action] : {std::pair{"lbl_LSDJCX", "act_LSDJCX"}, std::pair{"lbl_LSMXCX", "act_LSMXCX"}}) {
+        QLabel *link = linkLabel(cxs, name, Commands::find(QLatin1String(action))->caption);
+        link->setProperty(CommandProperty, QLatin1String(action));
+        link->installEventFilter(this);
+        cxsLay->addWidget(link);
+    }
     cxsLay->addStretch();
     nb_CX->addWidget(cxs);
     auto *cxt = new QWidget;
     cxt->setObjectName(QStringLiteral("XT"));
     nb_CX->addWidget(cxt);
-    lbl_LSDJCX->installEventFilter(this);
-    lbl_LSMXCX->installEventFilter(this);
 
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -143,29 +155,14 @@ Tfm_Navigate::Tfm_Navigate(QWidget *parent)
     connect(RzBmpButton2, &QToolButton::clicked, this, &Tfm_Navigate::RzBmpButton2Click);
     connect(RzBmpButton5, &QToolButton::clicked, this, &Tfm_Navigate::RzBmpButton5Click);
     connect(RzBmpButton6, &QToolButton::clicked, this, &Tfm_Navigate::RzBmpButton6Click);
-    connect(btn_WP2, &QToolButton::clicked, this, &Tfm_Navigate::btn_WP1Click);
-    connect(SpeedButton29, &QToolButton::clicked, this, &Tfm_Navigate::btn_WP1Click);
-    connect(btn_DW2, &QToolButton::clicked, this, &Tfm_Navigate::btn_DW1Click);
-    connect(SpeedButton30, &QToolButton::clicked, this, &Tfm_Navigate::btn_DW1Click);
-    connect(btn_ZY2, &QToolButton::clicked, this, &Tfm_Navigate::btn_ZY1Click);
-    connect(SpeedButton32, &QToolButton::clicked, this, &Tfm_Navigate::btn_ZY1Click);
-    connect(btn_LSGL, &QToolButton::clicked, this, &Tfm_Navigate::btn_LSGLClick);
-    connect(btn_User, &QToolButton::clicked, this, &Tfm_Navigate::btn_UserClick);
-    connect(btn_BackUp, &QToolButton::clicked, this, &Tfm_Navigate::btn_BackUpClick);
-    connect(btn_Restore, &QToolButton::clicked, this, &Tfm_Navigate::btn_RestoreClick);
-    connect(btn_ChangePWD, &QToolButton::clicked, this, &Tfm_Navigate::btn_ChangePWDClick);
-    connect(btn_Sysset, &QToolButton::clicked, this, &Tfm_Navigate::btn_SyssetClick);
 }
 
 bool Tfm_Navigate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == lbl_LSDJCX) {
-            lbl_LSDJCXClick();
-            return true;
-        }
-        if (watched == lbl_LSMXCX) {
-            lbl_LSMXCXClick();
+    if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QLabel *>(watched)) {
+        const QString action = watched->property(CommandProperty).toString();
+        if (!action.isEmpty()) {
+            openCommand(action);
             return true;
         }
     }
@@ -209,33 +206,21 @@ void Tfm_Navigate::RzBmpButton6Click()
         fm_Main->act_ExitExecute();
 }
 
-bool Tfm_Navigate::allowed(const char *rightCode)
+QList<QToolButton *> Tfm_Navigate::tileButtons(QWidget *page, const QList<Tile> &tiles)
 {
-    if (HasRight(QLatin1String(rightCode)) && fm_Main)
-        return true;
-    if (fm_Main)
-        Msg::info(NoRightText, this);
-    return false;
+    QList<QToolButton *> out;
+    for (const Tile &t : tiles) {
+        const QString action = QLatin1String(t.action);
+        auto *b = bigButton(page, t.name, t.caption.isEmpty() ? Commands::find(action)->caption : t.caption, t.colour);
+        b->setProperty(CommandProperty, action);
+        connect(b, &QToolButton::clicked, this, [this, action] { openCommand(action); });
+        out << b;
+    }
+    return out;
 }
 
-void Tfm_Navigate::btn_WP1Click() { if (allowed("0206")) fm_Main->act_ProductExecute(); }
-void Tfm_Navigate::btn_DW1Click() { if (allowed("0208")) fm_Main->act_UnitExecute(); }
-void Tfm_Navigate::btn_ZY1Click() { if (allowed("0203")) fm_Main->act_EmpExecute(); }
-void Tfm_Navigate::btn_LSGLClick() { if (allowed("050101")) fm_Main->act_LSGLExecute(); }
-void Tfm_Navigate::lbl_LSDJCXClick() { if (allowed("0505")) fm_Main->act_LSDJCXExecute(); }
-void Tfm_Navigate::lbl_LSMXCXClick() { if (allowed("0506")) fm_Main->act_LSMXCXExecute(); }
-void Tfm_Navigate::btn_UserClick() { if (allowed("0101")) fm_Main->act_UserExecute(); }
-void Tfm_Navigate::btn_BackUpClick() { if (allowed("0103")) fm_Main->act_BackExecute(); }
-void Tfm_Navigate::btn_RestoreClick() { if (allowed("0104")) fm_Main->act_RestoreExecute(); }
-
-void Tfm_Navigate::btn_ChangePWDClick()
+void Tfm_Navigate::openCommand(const QString &action)
 {
     if (fm_Main)
-        fm_Main->act_ChangePWDExecute();
-}
-
-void Tfm_Navigate::btn_SyssetClick()
-{
-    if (fm_Main)
-        fm_Main->act_SysSetExecute();
+        fm_Main->runCommand(action, this);
 }

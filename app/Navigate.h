@@ -6,7 +6,7 @@ class QStackedWidget;
 class QToolButton;
 
 // The navigation window "导航窗体": the first MDI child of the main window, a page of large buttons
-// that open the same windows as the menu after checking the user's right. It never closes.
+// and links that run the main window's commands (each checking the user's right). It never closes.
 class Tfm_Navigate : public Tfm_BaseForm
 {
     Q_OBJECT
@@ -18,26 +18,11 @@ public:
     QToolButton *RzBmpButton6; // exit
     QStackedWidget *nb_YW;
     QStackedWidget *nb_CX;
-    QToolButton *btn_WP2, *btn_DW2, *btn_ZY2, *btn_LSGL;
-    QLabel *lbl_LSDJCX, *lbl_LSMXCX;
-    QToolButton *SpeedButton29, *SpeedButton30, *SpeedButton32;
-    QToolButton *btn_User, *btn_BackUp, *btn_ChangePWD, *btn_Restore, *btn_Sysset;
 
 public slots:
     void RzBmpButton2Click();
     void RzBmpButton5Click();
     void RzBmpButton6Click();
-    void btn_WP1Click();
-    void btn_DW1Click();
-    void btn_ZY1Click();
-    void btn_LSGLClick();
-    void lbl_LSDJCXClick();
-    void lbl_LSMXCXClick();
-    void btn_UserClick();
-    void btn_BackUpClick();
-    void btn_RestoreClick();
-    void btn_ChangePWDClick();
-    void btn_SyssetClick();
 
 protected:
     void FormShow() override;
@@ -46,6 +31,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Tile;
+    QList<QToolButton *> tileButtons(QWidget *page, const QList<Tile> &tiles);
     void showPage(int page);
-    bool allowed(const char *rightCode);
+    // Runs a command of the main window's table; the main window checks its right.
+    void openCommand(const QString &action);
 };

@@ -3,6 +3,7 @@
 #include "Global.h"
 #include "Icons.h"
 #include "Msg.h"
+#include "Rights.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -198,7 +199,7 @@ bool Tfm_SysSet::writeChanges(QString *error)
 
 void Tfm_SysSet::btn_SaveClick()
 {
-    if (!HasRight(QStringLiteral("0102"))) {
+    if (!HasRight(Rights::SysSet)) {
         Msg::info(NoRightText, this);
         return;
     }

@@ -12,6 +12,7 @@
 #include "Refer.h"
 #include "Msg.h"
 #include "ReportCommands.h"
+#include "Rights.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -407,7 +408,7 @@ void Tfm_BaseOperate::PickInto(QLineEdit *box, const QString &formName, const QS
 
 void Tfm_BaseOperate::OpenBill(int Mode, const QString &ID)
 {
-    const QString right = Mode == 1 ? QStringLiteral("050101") : Mode == 2 ? QStringLiteral("050102") : QStringLiteral("050104");
+    const QString right = Mode == 1 ? Rights::BillAdd : Mode == 2 ? Rights::BillEdit : Rights::BillView;
     if (!HasRight(right)) {
         Msg::info(NoRightText, this);
         return;
@@ -671,7 +672,7 @@ void Tfm_BaseOperate::backToBookmark()
 void Tfm_BaseOperate::act_DelExecute()
 {
     // Whole bills go, as in the bill window, so the bill module's delete right guards it.
-    if (!HasRight(QStringLiteral("050103"))) {
+    if (!HasRight(Rights::BillDelete)) {
         Msg::info(NoRightText, this);
         return;
     }

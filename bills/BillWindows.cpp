@@ -7,7 +7,7 @@
 
 void registerBillWindows()
 {
-    WindowRegistry::add(QStringLiteral("fm_LSGLEdit"), [](QWidget *parent) { return new Tfm_LSGLEdit(parent); });
-    WindowRegistry::add(QStringLiteral("fm_LSDJCX"), [](QWidget *parent) { return new Tfm_LSDJCX(parent); });
-    WindowRegistry::add(QStringLiteral("fm_LSMXCX"), [](QWidget *parent) { return new Tfm_LSMXCX(parent); });
+    WindowRegistry::add<Tfm_LSGLEdit>(QStringLiteral("fm_LSGLEdit"));
+    WindowRegistry::add<Tfm_LSDJCX>(QStringLiteral("fm_LSDJCX"));
+    WindowRegistry::add<Tfm_LSMXCX>(QStringLiteral("fm_LSMXCX"));
 }

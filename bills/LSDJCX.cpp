@@ -2,6 +2,7 @@
 
 #include "BillMath.h"
 #include "Global.h"
+#include "Rights.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -68,7 +69,7 @@ Tfm_LSDJCX::Tfm_LSDJCX(QWidget *parent)
 
 void Tfm_LSDJCX::FormCreate()
 {
-    RightCode = QStringLiteral("0505");
+    RightCode = Rights::QueryBills;
     ReportCode.clear();
     ModuleName = QStringLiteral("单据查询");
     FormCode = QStringLiteral("fm_LSDJCX");

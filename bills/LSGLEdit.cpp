@@ -12,6 +12,7 @@
 #include "RecordSet.h"
 #include "Refer.h"
 #include "ReportCommands.h"
+#include "Rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,7 +92,7 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
         name = QStringLiteral("fm_LSGLEdit_%1").arg(n);
     setObjectName(name);
     setWindowTitle(QStringLiteral("单据录入"));
-    RightCode = QStringLiteral("0501");
+    RightCode = Rights::BillEntry;
     ReportCode.clear();
     ModuleName = QStringLiteral("零售出库单");
     FormCode = QStringLiteral("fm_LSGLEdit");

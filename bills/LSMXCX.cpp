@@ -2,6 +2,7 @@
 
 #include "BillMath.h"
 #include "Global.h"
+#include "Rights.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -101,7 +102,7 @@ Tfm_LSMXCX::Tfm_LSMXCX(QWidget *parent)
 
 void Tfm_LSMXCX::FormCreate()
 {
-    RightCode = QStringLiteral("0506");
+    RightCode = Rights::QueryLines;
     ReportCode.clear();
     ModuleName = QStringLiteral("零售明细查询");
     FormCode = QStringLiteral("fm_LSMXCX");

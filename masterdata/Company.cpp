@@ -4,6 +4,7 @@
 #include "Global.h"
 #include "Msg.h"
 #include "RecordSet.h"
+#include "Rights.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,7 +18,6 @@ const QString Tfm_Company::AccountPwdPrefix = QStringLiteral("N#");
 const QString Tfm_Company::AccountPwdSuffix = QStringLiteral("#KD");
 
 namespace {
-const QString CompanyRight = QStringLiteral("0201");
 const QString Breaks = QStringLiteral("\r\r");
 
 QLineEdit *newEdit(QWidget *parent, const char *name, int maxLength)
@@ -202,7 +202,7 @@ bool Tfm_Company::companyTyped() const
 
 void Tfm_Company::btn_SaveClick()
 {
-    if (!HasRight(CompanyRight)) {
+    if (!HasRight(Rights::Company)) {
         Msg::info(NoRightText, this);
         return;
     }

@@ -1,12 +1,13 @@
 #include "Dept.h"
 
 #include "DeptEdit.h"
+#include "Rights.h"
 
 TCodeTreeKind Tfm_Dept::Kind()
 {
     TCodeTreeKind k;
     k.FormCode = QStringLiteral("fm_Dept");
-    k.RightCode = QStringLiteral("0202");
+    k.RightCode = Rights::Dept;
     k.ModuleName = QStringLiteral("部门信息");
     k.TableName = QStringLiteral("tDepartment");
     k.ChildCodeTable = QStringLiteral("TDEPARTMENT");

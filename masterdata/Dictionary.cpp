@@ -3,6 +3,7 @@
 #include "DictionaryEdit.h"
 #include "Msg.h"
 #include "ReportCommands.h"
+#include "Rights.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ Tfm_Dictionary::Tfm_Dictionary(QWidget *parent)
 
 void Tfm_Dictionary::FormCreate()
 {
-    RightCode = QStringLiteral("0204");
+    RightCode = Rights::Dictionary;
     ReportCode.clear();
     ModuleName = QStringLiteral("系统字典");
     FormCode = QStringLiteral("fm_Dictionary");

@@ -4,6 +4,7 @@
 #include "EmployeeEdit.h"
 #include "Global.h"
 #include "Msg.h"
+#include "Rights.h"
 #include "TreeModel.h"
 
 #include <QHeaderView>
@@ -54,7 +55,7 @@ Tfm_Employee::Tfm_Employee(QWidget *parent)
 
 void Tfm_Employee::FormCreate()
 {
-    RightCode = QStringLiteral("0203");
+    RightCode = Rights::Employee;
     ReportCode.clear();
     ModuleName = QStringLiteral("员工信息");
     FormCode = QStringLiteral("fm_Employee");

@@ -5,6 +5,7 @@
 #include "DM.h"
 #include "Global.h"
 #include "Msg.h"
+#include "Rights.h"
 #include "Workbook.h"
 
 #include <QButtonGroup>
@@ -216,7 +217,7 @@ InportKind Inport::ProductKind()
     k.caption = QStringLiteral("物品信息导入");
     k.table = QStringLiteral("tProduct");
     k.word = QStringLiteral("物品");
-    k.rightCode = QStringLiteral("0209");
+    k.rightCode = Rights::ProductImport;
     k.fields = {
         {QStringLiteral("物品编码（字符）"), QStringLiteral("code")},
         {QStringLiteral("物品名称（字符）"), QStringLiteral("name")},
@@ -244,7 +245,7 @@ InportKind Inport::PartnerKind()
     k.caption = QStringLiteral("往来单位导入");
     k.table = QStringLiteral("tUnit");
     k.word = QStringLiteral("单位");
-    k.rightCode = QStringLiteral("0211");
+    k.rightCode = Rights::UnitsImport;
     k.fields = {
         {QStringLiteral("单位编码（字符）"), QStringLiteral("code")},
         {QStringLiteral("单位名称（字符）"), QStringLiteral("name")},

@@ -14,14 +14,14 @@
 
 void registerMasterDataWindows()
 {
-    WindowRegistry::add(QStringLiteral("fm_Dictionary"), [](QWidget *parent) { return new Tfm_Dictionary(parent); });
-    WindowRegistry::add(QStringLiteral("fm_Dept"), [](QWidget *parent) { return new Tfm_Dept(parent); });
-    WindowRegistry::add(QStringLiteral("fm_ProductClass"), [](QWidget *parent) { return new Tfm_ProductClass(parent); });
-    WindowRegistry::add(QStringLiteral("fm_Product"), [](QWidget *parent) { return new Tfm_Product(parent); });
-    WindowRegistry::add(QStringLiteral("fm_UnitClass"), [](QWidget *parent) { return new Tfm_UnitClass(parent); });
-    WindowRegistry::add(QStringLiteral("fm_Units"), [](QWidget *parent) { return new Tfm_Units(parent); });
-    WindowRegistry::add(QStringLiteral("fm_Employee"), [](QWidget *parent) { return new Tfm_Employee(parent); });
-    WindowRegistry::add(QStringLiteral("fm_User"), [](QWidget *parent) { return new Tfm_User(parent); });
-    WindowRegistry::add(QStringLiteral("fm_Company"), [](QWidget *parent) { return new Tfm_Company(parent); });
-    WindowRegistry::add(QStringLiteral("fm_ChangePWD"), [](QWidget *parent) { return new Tfm_ChangePWD(parent); });
+    WindowRegistry::add<Tfm_Dictionary>(QStringLiteral("fm_Dictionary"));
+    WindowRegistry::add<Tfm_Dept>(QStringLiteral("fm_Dept"));
+    WindowRegistry::add<Tfm_ProductClass>(QStringLiteral("fm_ProductClass"));
+    WindowRegistry::add<Tfm_Product>(QStringLiteral("fm_Product"));
+    WindowRegistry::add<Tfm_UnitClass>(QStringLiteral("fm_UnitClass"));
+    WindowRegistry::add<Tfm_Units>(QStringLiteral("fm_Units"));
+    WindowRegistry::add<Tfm_Employee>(QStringLiteral("fm_Employee"));
+    WindowRegistry::add<Tfm_User>(QStringLiteral("fm_User"));
+    WindowRegistry::add<Tfm_Company>(QStringLiteral("fm_Company"));
+    WindowRegistry::add<Tfm_ChangePWD>(QStringLiteral("fm_ChangePWD"));
 }

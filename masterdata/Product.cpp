@@ -3,6 +3,7 @@
 #include "ClassTree.h"
 #include "GridFooter.h"
 #include "ProductEdit.h"
+#include "Rights.h"
 #include "TreeModel.h"
 #include "WPInport.h"
 
@@ -75,7 +76,7 @@ Tfm_Product::Tfm_Product(QWidget *parent)
 
 void Tfm_Product::FormCreate()
 {
-    RightCode = QStringLiteral("0206");
+    RightCode = Rights::Product;
     ReportCode.clear();
     ModuleName = QStringLiteral("物品信息");
     FormCode = QStringLiteral("fm_Product");

@@ -2,12 +2,13 @@
 
 #include "ProductClassEdit.h"
 #include "Global.h"
+#include "Rights.h"
 
 TCodeTreeKind Tfm_ProductClass::Kind()
 {
     TCodeTreeKind k;
     k.FormCode = QStringLiteral("fm_ProductClass");
-    k.RightCode = QStringLiteral("0205");
+    k.RightCode = Rights::ProductClass;
     k.ModuleName = QStringLiteral("物品分类");
     k.TableName = QStringLiteral("tProductClass");
     k.ChildCodeTable = QStringLiteral("tProductClass");

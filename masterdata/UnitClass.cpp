@@ -1,5 +1,6 @@
 #include "UnitClass.h"
 
+#include "Rights.h"
 #include "UnitClassEdit.h"
 #include "Global.h"
 
@@ -7,7 +8,7 @@ TCodeTreeKind Tfm_UnitClass::Kind()
 {
     TCodeTreeKind k;
     k.FormCode = QStringLiteral("fm_UnitClass");
-    k.RightCode = QStringLiteral("0207");
+    k.RightCode = Rights::UnitClass;
     k.ModuleName = QStringLiteral("往来单位分类");
     k.TableName = QStringLiteral("tUnitClass");
     k.ChildCodeTable = QStringLiteral("tUnitClass");

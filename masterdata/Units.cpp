@@ -3,6 +3,7 @@
 #include "ClassTree.h"
 #include "GridFooter.h"
 #include "DWInport.h"
+#include "Rights.h"
 #include "TreeModel.h"
 #include "UnitsEdit.h"
 
@@ -53,7 +54,7 @@ Tfm_Units::Tfm_Units(QWidget *parent)
 
 void Tfm_Units::FormCreate()
 {
-    RightCode = QStringLiteral("0208");
+    RightCode = Rights::Units;
     ReportCode.clear();
     ModuleName = QStringLiteral("往来单位信息");
     FormCode = QStringLiteral("fm_Units");

@@ -1,6 +1,7 @@
 #include "User.h"
 
 #include "Msg.h"
+#include "Rights.h"
 #include "UserEdit.h"
 
 #include <QAction>
@@ -42,7 +43,7 @@ Tfm_User::Tfm_User(QWidget *parent)
 
 void Tfm_User::FormCreate()
 {
-    RightCode = QStringLiteral("0101");
+    RightCode = Rights::User;
     ReportCode.clear();
     ModuleName = QStringLiteral("用户信息");
     FormCode = QStringLiteral("fm_User");
@@ -89,7 +90,7 @@ bool Tfm_User::CheckBeforeDelete()
 
 void Tfm_User::act_EditExecute()
 {
-    if (!checkDataForCommand(RightCode + QStringLiteral("02")))
+    if (!checkDataForCommand(RightCode + Rights::Edit))
         return;
     if (IsBuiltInUser(currentText(QStringLiteral("OptCode")))) {
         Msg::info(NoEditAdminText, this);
@@ -100,7 +101,7 @@ void Tfm_User::act_EditExecute()
 
 void Tfm_User::act_DelExecute()
 {
-    if (!checkDataForCommand(RightCode + QStringLiteral("03")))
+    if (!checkDataForCommand(RightCode + Rights::Delete))
         return;
     if (IsBuiltInUser(currentText(QStringLiteral("OptCode")))) {
         Msg::info(NoDeleteAdminText, this);
@@ -111,7 +112,7 @@ void Tfm_User::act_DelExecute()
 
 void Tfm_User::act_AuthExecute()
 {
-    if (!checkDataForCommand(RightCode + QStringLiteral("09")))
+    if (!checkDataForCommand(Rights::UserRights))
         return;
     auto *dlg = new Tfm_UserEdit(this);
     dlg->CallerName = objectName();

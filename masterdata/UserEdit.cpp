@@ -6,6 +6,7 @@
 #include "Msg.h"
 #include "PasswordHash.h"
 #include "Refer.h"
+#include "Rights.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -25,7 +26,6 @@ const int CodeRole = Qt::UserRole;
 const int ParentCodeRole = Qt::UserRole + 1;
 const int DefaultPasswordSetting = 16; // tSysSet.AutoID of the new users' password
 const QString RootCode = QStringLiteral("00");
-const QString RightsRight = QStringLiteral("010109");
 }
 
 Tfm_UserEdit::Tfm_UserEdit(QWidget *parent)
@@ -337,7 +337,7 @@ void Tfm_UserEdit::btn_ContinueClick(QObject *Sender)
 void Tfm_UserEdit::saveRights()
 {
     // The rights page is also reached through the edit command: setting rights needs their own right.
-    if (!HasRight(RightsRight)) {
+    if (!HasRight(Rights::UserRights)) {
         Msg::info(NoRightText, this);
         return;
     }

@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -48,6 +49,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void menus_data();
+    void menus();
     void rightsGating_data();
     void rightsGating();
     void gatedHandlersCheckRights();
@@ -57,6 +60,8 @@ private slots:
     void windowCommandsLeavePlacedWindows_data();
     void windowCommandsLeavePlacedWindows();
     void navigation();
+    void navigationRunsCommands_data();
+    void navigationRunsCommands();
     void exitQuestion_data();
     void exitQuestion();
 
@@ -88,8 +93,9 @@ void tst_main::initTestCase()
         w->setObjectName(QStringLiteral("fm_LSGLEdit"));
         return w;
     });
-    WindowRegistry::add(QStringLiteral("fm_Dept"), [](QWidget *p) { return new FakeList(p); });
-    WindowRegistry::add(QStringLiteral("fm_Dictionary"), [](QWidget *p) { return new FakeList(p); });
+    for (const char *list : {"fm_Dept", "fm_Dictionary", "fm_Product", "fm_Units", "fm_Employee", "fm_User", "fm_LSDJCX",
+                             "fm_LSMXCX"})
+        WindowRegistry::add(QLatin1String(list), [](QWidget *p) { return new FakeList(p); });
 }
 
 void tst_main::init()
@@ -116,6 +122,52 @@ void tst_main::grant(const QString &user, const QStringList &codes)
 {
     for (const QString &c : codes)
         QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,2,2)"), {user, c}));
+}
+
+void tst_main::menus_data()
+{
+    // Each top-level menu with its entries in order: (action objectName, caption); "-" a separator.
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("entries");
+    QTest::newRow("bills") << "【开单管理】" << QStringList{"act_LSGL", "开单录入", "act_LSDJCX", "单据查询", "act_LSMXCX", "明细查询"};
+    QTest::newRow("master data") << "【基础设置】"
+                                 << QStringList{"act_Company", "企业信息", "act_Dept", "部门信息", "act_Emp", "员工信息",
+                                                "act_Dic", "系统字典", "act_ProductClass", "物品分类", "act_Product",
+                                                "物品信息", "act_UnitClass", "往来单位分类", "act_Unit", "往来单位信息"};
+    QTest::newRow("system") << "【系统管理】"
+                            << QStringList{"act_User", "用户信息", "act_ChangePWD", "修改密码", "act_SysSet", "系统设置",
+                                           "act_Back", "数据备份", "act_Restore", "数据恢复"};
+    QTest::newRow("help") << "【系统帮助】" << QStringList{"act_Help", "帮助...", "act_About", "关于..."};
+    QTest::newRow("windows") << "【窗口列表】"
+                             << QStringList{"act_CurWindow", "关闭当前窗口", "act_CloseAll", "关闭所有窗口", "act_MinimizeAll",
+                                            "最小化所有窗口", "-", "-", "act_ShowMain", "显示导航窗口"};
+    QTest::newRow("exit") << "【退出系统】" << QStringList{"act_Exit", "【退出系统】"};
+}
+
+void tst_main::menus()
+{
+    QFETCH(QString, title);
+    QFETCH(QStringList, entries);
+    gIsAdmin = true;
+    Tfm_Main w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QStringList titles{"【开单管理】", "【基础设置】", "【系统管理】", "【系统帮助】", "【窗口列表】", "【退出系统】"};
+    const QList<QAction *> top = w.menuBar()->actions();
+    QCOMPARE(top.size(), titles.size());
+    const int at = titles.indexOf(title);
+    QCOMPARE(top[at]->text(), title);
+    QStringList seen;
+    if (QMenu *m = top[at]->menu()) {
+        emit m->aboutToShow();
+        for (QAction *a : m->actions())
+            seen << (a->isSeparator() ? QStringLiteral("-") : a->objectName())
+                 << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    } else {
+        seen << top[at]->objectName() << top[at]->text();
+    }
+    QCOMPARE(seen, entries);
+    msgs->answers = {true};
 }
 
 void tst_main::rightsGating_data()
@@ -169,7 +221,7 @@ void tst_main::gatedHandlersCheckRights()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const int before = w.mdiArea->subWindowList().size();
-    w.act_DeptExecute();
+    w.runCommand(QStringLiteral("act_Dept"));
     QCOMPARE(msgs->last(), NoRightText);
     QCOMPARE(w.mdiArea->subWindowList().size(), before);
     msgs->answers = {true};
@@ -185,14 +237,14 @@ void tst_main::childWindows()
     QCOMPARE(w.mdiArea->subWindowList().size(), 1); // the navigation window comes first
     QCOMPARE(w.mdiArea->subWindowList().first()->widget()->objectName(), QStringLiteral("fm_Navigatechild"));
 
-    w.act_DeptExecute();
-    w.act_DeptExecute(); // the second time brings the same window forward
+    w.runCommand(QStringLiteral("act_Dept"));
+    w.runCommand(QStringLiteral("act_Dept")); // the second time brings the same window forward
     QCOMPARE(w.mdiArea->subWindowList().size(), 2);
     QWidget *dept = w.mdiArea->activeSubWindow()->widget();
     QCOMPARE(dept->objectName(), QStringLiteral("fm_Deptchild"));
     QVERIFY(w.mdiArea->activeSubWindow()->isMaximized());
     QCOMPARE(AppWindows::windowList(), QList<QWidget *>{dept});
-    w.act_DicExecute();
+    w.runCommand(QStringLiteral("act_Dic"));
     QCOMPARE(w.mdiArea->subWindowList().size(), 3);
     QVERIFY(!w.pnl_Main->isVisible());
 
@@ -316,8 +368,9 @@ void tst_main::billWindowsArePlacedInside()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const int before = w.mdiArea->subWindowList().size();
-    w.act_LSGL->trigger();
-    w.act_LSGL->trigger();
+    QAction *act_LSGL = w.findChild<QAction *>(QStringLiteral("act_LSGL"));
+    act_LSGL->trigger();
+    act_LSGL->trigger();
     QList<QWidget *> bills;
     for (QMdiSubWindow *s : w.mdiArea->subWindowList())
         if (s->widget()->objectName() == QLatin1String("fm_LSGLEdit"))
@@ -347,16 +400,89 @@ void tst_main::navigation()
     nav->RzBmpButton5->click();
     QCOMPARE(nav->nb_YW->currentWidget()->objectName(), QStringLiteral("XT"));
     QCOMPARE(nav->nb_CX->currentWidget()->objectName(), QStringLiteral("XT"));
-    nav->btn_User->click();
+    nav->findChild<QToolButton *>(QStringLiteral("btn_User"))->click();
     QCOMPARE(msgs->last(), NoRightText);
-    nav->SpeedButton29->click(); // products: right 0206 missing
+    nav->findChild<QToolButton *>(QStringLiteral("SpeedButton29"))->click(); // products: right 0206 missing
     QCOMPARE(msgs->texts.size(), 2);
     msgs->clear();
     modalOpened = 0;
-    nav->btn_Sysset->click(); // no right needed
-    nav->btn_ChangePWD->click();
+    nav->findChild<QToolButton *>(QStringLiteral("btn_Sysset"))->click(); // no right needed
+    nav->findChild<QToolButton *>(QStringLiteral("btn_ChangePWD"))->click();
     QVERIFY(msgs->texts.isEmpty());
     QCOMPARE(modalOpened, 2);
+    msgs->answers = {true};
+}
+
+void tst_main::navigationRunsCommands_data()
+{
+    // Each button and link of the navigation window: the right it needs and what it opens (an MDI
+    // child's name, the bill window's name, "modal" for a dialog, "" when not opened here).
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QString>("opens");
+    QTest::newRow("sales: products") << "btn_WP2" << "0206" << "fm_Productchild";
+    QTest::newRow("sales: partners") << "btn_DW2" << "0208" << "fm_Unitschild";
+    QTest::newRow("sales: employees") << "btn_ZY2" << "0203" << "fm_Employeechild";
+    QTest::newRow("sales: new bill") << "btn_LSGL" << "050101" << "fm_LSGLEdit";
+    QTest::newRow("bill query") << "lbl_LSDJCX" << "0505" << "fm_LSDJCXchild";
+    QTest::newRow("line query") << "lbl_LSMXCX" << "0506" << "fm_LSMXCXchild";
+    QTest::newRow("system: products") << "SpeedButton29" << "0206" << "fm_Productchild";
+    QTest::newRow("system: partners") << "SpeedButton30" << "0208" << "fm_Unitschild";
+    QTest::newRow("system: employees") << "SpeedButton32" << "0203" << "fm_Employeechild";
+    QTest::newRow("users") << "btn_User" << "0101" << "fm_Userchild";
+    QTest::newRow("backup") << "btn_BackUp" << "0103" << "";
+    QTest::newRow("restore") << "btn_Restore" << "0104" << "";
+    QTest::newRow("password") << "btn_ChangePWD" << "" << "modal";
+    QTest::newRow("settings") << "btn_Sysset" << "" << "modal";
+}
+
+void tst_main::navigationRunsCommands()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, right);
+    QFETCH(QString, opens);
+    Tfm_Main w;
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *nav = w.findChild<Tfm_Navigate *>(QStringLiteral("fm_Navigatechild"));
+    QVERIFY(nav);
+    QWidget *target = nav->findChild<QWidget *>(control);
+    QVERIFY(target);
+    const auto press = [&] {
+        if (auto *b = qobject_cast<QToolButton *>(target))
+            b->click();
+        else
+            QTest::mouseClick(target, Qt::LeftButton);
+    };
+    const auto opened = [&] {
+        int n = 0;
+        for (QMdiSubWindow *s : w.mdiArea->subWindowList())
+            n += s->widget()->objectName() == opens;
+        return n;
+    };
+    modalOpened = 0;
+    if (!right.isEmpty()) {
+        grant(gUserCode, {QStringLiteral("0202"), right + QStringLiteral("01")}); // other rights open nothing
+        press();
+        QCOMPARE(msgs->texts, QStringList{NoRightText});
+        QCOMPARE(modalOpened, 0);
+        QCOMPARE(opened(), 0);
+        msgs->clear();
+        if (opens.isEmpty()) {
+            msgs->answers = {true};
+            return;
+        }
+        grant(gUserCode, {right});
+    }
+    press();
+    QVERIFY(msgs->texts.isEmpty());
+    if (opens == QLatin1String("modal")) {
+        QCOMPARE(modalOpened, 1);
+    } else {
+        QCOMPARE(opened(), 1);
+        QCOMPARE(modalOpened, 0);
+    }
     msgs->answers = {true};
 }
 

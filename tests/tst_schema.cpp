@@ -2,8 +2,10 @@
 // and the rows a new database starts with. Runs on SQLite and on PostgreSQL.
 #include "TestDb.h"
 
+#include "Commands.h"
 #include "DM.h"
 #include "PasswordHash.h"
+#include "Rights.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -211,19 +213,25 @@ void tst_schema::datesAreZoneFree()
 void tst_schema::seedRights()
 {
     // Every right code that a command checks, and every node placed under an existing parent.
-    QStringList codes = {"0101", "010109", "0102", "0103", "0104", "0201", "020901", "020902", "020903", "020905",
-                         "021101", "021102", "021103", "021105", "0505", "0506"};
-    for (int m = 2; m <= 8; ++m)
-        for (int op = 0; op <= 8; ++op)
-            codes << (op == 0 ? QStringLiteral("02%1").arg(m, 2, 10, QLatin1Char('0'))
-                              : QStringLiteral("02%1%2").arg(m, 2, 10, QLatin1Char('0')).arg(op, 2, 10, QLatin1Char('0')));
-    for (int op = 1; op <= 8; ++op)
-        codes << QStringLiteral("0101%1").arg(op, 2, 10, QLatin1Char('0'));
-    for (int op = 1; op <= 7; ++op)
-        codes << QStringLiteral("0501%1").arg(op, 2, 10, QLatin1Char('0'));
-    for (int op = 5; op <= 8; ++op)
-        codes << QStringLiteral("0505%1").arg(op, 2, 10, QLatin1Char('0'))
-              << QStringLiteral("0506%1").arg(op, 2, 10, QLatin1Char('0'));
+    using namespace Rights;
+    QStringList codes = {User, UserRights, SysSet, DataBackup, DataRestore, Company, BillEntry, BillAdd, BillEdit,
+                         BillDelete, BillView, QueryBills, QueryLines};
+    for (const QString &list : {Dept, Employee, Dictionary, ProductClass, Product, UnitClass, Units})
+        for (const QString &op : {QString(), Add, Edit, Delete, View, Print, Design, Upload, Export})
+            codes << list + op;
+    for (const QString &op : {Add, Edit, Delete, View, Print, Design, Upload, Export})
+        codes << User + op;
+    for (const QString &op : {Print, Design, Upload})
+        codes << BillEntry + op;
+    for (const QString &query : {QueryBills, QueryLines})
+        for (const QString &op : {Print, Design, Upload, Export})
+            codes << query + op;
+    for (const QString &import : {ProductImport, UnitsImport})
+        for (const QString &op : {QString(), NewScheme, SaveScheme, DeleteScheme, ImportData})
+            codes << import + op;
+    for (const Command &c : Commands::all())
+        if (!c.right.isEmpty())
+            codes << c.right;
 
     const DbResult r = fm_DM->query(QStringLiteral("SELECT CODE,PCODE,NAME,PATH FROM TAUTHLIST ORDER BY CODE"));
     QVERIFY2(r.ok, qPrintable(r.error));
