@@ -5,6 +5,7 @@
 #include "DM.h"
 #include "Editors.h"
 #include "Global.h"
+#include "GridPanel.h"
 #include "GridStorage.h"
 #include "Msg.h"
 #include "RecordSet.h"
@@ -191,14 +192,6 @@ QVariantList idsOf(const QString &idList)
             ids << id;
     }
     return ids;
-}
-
-QString placeholders(int n)
-{
-    QStringList q;
-    for (int i = 0; i < n; ++i)
-        q << QStringLiteral("?");
-    return q.join(QLatin1Char(','));
 }
 } // namespace
 
@@ -489,26 +482,7 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
             cxGrid1Exit(); // focus moved to another control of this window, not to another window
     });
 
-    connect(gd_list->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { LayoutChanged = true; });
-    connect(gd_list->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { LayoutChanged = true; });
-    gd_list->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(gd_list->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        // Quick column customisation: hide or show columns.
-        QHeaderView *h = gd_list->horizontalHeader();
-        QMenu menu(this);
-        for (int c = 0; c < h->count(); ++c) {
-            QAction *a = menu.addAction(dst_Detail->headerData(c, Qt::Horizontal).toString());
-            a->setCheckable(true);
-            a->setChecked(!h->isSectionHidden(c));
-            a->setEnabled(h->isSectionHidden(c) || visibleColumns() > 1);
-            connect(a, &QAction::toggled, h, [this, h, c](bool on) {
-                h->setSectionHidden(c, !on);
-                if (visibleColumns() != VisibleColumnsAtShow)
-                    LayoutChanged = true;
-            });
-        }
-        menu.exec(h->mapToGlobal(pos));
-    });
+    LineLayout = new TSavedLayout(gd_list, this);
 
     SetReadOnlyState(true);
     showFooter();
@@ -662,14 +636,6 @@ int Tfm_LSGLEdit::lastCellColumn() const
     return -1;
 }
 
-int Tfm_LSGLEdit::visibleColumns() const
-{
-    int n = 0;
-    for (int c = 0; c < gd_list->horizontalHeader()->count(); ++c)
-        n += gd_list->isColumnHidden(c) ? 0 : 1;
-    return n;
-}
-
 void Tfm_LSGLEdit::FormShow()
 {
     Tfm_BaseForm::FormShow();
@@ -687,10 +653,9 @@ void Tfm_LSGLEdit::FormShow()
     else if (requested == 2)
         act_EditExecute();
     gd_list->setUpdatesEnabled(false);
-    TGirdStorage::RestoreGridViewLayout(gd_list, objectName() + gd_list->objectName());
+    LineLayout->restore();
     gd_list->setUpdatesEnabled(true);
-    LayoutChanged = false;
-    VisibleColumnsAtShow = visibleColumns();
+    LineLayout->resetChanged();
 }
 
 bool Tfm_LSGLEdit::FormKeyDown(QKeyEvent *event)
@@ -728,16 +693,7 @@ void Tfm_LSGLEdit::FormClose(QCloseEvent *event)
 {
     Tfm_BaseForm::FormClose(event);
     setAttribute(Qt::WA_DeleteOnClose);
-    if (visibleColumns() != VisibleColumnsAtShow)
-        LayoutChanged = true;
-    if (!LayoutChanged)
-        return;
-    LayoutChanged = false;
-    TGirdStorage storage;
-    storage.FormName = objectName();
-    storage.GridView = gd_list;
-    storage.FileName = objectName() + gd_list->objectName();
-    storage.SaveGridViewLayout();
+    LineLayout->save();
 }
 
 // ---- report commands -----------------------------------------------------------------------------
@@ -1021,7 +977,7 @@ void Tfm_LSGLEdit::AddProductLines(const QString &idList)
     if (ids.isEmpty())
         return;
     const DbResult products =
-        fm_DM->query(QString::fromLatin1(ProductSelect).arg(placeholders(ids.size())), ids);
+        fm_DM->query(QString::fromLatin1(ProductSelect).arg(Tfm_DM::placeholders(ids.size())), ids);
     if (!products.ok) {
         Msg::info(ReadFailText + CrCr + products.error, this);
         return;

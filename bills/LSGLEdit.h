@@ -14,6 +14,7 @@ class QTableView;
 class QToolButton;
 class TRecordSet;
 class TReportCommands;
+class TSavedLayout;
 
 // One sales bill: its header in dst_Master, its lines in dst_Detail, the totals below the lines and
 // the commands at the bottom. The creator sets BillMode (0 view, 1 add, 2 edit) and BillID (the
@@ -27,8 +28,7 @@ public:
     explicit Tfm_LSGLEdit(QWidget *parent = nullptr);
     ~Tfm_LSGLEdit() override;
 
-    bool LayoutChanged = false;
-    int VisibleColumnsAtShow = 0;
+    TSavedLayout *LineLayout; // the line grid's saved column layout
     bool InLineGrid = false;
     QString UpdateStamp; // the bill's UpdateTime when editing began
     QString RightCode;
@@ -161,7 +161,6 @@ private:
     void fillLine(int row, const DbResult &products, int index);
     bool amountsFit(); // every amount fits its column; else its message is shown
     bool writeBill(qint64 *newId, QString *message, bool *headerRefused);
-    int visibleColumns() const;
     int lastCellColumn() const; // the column of a line's last cell that takes the focus
     bool editMode() const { return BillMode == 1 || BillMode == 2; }
 

@@ -288,7 +288,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = 1;
-        dlg->RecordID = QStringLiteral("-1");
+        dlg->RecordID = -1;
         dlg->show();
         QCOMPARE(dlg->edt_Code->text(), code);
         QVERIFY(!dlg->chk_Stop->isChecked());
@@ -328,7 +328,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = mode;
-        dlg->RecordID = mode == 1 ? QStringLiteral("-1") : QString::number(id);
+        dlg->RecordID = mode == 1 ? -1 : id;
         dlg->show();
         if (mode == 2)
             QVERIFY(dlg->edt_Code->isReadOnly());
@@ -419,7 +419,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = 2;
-        dlg->RecordID = QString::number(id);
+        dlg->RecordID = id;
         dlg->show();
         QCOMPARE(dlg->edt_Deptname->text(), QStringLiteral("财务部"));
         if (typed == QLatin1String("<button>"))
@@ -466,7 +466,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = 2;
-        dlg->RecordID = QString::number(id);
+        dlg->RecordID = id;
         dlg->show();
         QCOMPARE(dlg->birthday(), stored);
         if (entered == stored && stored.year() <= 1900) {
@@ -507,7 +507,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = 1;
-        dlg->RecordID = QStringLiteral("-1");
+        dlg->RecordID = -1;
         dlg->show();
         QApplication::setActiveWindow(dlg);
         QVERIFY(dlg->birthday().isNull());
@@ -532,7 +532,7 @@ private slots:
         QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tEmployee SET sex=? WHERE autoid=?"), {QStringLiteral("男"), id}));
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = 0;
-        dlg->RecordID = QString::number(id);
+        dlg->RecordID = id;
         dlg->show();
         QCOMPARE(dlg->edt_Deptname->text(), QStringLiteral("销售一组"));
         QCOMPARE(dlg->cmb_Sex->currentText(), QStringLiteral("男"));
