@@ -148,6 +148,13 @@ qint64 DbResult::integer(int row, const QString &name) const
     return ok ? qint64(d) : 0;
 }
 
+qint64 DbResult::id(int row, const QString &name) const
+{
+    bool ok = false;
+    const qint64 n = value(row, name).toString().trimmed().toLongLong(&ok);
+    return ok ? n : -1;
+}
+
 int DbResult::findRow(const QString &name, const QVariant &value) const
 {
     const int col = column(name);
@@ -429,6 +436,42 @@ bool Tfm_DM::execBatch(const QString &sql, const QVector<QVariantList> &rows, QS
                 *error = q.lastError().text();
             return false;
         }
+    }
+    return true;
+}
+
+QString Tfm_DM::placeholders(int n)
+{
+    QString marks;
+    marks.reserve(qMax(0, 2 * n - 1));
+    for (int i = 0; i < n; ++i)
+        marks += i ? QStringLiteral(",?") : QStringLiteral("?");
+    return marks;
+}
+
+bool Tfm_DM::deleteByKeys(const QString &Table, const QString &KeyField, const QVariantList &Keys, QString *error,
+                          const QString &Returning, QVariantList *Returned) const
+{
+    if (!SqlDialect::isIdentifier(Table) || !SqlDialect::isIdentifier(KeyField)
+        || (!Returning.isEmpty() && !SqlDialect::isIdentifier(Returning))) {
+        if (error)
+            *error = QStringLiteral("invalid table name");
+        return false;
+    }
+    const QString tail = Returning.isEmpty() ? QString() : QStringLiteral(" RETURNING ") + Returning;
+    for (qsizetype from = 0; from < Keys.size(); from += KeyChunk) {
+        const QVariantList part = Keys.mid(from, KeyChunk);
+        const DbResult r = query(QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)%4")
+                                     .arg(Table, KeyField, placeholders(int(part.size())), tail),
+                                 part);
+        if (!r.ok) {
+            if (error)
+                *error = r.error;
+            return false;
+        }
+        if (Returned)
+            for (int i = 0; i < r.size(); ++i)
+                *Returned << r.value(i, 0);
     }
     return true;
 }

@@ -45,6 +45,7 @@ public:
     double number(int row, const QString &name, int digits) const; // rounded; 0 for NULL
     double number(int row, int col, int digits) const;
     qint64 integer(int row, const QString &name) const;         // 0 for NULL or not a number
+    qint64 id(int row, const QString &name) const;              // a key; -1 for NULL or not a whole number
     QDateTime dateTime(int row, const QString &name) const;     // invalid for NULL
     static QDateTime dateTimeOf(const QVariant &v);              // a read value as dateTime() reads it
     int findRow(const QString &name, const QVariant &value) const; // first row whose trimmed text matches; -1
@@ -82,6 +83,16 @@ public:
     // One statement run once per row of bound values, prepared once: many lines of one insert.
     // Stops at the first row that fails (*error names it); the caller's transaction undoes the rest.
     bool execBatch(const QString &sql, const QVector<QVariantList> &rows, QString *error = nullptr) const;
+
+    // "?,?,?": n bound-value marks for an IN list or a VALUES row.
+    static QString placeholders(int n);
+    // Keys bound per statement by deleteByKeys; far below either engine's limit.
+    static constexpr int KeyChunk = 500;
+    // Deletes the rows of Table whose KeyField is one of Keys, KeyChunk keys per statement. Run it
+    // inside a transaction so that all chunks go or none. Table and KeyField must be plain names.
+    // With Returning, the values of that column of the deleted rows are appended to *Returned.
+    bool deleteByKeys(const QString &Table, const QString &KeyField, const QVariantList &Keys, QString *error,
+                      const QString &Returning = QString(), QVariantList *Returned = nullptr) const;
 
     bool beginTransaction(QString *error = nullptr);
     bool commit(QString *error = nullptr);

@@ -3,12 +3,10 @@
 #include <QMdiSubWindow>
 
 #include "AppWindows.h"
-#include "BaseListCore.h"
 #include "BillMath.h"
 #include "GridFooter.h"
-#include "GridStorage.h"
+#include "ListToolBar.h"
 #include "Global.h"
-#include "ListFilter.h"
 #include "Refer.h"
 #include "Msg.h"
 #include "ReportCommands.h"
@@ -29,7 +27,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSet>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,165 +34,6 @@
 namespace {
 const QString NoDataText = NoCurrentDataText;
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
-const int DeleteChunk = 500; // ids bound per statement; far below either engine's limit
-
-QString marks(int n)
-{
-    QStringList m;
-    for (int i = 0; i < n; ++i)
-        m << QStringLiteral("?");
-    return m.join(QLatin1Char(','));
-}
-}
-
-// ---- BillQuery ---------------------------------------------------------------------------------
-
-QDate BillQuery::DefaultBegin(const QDate &End, int QueryMonths)
-{
-    return End.addMonths(-QueryMonths).addDays(1);
-}
-
-bool BillQuery::PeriodCondition(const QString &Begin, const QString &End, QString *Condition, QVariantList *Args,
-                                QString *error)
-{
-    const QString b = Begin.trimmed();
-    const QString e = End.trimmed();
-    const QDate begin = QDate::fromString(b, DateFormat);
-    const QDate end = QDate::fromString(e, DateFormat);
-    if ((!b.isEmpty() && !begin.isValid()) || (!e.isEmpty() && !end.isValid())) {
-        if (error)
-            *error = QStringLiteral("日期格式错误: %1").arg(!b.isEmpty() && !begin.isValid() ? b : e);
-        return false;
-    }
-    // Bills are saved at the start of their day, so whole days compare as such on both engines.
-    Condition->clear();
-    if (!b.isEmpty() && e.isEmpty()) {
-        *Condition = QStringLiteral(" AND A.DTDATE >=?");
-        *Args << begin.startOfDay();
-    } else if (b.isEmpty() && !e.isEmpty()) {
-        *Condition = QStringLiteral(" AND A.DTDATE <=?");
-        *Args << end.startOfDay();
-    } else if (!b.isEmpty()) {
-        *Condition = QStringLiteral(" AND A.DTDATE BETWEEN ? AND ?");
-        *Args << begin.startOfDay() << end.startOfDay();
-    }
-    return true;
-}
-
-QString BillQuery::TextConditions(const QList<QPair<QString, QString>> &ColumnTexts, DbDriver Driver,
-                                  QVariantList *Args)
-{
-    QString out;
-    for (const auto &ct : ColumnTexts) {
-        const QString t = ct.second.trimmed();
-        if (t.isEmpty())
-            continue;
-        out += QStringLiteral(" AND %1 LIKE ?").arg(ct.first);
-        *Args << ListFilter::likePattern(t, Driver);
-    }
-    return out;
-}
-
-bool BillQuery::BuildFilter(const HeaderFilter &Header, const LineFilter *Lines, DbDriver Driver, QString *Tail,
-                            QVariantList *Args, QString *error)
-{
-    Tail->clear();
-    Args->clear();
-    if (!PeriodCondition(Header.Begin, Header.End, Tail, Args, error))
-        return false;
-    *Tail += TextConditions({{QStringLiteral("A.BillNo"), Header.BillNo},
-                             {QStringLiteral("A.Handler"), Header.Handler},
-                             {QStringLiteral("A.CusName"), Header.CusName},
-                             {QStringLiteral("A.ConName"), Header.ConName},
-                             {QStringLiteral("A.Phone"), Header.Phone},
-                             {QStringLiteral("A.Address"), Header.Address},
-                             {QStringLiteral("A.fkfs"), Header.fkfs},
-                             {QStringLiteral("A.memo"), Header.Memo}},
-                            Driver, Args);
-    if (Lines)
-        *Tail += TextConditions({{QStringLiteral("B.spname"), Lines->SPName},
-                                 {QStringLiteral("B.spcode"), Lines->SPCode},
-                                 {QStringLiteral("B.spxh"), Lines->SPXH},
-                                 {QStringLiteral("B.sppp"), Lines->SPPP},
-                                 {QStringLiteral("B.memo"), Lines->MXMemo}},
-                                Driver, Args);
-    return true;
-}
-
-qint64 BillQuery::SumCents(const DbResult &Rows, const QString &Field)
-{
-    const int col = Rows.column(Field);
-    if (col < 0)
-        return 0;
-    qint64 cents = 0;
-    for (int i = 0; i < Rows.size(); ++i) {
-        qint64 c = 0;
-        if (!Rows.rows.exactCents(i, col, &c))
-            c = BillMath::Cents(Rows.number(i, col, 2));
-        cents = BillMath::AddCents(cents, c);
-    }
-    return cents;
-}
-
-QList<QPair<int, int>> BillQuery::MergeRuns(const QStringList &Keys)
-{
-    QList<QPair<int, int>> runs;
-    int first = 0;
-    for (int i = 1; i <= Keys.size(); ++i)
-        if (i == Keys.size() || Keys[i] != Keys[first]) {
-            if (i - first > 1)
-                runs << qMakePair(first, i - first);
-            first = i;
-        }
-    return runs;
-}
-
-QVariantList BillQuery::DistinctKeys(const QStringList &Keys)
-{
-    QVariantList out;
-    QSet<QString> seen;
-    for (const QString &k : Keys) {
-        const QString key = k.trimmed();
-        if (key.isEmpty() || seen.contains(key))
-            continue;
-        seen.insert(key);
-        bool numeric = false;
-        const qint64 n = key.toLongLong(&numeric);
-        out << (numeric ? QVariant(n) : QVariant(key));
-    }
-    return out;
-}
-
-bool BillQuery::DeleteBills(const QVariantList &AutoIDs, QString *error)
-{
-    DbTransaction tx;
-    if (!tx.ok()) {
-        *error = tx.error();
-        return false;
-    }
-    for (int from = 0; from < AutoIDs.size(); from += DeleteChunk) {
-        const QVariantList part = AutoIDs.mid(from, DeleteChunk);
-        const QString in = marks(part.size());
-        // The headers go first: a save on another workstation holds its header from its first
-        // statement on, so the lines removed below are those its commit left, never a half.
-        DbResult r = fm_DM->query(QStringLiteral("DELETE FROM tRKMaster WHERE autoid IN (%1) RETURNING BillNo").arg(in), part);
-        if (r.ok && !r.isEmpty()) {
-            // The lines go by bill number, also those that the current filter does not show.
-            QVariantList billNos;
-            for (int i = 0; i < r.size(); ++i)
-                billNos << r.text(i, QStringLiteral("BillNo"));
-            r = fm_DM->query(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo IN (%1)").arg(marks(billNos.size())), billNos);
-        }
-        if (!r.ok) {
-            *error = r.error;
-            return false; // the guard rolls back
-        }
-    }
-    if (!tx.commit()) {
-        *error = tx.error();
-        return false;
-    }
-    return true;
 }
 
 // ---- Tfm_BaseOperate ---------------------------------------------------------------------------
@@ -257,48 +95,26 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget *parent)
     btn_Show->setMenu(pop_Show);
     btn_Show->setPopupMode(QToolButton::InstantPopup);
 
-    rmrpt_List = new TReportCommands(this, RightCode, ModuleName, FormCode, ReportCode);
-    pop_Print = rmrpt_List->addMenu(btn_Report, QStringLiteral("pop_Print"), true, "btn_PrintClick");
-    rmrpt_List->DataOpen = [this] { return qry_List->isOpen(); };
-    rmrpt_List->DataCount = [this] { return qry_List->recordCount(); };
-    rmrpt_List->DefineVariables = [this] { DefineReportVariables(); };
-    rmrpt_List->SetVariables = [this] { SetReportVariables(); };
-    rmrpt_List->MultiSelect = [this](bool on) { setMultiSelect(on); };
-    btn_Export = pop_Print->findChild<QAction *>(QStringLiteral("btn_Export"));
+    rmrpt_List = ListToolBar::report(
+        this, btn_Report, RightCode, ModuleName, FormCode, ReportCode, [this] { DefineReportVariables(); },
+        [this] { SetReportVariables(); }, &pop_Print, &btn_Export);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     m_mainLayout->addWidget(Panel1);
 
-    qry_List = new TListModel(this);
-    qry_List->setObjectName(QStringLiteral("qry_List"));
-    gd_List = new QTableView(this);
-    gd_List->setObjectName(QStringLiteral("gd_List"));
-    gd_List->setModel(qry_List);
-    gd_List->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gd_List->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gd_List->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    gd_List->setSortingEnabled(true);
-    gd_List->horizontalHeader()->setSortIndicatorShown(true);
-    gd_List->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    gd_List->horizontalHeader()->setSectionsMovable(true);
-    gd_List->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    gd_List->verticalHeader()->setDefaultSectionSize(22);
-    gd_List->setWordWrap(false);
+    m_grid = new TGridPanel(this);
+    qry_List = m_grid->model();
+    gd_List = m_grid->view();
     m_mainLayout->addWidget(gd_List, 1);
-    gd_ListFooter = new TGridFooter(gd_List, qry_List, this);
-    gd_ListFooter->setObjectName(QStringLiteral("gd_ListFooter"));
+    gd_ListFooter = m_grid->addFooter();
     m_mainLayout->addWidget(gd_ListFooter);
+    m_grid->attachReport(rmrpt_List);
+    // Off also clears the selection here: a print of the whole list leaves no rows marked.
+    rmrpt_List->MultiSelect = [this](bool on) { setMultiSelect(on); };
 
     connect(gd_List, &QTableView::doubleClicked, this, &Tfm_BaseOperate::gd_ListCellDblClick);
-    QHeaderView *header = gd_List->horizontalHeader();
-    connect(header, &QHeaderView::sectionResized, this, [this] { LayoutChanged = true; });
-    connect(header, &QHeaderView::sectionMoved, this, [this] { LayoutChanged = true; });
-    connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { listReloaded(); });
-    TBaseListCore::installHeaderMenu(this, header, [this] {
-        if (visibleColumns() != VisibleColumnsAtShow)
-            LayoutChanged = true;
-    });
+    connect(gd_List->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { listReloaded(); });
 }
 
 Tfm_BaseOperate::~Tfm_BaseOperate()
@@ -308,30 +124,17 @@ Tfm_BaseOperate::~Tfm_BaseOperate()
 
 QToolButton *Tfm_BaseOperate::makeButton(const QString &name, const QString &caption)
 {
-    auto *b = new QToolButton(ToolBar1);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(52, 36);
-    b->setAutoRaise(true);
-    ToolBar1->layout()->addWidget(b);
-    return b;
+    return ListToolBar::button(ToolBar1, static_cast<QBoxLayout *>(ToolBar1->layout()), name, caption);
 }
 
 QAction *Tfm_BaseOperate::makeAction(const QString &name, const QString &caption, void (Tfm_BaseOperate::*slot)())
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(name);
-    connect(a, &QAction::triggered, this, slot);
-    return a;
+    return ListToolBar::command(this, name, caption, [this, slot] { (this->*slot)(); });
 }
 
 void Tfm_BaseOperate::setColumns(const QList<TListColumn> &columns)
 {
-    qry_List->setColumns(columns);
-    const QSignalBlocker block(gd_List->horizontalHeader());
-    for (int i = 0; i < columns.size(); ++i)
-        gd_List->setColumnWidth(i, columns[i].Width);
+    m_grid->setColumns(columns);
     if (!columns.isEmpty())
         gd_ListFooter->setCountSummary(columns.first().Name, QStringLiteral("记录数：0"));
 }
@@ -406,7 +209,7 @@ void Tfm_BaseOperate::PickInto(QLineEdit *box, const QString &formName, const QS
     delete refer;
 }
 
-void Tfm_BaseOperate::OpenBill(int Mode, const QString &ID)
+void Tfm_BaseOperate::OpenBill(int Mode, qint64 ID)
 {
     const QString right = Mode == 1 ? Rights::BillAdd : Mode == 2 ? Rights::BillEdit : Rights::BillView;
     if (!HasRight(right)) {
@@ -427,56 +230,41 @@ void Tfm_BaseOperate::OpenBill(int Mode, const QString &ID)
         w->show();
 }
 
-int Tfm_BaseOperate::visibleColumns() const
-{
-    int n = 0;
-    for (int i = 0; i < gd_List->horizontalHeader()->count(); ++i)
-        n += gd_List->isColumnHidden(i) ? 0 : 1;
-    return n;
-}
-
 int Tfm_BaseOperate::currentRecord() const
 {
-    const QModelIndex i = gd_List->selectionModel()->currentIndex();
-    return i.isValid() ? qry_List->recordOfRow(i.row()) : -1;
+    return m_grid->currentRecord();
 }
 
 bool Tfm_BaseOperate::setCurrentRecord(int record)
 {
-    const int row = qry_List->rowOfRecord(record);
-    if (row < 0)
-        return false;
-    const QModelIndex i = qry_List->index(row, 0);
-    gd_List->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    gd_List->scrollTo(i);
-    return true;
+    return m_grid->setCurrentRecord(record);
 }
 
 QList<int> Tfm_BaseOperate::selectedRecords() const
 {
-    return SelectedRecords(gd_List, qry_List);
+    return m_grid->selectedRecords();
 }
 
 void Tfm_BaseOperate::selectRecords(const QList<int> &records)
 {
-    SelectRecords(gd_List, qry_List, records);
+    m_grid->selectRecords(records);
 }
 
 void Tfm_BaseOperate::setMultiSelect(bool on)
 {
     if (!on)
         gd_List->selectionModel()->clearSelection();
-    gd_List->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    m_grid->setMultiSelect(on);
 }
 
 bool Tfm_BaseOperate::multiSelect() const
 {
-    return gd_List->selectionMode() == QAbstractItemView::ExtendedSelection;
+    return m_grid->multiSelect();
 }
 
 void Tfm_BaseOperate::LoadList() {}
 
-void Tfm_BaseOperate::ShowEditForm(int, const QString &) {}
+void Tfm_BaseOperate::ShowEditForm(int, qint64) {}
 
 bool Tfm_BaseOperate::CheckBeforeDelete()
 {
@@ -529,12 +317,7 @@ bool Tfm_BaseOperate::ReopenList(const QString &head, const QString &tail)
     const bool ok = r.ok;
     const QString error = r.error;
     if (ok) {
-        qry_List->setResult(std::move(r));
-        const QHeaderView *h = gd_List->horizontalHeader();
-        if (h->sortIndicatorSection() >= 0 && h->sortIndicatorSection() < qry_List->columnCount())
-            qry_List->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
-        if (qry_List->rowCount() > 0)
-            setCurrentRecord(qry_List->recordOfRow(0));
+        m_grid->setResult(std::move(r));
         listReloaded();
     }
     gd_List->setUpdatesEnabled(true);
@@ -564,43 +347,24 @@ bool Tfm_BaseOperate::FormKeyDown(QKeyEvent *)
 void Tfm_BaseOperate::FormShow()
 {
     Tfm_BaseForm::FormShow();
-    m_layoutSaved = false;
     if (isMdiChild())
         AppWindows::addToWindowList(this);
     gd_List->setUpdatesEnabled(false);
-    TGirdStorage::RestoreGridViewLayout(gd_List, objectName() + gd_List->objectName());
+    m_grid->layout()->restore();
     LoadList();
-    LayoutChanged = false;
-    VisibleColumnsAtShow = visibleColumns();
+    m_grid->layout()->resetChanged();
     gd_List->setUpdatesEnabled(true);
-}
-
-void Tfm_BaseOperate::saveLayout()
-{
-    if (m_layoutSaved)
-        return;
-    m_layoutSaved = true;
-    if (visibleColumns() != VisibleColumnsAtShow)
-        LayoutChanged = true;
-    if (!LayoutChanged)
-        return;
-    LayoutChanged = false;
-    TGirdStorage storage;
-    storage.FormName = objectName();
-    storage.GridView = gd_List;
-    storage.FileName = objectName() + gd_List->objectName();
-    storage.SaveGridViewLayout();
 }
 
 void Tfm_BaseOperate::FormClose(QCloseEvent *event)
 {
-    saveLayout();
+    m_grid->layout()->save();
     Tfm_BaseForm::FormClose(event);
 }
 
 void Tfm_BaseOperate::act_AddExecute()
 {
-    ShowEditForm(1, QStringLiteral("-1"));
+    ShowEditForm(1, -1);
 }
 
 bool Tfm_BaseOperate::commandRow()
@@ -617,13 +381,13 @@ bool Tfm_BaseOperate::commandRow()
 void Tfm_BaseOperate::act_EditExecute()
 {
     if (commandRow())
-        ShowEditForm(2, qry_List->text(currentRecord(), QStringLiteral("AutoID")));
+        ShowEditForm(2, m_grid->id(currentRecord(), QStringLiteral("AutoID")));
 }
 
 void Tfm_BaseOperate::act_ViewExecute()
 {
     if (commandRow())
-        ShowEditForm(0, qry_List->text(currentRecord(), QStringLiteral("AutoID")));
+        ShowEditForm(0, m_grid->id(currentRecord(), QStringLiteral("AutoID")));
 }
 
 void Tfm_BaseOperate::gd_ListCellDblClick()
@@ -643,16 +407,14 @@ void Tfm_BaseOperate::act_RefreshExecute()
 
 void Tfm_BaseOperate::act_UnsortExecute()
 {
-    gd_List->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    qry_List->unsort();
+    m_grid->unsort();
     listReloaded();
 }
 
 void Tfm_BaseOperate::btn_ExportClick()
 {
     // The flat lists' export on this window's own grid, footer sums included.
-    ListExport::ExportGrid(this, RightCode + QStringLiteral("08"), ModuleName, gd_List, qry_List, gd_ListFooter,
-                           chooseExportFile);
+    m_grid->exportGrid(RightCode + QStringLiteral("08"), ModuleName, chooseExportFile);
 }
 
 void Tfm_BaseOperate::act_ExitExecute()
@@ -690,9 +452,9 @@ void Tfm_BaseOperate::act_DelExecute()
     DeleteError.clear();
     SavedBookmark = currentRecord();
     const QList<int> records = selectedRecords();
-    QStringList keys;
+    QList<qint64> keys;
     for (int record : records)
-        keys << qry_List->text(record, KeyFieldName);
+        keys << m_grid->id(record, KeyFieldName);
     if (!Msg::ask(QStringLiteral("请确认是否删除当前选中的［%1］条记录所在的单据").arg(records.size()), this, Msg::NoIcon)) {
         backToBookmark();
         SavedBookmark = -1;

@@ -1,17 +1,13 @@
 #pragma once
 #include "BaseForm.h"
-#include "DM.h"
-#include "ListExport.h"
-#include "ListModel.h"
+#include "BillQuery.h"
+#include "GridPanel.h"
 
-#include <QDate>
 #include <QHash>
-#include <QPair>
 
 class QAction;
 class QDateEdit;
 class QGridLayout;
-class QHBoxLayout;
 class QLineEdit;
 class QMenu;
 class QTableView;
@@ -19,51 +15,6 @@ class QToolButton;
 class QVBoxLayout;
 class TGridFooter;
 class TReportCommands;
-
-// The filter tails and totals of the bill queries, apart from the windows so that they can be
-// checked on their own. Every typed value is bound; only the program's column names reach the SQL.
-namespace BillQuery {
-
-// The first day of the default period: QueryMonths calendar months before End, plus one day.
-QDate DefaultBegin(const QDate &End, int QueryMonths);
-
-// " AND A.DTDATE >=?", " AND A.DTDATE <=?" or " AND A.DTDATE BETWEEN ? AND ?" from the texts of
-// the date boxes ("yyyy-MM-dd", empty for no bound). A text that is no date gives false and *error.
-bool PeriodCondition(const QString &Begin, const QString &End, QString *Condition, QVariantList *Args,
-                     QString *error);
-
-// " AND <column> LIKE ?" for each non-empty trimmed text, in the given order, pattern '%text%'.
-QString TextConditions(const QList<QPair<QString, QString>> &ColumnTexts, DbDriver Driver, QVariantList *Args);
-
-// The sum of a money or quantity field over all rows, added in whole cents.
-qint64 SumCents(const DbResult &Rows, const QString &Field);
-
-// The header filters that both query windows offer, as the boxes show them.
-struct HeaderFilter
-{
-    QString Begin, End; // "yyyy-MM-dd" or ""
-    QString BillNo, Handler, CusName, ConName, Phone, Address, fkfs, Memo;
-};
-// The lines' filters of the line query.
-struct LineFilter
-{
-    QString SPName, SPCode, SPXH, SPPP, MXMemo;
-};
-// The WHERE tail: the period, then the header's text conditions, then the lines' (Lines may be null).
-bool BuildFilter(const HeaderFilter &Header, const LineFilter *Lines, DbDriver Driver, QString *Tail,
-                 QVariantList *Args, QString *error);
-
-// Runs of neighbouring equal keys that are longer than one row: (first row, row count).
-QList<QPair<int, int>> MergeRuns(const QStringList &Keys);
-
-// The ids of the selected rows without repeats (several lines of one bill give one id), as bound
-// values: whole numbers where the text is one.
-QVariantList DistinctKeys(const QStringList &Keys);
-
-// Deletes whole bills, their lines first, in one transaction: all of them or none.
-bool DeleteBills(const QVariantList &AutoIDs, QString *error);
-
-} // namespace BillQuery
 
 // The base of the bill query windows: the result grid with its footer, the tool bar with add, edit,
 // delete, query, view, refresh, unsort and exit, the delete of whole bills, the saved column
@@ -86,7 +37,7 @@ public:
     QVariantList FilterArgs; // ...bound to these values
 
     virtual void LoadList();
-    virtual void ShowEditForm(int Mode, const QString &ID);
+    virtual void ShowEditForm(int Mode, qint64 ID); // ID -1 for a new bill
     virtual bool CheckBeforeDelete();
     virtual void DefineReportVariables();
     virtual void SetReportVariables();
@@ -94,6 +45,7 @@ public:
     // The export's save dialog (SaveDialog1); empty opens the file dialog, tests answer it directly.
     ListExport::ChooseFile chooseExportFile;
 
+    TGridPanel *grid() const { return m_grid; }
     TListModel *qry_List;
     QTableView *gd_List;
     TGridFooter *gd_ListFooter;
@@ -128,7 +80,7 @@ public:
     void selectRecords(const QList<int> &records);
     void setMultiSelect(bool on);     // off also clears the selection
     bool multiSelect() const;
-    bool layoutChanged() const { return LayoutChanged; }
+    bool layoutChanged() const { return m_grid->layout()->changed(); }
 
 public slots:
     void act_AddExecute();
@@ -162,7 +114,7 @@ protected:
     // A filter picker over all records, stopped ones included; a pick fills the box and reloads.
     void PickInto(QLineEdit *box, const QString &formName, const QString &filter);
     // Opens a bill in the bill window, with the bill module's right of the mode.
-    void OpenBill(int Mode, const QString &ID);
+    void OpenBill(int Mode, qint64 ID);
     // The shared reload of both windows: the filter tail, then the query.
     bool LoadWith(const BillQuery::HeaderFilter &Header, const BillQuery::LineFilter *Lines, const QString &head,
                   const QString &tail);
@@ -177,17 +129,13 @@ protected:
 private:
     QToolButton *makeButton(const QString &name, const QString &caption);
     QAction *makeAction(const QString &name, const QString &caption, void (Tfm_BaseOperate::*slot)());
-    void saveLayout();
-    int visibleColumns() const;
     bool commandRow(); // edit and view: an open list with rows
     void backToBookmark();
 
-    bool LayoutChanged = false;
-    int VisibleColumnsAtShow = 0;
+    TGridPanel *m_grid;
     bool DeleteOK = false;
     QString DeleteError;
     int SavedBookmark = -1;
-    bool m_layoutSaved = false;
     QGridLayout *m_filterGrid = nullptr;
     int m_filterCount = 0;
 };

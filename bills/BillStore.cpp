@@ -29,14 +29,6 @@ double rounded(const QVariant &v)
     return RoundFloat(2, BillMath::NumberOf(v));
 }
 
-QString placeholders(int n)
-{
-    QStringList q;
-    for (int i = 0; i < n; ++i)
-        q << QStringLiteral("?");
-    return q.join(QLatin1Char(','));
-}
-
 Result failed(Outcome outcome, const QString &message)
 {
     Result r;
@@ -340,7 +332,7 @@ DbResult products(const QVariantList &ids)
 {
     return fm_DM->query(QStringLiteral("SELECT B.AutoID,B.Code,B.Name,B.prop,B.spdl,B.sppp,B.spxh,B.spdw,B.lsj,B.sptm"
                                        " FROM tProduct B where autoid in (%1) ORDER BY B.code")
-                            .arg(placeholders(ids.size())),
+                            .arg(Tfm_DM::placeholders(ids.size())),
                         ids);
 }
 

@@ -97,7 +97,7 @@ void Tfm_LSDJCX::LoadList()
              QStringLiteral(" ORDER BY A.dtDate,A.AutoID"));
 }
 
-void Tfm_LSDJCX::ShowEditForm(int Mode, const QString &ID)
+void Tfm_LSDJCX::ShowEditForm(int Mode, qint64 ID)
 {
     OpenBill(Mode, ID);
 }

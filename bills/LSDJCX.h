@@ -9,7 +9,7 @@ public:
     explicit Tfm_LSDJCX(QWidget *parent = nullptr);
 
     void LoadList() override;
-    void ShowEditForm(int Mode, const QString &ID) override;
+    void ShowEditForm(int Mode, qint64 ID) override;
     BillQuery::HeaderFilter headerFilter() const;
 
     QDateEdit *dt_Begin;

@@ -7,6 +7,7 @@
 #include "DM.h"
 #include "Editors.h"
 #include "Global.h"
+#include "GridPanel.h"
 #include "GridStorage.h"
 #include "Msg.h"
 #include "RecordSet.h"
@@ -377,26 +378,7 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
             cxGrid1Exit(); // focus moved to another control of this window, not to another window
     });
 
-    connect(gd_list->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { LayoutChanged = true; });
-    connect(gd_list->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { LayoutChanged = true; });
-    gd_list->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(gd_list->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        // Quick column customisation: hide or show columns.
-        QHeaderView *h = gd_list->horizontalHeader();
-        QMenu menu(this);
-        for (int c = 0; c < h->count(); ++c) {
-            QAction *a = menu.addAction(dst_Detail->headerData(c, Qt::Horizontal).toString());
-            a->setCheckable(true);
-            a->setChecked(!h->isSectionHidden(c));
-            a->setEnabled(h->isSectionHidden(c) || visibleColumns() > 1);
-            connect(a, &QAction::toggled, h, [this, h, c](bool on) {
-                h->setSectionHidden(c, !on);
-                if (visibleColumns() != VisibleColumnsAtShow)
-                    LayoutChanged = true;
-            });
-        }
-        menu.exec(h->mapToGlobal(pos));
-    });
+    LineLayout = new TSavedLayout(gd_list, this);
 
     SetReadOnlyState(true);
     showFooter();
@@ -552,14 +534,6 @@ int Tfm_LSGLEdit::lastCellColumn() const
     return -1;
 }
 
-int Tfm_LSGLEdit::visibleColumns() const
-{
-    int n = 0;
-    for (int c = 0; c < gd_list->horizontalHeader()->count(); ++c)
-        n += gd_list->isColumnHidden(c) ? 0 : 1;
-    return n;
-}
-
 void Tfm_LSGLEdit::FormShow()
 {
     Tfm_BaseForm::FormShow();
@@ -577,10 +551,9 @@ void Tfm_LSGLEdit::FormShow()
     else if (requested == 2)
         act_EditExecute();
     gd_list->setUpdatesEnabled(false);
-    TGirdStorage::RestoreGridViewLayout(gd_list, objectName() + gd_list->objectName());
+    LineLayout->restore();
     gd_list->setUpdatesEnabled(true);
-    LayoutChanged = false;
-    VisibleColumnsAtShow = visibleColumns();
+    LineLayout->resetChanged();
 }
 
 bool Tfm_LSGLEdit::FormKeyDown(QKeyEvent *event)
@@ -618,16 +591,7 @@ void Tfm_LSGLEdit::FormClose(QCloseEvent *event)
 {
     Tfm_BaseForm::FormClose(event);
     setAttribute(Qt::WA_DeleteOnClose);
-    if (visibleColumns() != VisibleColumnsAtShow)
-        LayoutChanged = true;
-    if (!LayoutChanged)
-        return;
-    LayoutChanged = false;
-    TGirdStorage storage;
-    storage.FormName = objectName();
-    storage.GridView = gd_list;
-    storage.FileName = objectName() + gd_list->objectName();
-    storage.SaveGridViewLayout();
+    LineLayout->save();
 }
 
 // ---- report commands -----------------------------------------------------------------------------

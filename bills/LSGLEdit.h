@@ -15,6 +15,7 @@ class QTableView;
 class QToolButton;
 class TRecordSet;
 class TReportCommands;
+class TSavedLayout;
 
 // One sales bill: its header in dst_Master, its lines in dst_Detail, the totals below the lines and
 // the commands at the bottom. The creator sets BillMode (0 view, 1 add, 2 edit) and BillID (the
@@ -30,8 +31,7 @@ public:
     explicit Tfm_LSGLEdit(QWidget *parent = nullptr);
     ~Tfm_LSGLEdit() override;
 
-    bool LayoutChanged = false;
-    int VisibleColumnsAtShow = 0;
+    TSavedLayout *LineLayout; // the line grid's saved column layout
     bool InLineGrid = false;
     QString UpdateStamp; // the bill's UpdateTime when editing began
     QString RightCode;

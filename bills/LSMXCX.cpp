@@ -168,7 +168,7 @@ void Tfm_LSMXCX::placeSpans()
             gd_List->setSpan(run->first, qry_List->columnIndex(QStringLiteral("gd_List") + field), run->second, 1);
 }
 
-void Tfm_LSMXCX::ShowEditForm(int Mode, const QString &ID)
+void Tfm_LSMXCX::ShowEditForm(int Mode, qint64 ID)
 {
     OpenBill(Mode, ID);
 }

@@ -10,7 +10,7 @@ public:
     explicit Tfm_LSMXCX(QWidget *parent = nullptr);
 
     void LoadList() override;
-    void ShowEditForm(int Mode, const QString &ID) override;
+    void ShowEditForm(int Mode, qint64 ID) override;
 
     QDateEdit *dt_Begin;
     QDateEdit *dt_End;

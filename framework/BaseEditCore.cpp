@@ -109,16 +109,13 @@ bool TBaseEditCore::opensSameAs(const TBaseEditCore *other) const
 {
     return other && other->metaObject() == metaObject()
         && other->CallerName.trimmed().compare(CallerName.trimmed(), Qt::CaseInsensitive) == 0
-        && other->EditMode == EditMode && other->RecordID.trimmed() == RecordID.trimmed();
+        && other->EditMode == EditMode && other->RecordID == RecordID;
 }
 
 void TBaseEditCore::LoadRecord()
 {
     dst_List->close();
-    const QString id = RecordID.trimmed();
-    bool numeric = false;
-    const qint64 n = id.toLongLong(&numeric);
-    if (!dst_List->open({numeric ? QVariant(n) : QVariant(id)}))
+    if (!dst_List->open({RecordID}))
         Msg::info(ReadFailureText, this);
 }
 

@@ -20,7 +20,7 @@ public:
     explicit TBaseEditCore(QWidget *parent = nullptr);
 
     int EditMode = 0;    // 0 view, 1 add, 2 edit
-    QString RecordID;    // autoid of the record, "-1" when adding
+    qint64 RecordID = -1; // autoid of the record, -1 when adding
     QString CallerName;  // window name of the list that opened the dialog
     int Modified = 0;    // 1 once a record was saved with "保存并添加"
 

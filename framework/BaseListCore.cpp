@@ -3,9 +3,11 @@
 #include "AppPaths.h"
 #include "AppWindows.h"
 #include "BaseEditCore.h"
+#include "GridPanel.h"
 #include "Global.h"
 #include "IniFile.h"
 #include "ListFilter.h"
+#include "ListToolBar.h"
 #include "Msg.h"
 #include "ReportCommands.h"
 
@@ -81,13 +83,11 @@ TBaseListCore::TBaseListCore(QWidget *parent)
     btn_Show->setMenu(pop_Show);
     btn_Show->setPopupMode(QToolButton::InstantPopup);
     btn_Report = makeButton(QStringLiteral("btn_Report"), QStringLiteral("打 印"));
-    rmrpt_List = new TReportCommands(this, RightCode, ModuleName, FormCode, ReportCode);
-    pop_Print = rmrpt_List->addMenu(btn_Report, QStringLiteral("pop_Print"), true, "btn_PrintClick");
+    rmrpt_List = ListToolBar::report(
+        this, btn_Report, RightCode, ModuleName, FormCode, ReportCode, [this] { DefineReportVariables(); },
+        [this] { SetReportVariables(); }, &pop_Print, &btn_Export);
     rmrpt_List->DataOpen = [this] { return listOpen(); };
     rmrpt_List->DataCount = [this] { return listCount(); };
-    rmrpt_List->DefineVariables = [this] { DefineReportVariables(); };
-    rmrpt_List->SetVariables = [this] { SetReportVariables(); };
-    btn_Export = pop_Print->findChild<QAction *>(QStringLiteral("btn_Export"));
     btn_Select = makeButton(QStringLiteral("btn_Select"), QStringLiteral(" 选 择 "));
     connect(btn_Select, &QToolButton::clicked, this, [this] { act_Select->trigger(); });
     btn_Exit = makeButton(QStringLiteral("btn_Exit"), QStringLiteral(" 退 出 "));
@@ -141,22 +141,12 @@ TBaseListCore::~TBaseListCore()
 
 QToolButton *TBaseListCore::makeButton(const QString &name, const QString &caption)
 {
-    auto *b = new QToolButton(ToolBar1);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(52, 36);
-    b->setAutoRaise(true);
-    m_toolBarLayout->addWidget(b);
-    return b;
+    return ListToolBar::button(ToolBar1, m_toolBarLayout, name, caption);
 }
 
 QAction *TBaseListCore::makeAction(const QString &name, const QString &caption, void (TBaseListCore::*slot)())
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(name);
-    connect(a, &QAction::triggered, this, slot);
-    return a;
+    return ListToolBar::command(this, name, caption, [this, slot] { (this->*slot)(); });
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -164,7 +154,7 @@ QAction *TBaseListCore::makeAction(const QString &name, const QString &caption, 
 
 void TBaseListCore::LoadList() {}
 
-void TBaseListCore::ShowEditForm(int Mode, const QString &ID, const QString &CallerName)
+void TBaseListCore::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)
 {
     Q_UNUSED(Mode);
     Q_UNUSED(ID);
@@ -199,6 +189,12 @@ QString TBaseListCore::currentText(const QString &field) const
 {
     const int r = currentRecord();
     return r >= 0 && listOpen() ? listResult().text(r, field) : QString();
+}
+
+qint64 TBaseListCore::currentID() const
+{
+    const int r = currentRecord();
+    return r >= 0 && listOpen() ? listResult().id(r, QStringLiteral("AutoID")) : -1;
 }
 
 bool TBaseListCore::locate(const QString &field, const QVariant &value)
@@ -358,7 +354,7 @@ bool TBaseListCore::checkDataForCommand(const QString &right)
 void TBaseListCore::act_AddExecute()
 {
     if (HasRight(RightCode + QStringLiteral("01")))
-        ShowEditForm(1, QStringLiteral("-1"), objectName());
+        ShowEditForm(1, -1, objectName());
     else
         Msg::info(NoRightText, this);
 }
@@ -366,13 +362,13 @@ void TBaseListCore::act_AddExecute()
 void TBaseListCore::act_EditExecute()
 {
     if (checkDataForCommand(RightCode + QStringLiteral("02")))
-        ShowEditForm(2, currentText(QStringLiteral("AutoID")), objectName());
+        ShowEditForm(2, currentID(), objectName());
 }
 
 void TBaseListCore::act_ViewExecute()
 {
     if (checkDataForCommand(RightCode + QStringLiteral("04")))
-        ShowEditForm(0, currentText(QStringLiteral("AutoID")), objectName());
+        ShowEditForm(0, currentID(), objectName());
 }
 
 void TBaseListCore::act_QueryExecute() {}
@@ -468,28 +464,5 @@ void TBaseListCore::ShowEditDialog(Tfm_BaseForm *dialog)
 
 void TBaseListCore::addHeaderMenu(QHeaderView *header, const std::function<void()> &changed)
 {
-    installHeaderMenu(this, header, changed);
-}
-
-void TBaseListCore::installHeaderMenu(QWidget *owner, QHeaderView *header, const std::function<void()> &changed)
-{
-    // Quick column customisation: hide or show columns from the header's menu.
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(header, &QHeaderView::customContextMenuRequested, owner, [owner, header, changed](const QPoint &pos) {
-        QMenu menu(owner);
-        int visible = 0;
-        for (int i = 0; i < header->count(); ++i)
-            visible += header->isSectionHidden(i) ? 0 : 1;
-        for (int i = 0; i < header->count(); ++i) {
-            QAction *a = menu.addAction(header->model()->headerData(i, Qt::Horizontal).toString());
-            a->setCheckable(true);
-            a->setChecked(!header->isSectionHidden(i));
-            a->setEnabled(header->isSectionHidden(i) || visible > 1);
-            QObject::connect(a, &QAction::toggled, header, [header, i, changed](bool on) {
-                header->setSectionHidden(i, !on);
-                changed();
-            });
-        }
-        menu.exec(header->mapToGlobal(pos));
-    });
+    TSavedLayout::installHeaderMenu(this, header, changed);
 }

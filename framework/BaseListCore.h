@@ -47,7 +47,7 @@ public:
 
     // Virtual operations, in slot order.
     virtual void LoadList();
-    virtual void ShowEditForm(int Mode, const QString &ID, const QString &CallerName);
+    virtual void ShowEditForm(int Mode, qint64 ID, const QString &CallerName); // ID -1 for a new record
     virtual bool CheckBeforeDelete();
     virtual void DefineReportVariables();
     virtual void SetReportVariables();
@@ -60,6 +60,7 @@ public:
     virtual int currentRecord() const = 0;                // -1 when there is none
     virtual bool setCurrentRecord(int record) = 0;
     QString currentText(const QString &field) const;      // trimmed; "" without a current row
+    qint64 currentID() const;                             // the current row's AutoID; -1 without one
     int lastRecord() const { return listCount() - 1; }
     bool locate(const QString &field, const QVariant &value); // current row by value; false if absent
 
@@ -79,9 +80,6 @@ public:
 
     // The tool bar that descendants extend (the dictionary puts its category panel first).
     QHBoxLayout *toolBarLayout() const { return m_toolBarLayout; }
-
-    // Quick column customisation from the header's menu, for any window's grid.
-    static void installHeaderMenu(QWidget *owner, QHeaderView *header, const std::function<void()> &changed);
 
     QWidget *ToolBar1;
     QToolButton *btn_Add;

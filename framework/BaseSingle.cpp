@@ -13,117 +13,65 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-const int DeleteChunk = 500; // ids bound per statement; far below either engine's limit
-}
-
 Tfm_BaseSingle::Tfm_BaseSingle(QWidget *parent)
     : TBaseListCore(parent)
 {
-    qry_List = new TListModel(this);
-    qry_List->setObjectName(QStringLiteral("qry_List"));
-    gd_List = new QTableView(this);
-    gd_List->setObjectName(QStringLiteral("gd_List"));
-    gd_List->setModel(qry_List);
-    gd_List->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gd_List->setSelectionBehavior(QAbstractItemView::SelectRows);
-    gd_List->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    gd_List->setSortingEnabled(true);
-    gd_List->horizontalHeader()->setSortIndicatorShown(true);
-    gd_List->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    gd_List->horizontalHeader()->setSectionsMovable(true);
-    gd_List->horizontalHeader()->setStretchLastSection(false);
-    gd_List->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    gd_List->verticalHeader()->setDefaultSectionSize(22);
-    gd_List->setWordWrap(false);
+    m_grid = new TGridPanel(this);
+    qry_List = m_grid->model();
+    gd_List = m_grid->view();
     // Rows are picked whole: Tab (and Enter, which the form turns into Tab) leaves the grid
     // instead of walking the cells, so Enter in a picker takes the row the user is on.
     gd_List->setTabKeyNavigation(false);
     m_mainLayout->addWidget(gd_List, 1);
 
     connect(gd_List, &QTableView::doubleClicked, this, &Tfm_BaseSingle::gd_ListCellDblClick);
-    rmrpt_List->MultiSelect = [this](bool on) { setMultiSelect(on); };
-    connect(gd_List->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { LayoutChanged = true; });
-    connect(gd_List->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { LayoutChanged = true; });
-    addHeaderMenu(gd_List->horizontalHeader(), [this] {
-        if (visibleColumns() != VisibleColumnsAtShow)
-            LayoutChanged = true;
-    });
+    m_grid->attachReport(rmrpt_List);
 }
 
 void Tfm_BaseSingle::setColumns(const QList<TListColumn> &columns)
 {
-    qry_List->setColumns(columns);
+    m_grid->setColumns(columns);
     qry_List->setStopColumnName(gd_List->objectName() + QStringLiteral("stop"));
-    const QSignalBlocker block(gd_List->horizontalHeader());
-    for (int i = 0; i < columns.size(); ++i)
-        gd_List->setColumnWidth(i, columns[i].Width);
-}
-
-int Tfm_BaseSingle::visibleColumns() const
-{
-    int n = 0;
-    for (int i = 0; i < gd_List->horizontalHeader()->count(); ++i)
-        n += gd_List->isColumnHidden(i) ? 0 : 1;
-    return n;
 }
 
 int Tfm_BaseSingle::currentRecord() const
 {
-    const QModelIndex i = gd_List->selectionModel()->currentIndex();
-    return i.isValid() ? qry_List->recordOfRow(i.row()) : -1;
+    return m_grid->currentRecord();
 }
 
 bool Tfm_BaseSingle::setCurrentRecord(int record)
 {
-    const int row = qry_List->rowOfRecord(record);
-    if (row < 0)
-        return false;
-    const QModelIndex i = qry_List->index(row, 0);
-    gd_List->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    gd_List->scrollTo(i);
-    return true;
+    return m_grid->setCurrentRecord(record);
 }
 
 bool Tfm_BaseSingle::focusRecord(int record)
 {
-    const int row = qry_List->rowOfRecord(record);
-    if (row < 0)
-        return false;
-    const QModelIndex i = qry_List->index(row, 0);
-    gd_List->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
-    gd_List->scrollTo(i);
-    return true;
+    return m_grid->focusRecord(record);
 }
 
 QList<int> Tfm_BaseSingle::selectedRecords() const
 {
-    return SelectedRecords(gd_List, qry_List);
+    return m_grid->selectedRecords();
 }
 
 void Tfm_BaseSingle::selectRecords(const QList<int> &records)
 {
-    SelectRecords(gd_List, qry_List, records);
+    m_grid->selectRecords(records);
 }
 
 void Tfm_BaseSingle::setMultiSelect(bool on)
 {
-    gd_List->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    m_grid->setMultiSelect(on);
 }
 
 bool Tfm_BaseSingle::multiSelect() const
 {
-    return gd_List->selectionMode() == QAbstractItemView::ExtendedSelection;
+    return m_grid->multiSelect();
 }
 
 void Tfm_BaseSingle::setListResult(DbResult &&result)
 {
-    qry_List->setResult(std::move(result));
-    const QHeaderView *h = gd_List->horizontalHeader();
-    if (h->sortIndicatorSection() >= 0 && h->sortIndicatorSection() < qry_List->columnCount())
-        qry_List->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
-    if (qry_List->rowCount() > 0)
-        setCurrentRecord(qry_List->recordOfRow(0));
+    m_grid->setResult(std::move(result));
 }
 
 void Tfm_BaseSingle::closeList()
@@ -145,30 +93,20 @@ void Tfm_BaseSingle::FormShow()
 {
     TBaseListCore::FormShow();
     gd_List->setUpdatesEnabled(false);
-    TGirdStorage::RestoreGridViewLayout(gd_List, objectName() + gd_List->objectName());
+    m_grid->layout()->restore();
     LoadList();
     if (SelectMode != 0 && !objectName().contains(QLatin1String("fm_Product")))
         setMultiSelect(false);
     if (SelectMode != 0)
         gd_List->setFocus(Qt::OtherFocusReason); // arrows and Enter pick without the mouse
-    LayoutChanged = false;
-    VisibleColumnsAtShow = visibleColumns();
+    m_grid->layout()->resetChanged();
     gd_List->setUpdatesEnabled(true);
 }
 
 void Tfm_BaseSingle::saveWindowState()
 {
     TBaseListCore::saveWindowState();
-    if (visibleColumns() != VisibleColumnsAtShow)
-        LayoutChanged = true;
-    if (!LayoutChanged)
-        return;
-    LayoutChanged = false;
-    TGirdStorage storage;
-    storage.FormName = objectName();
-    storage.GridView = gd_List;
-    storage.FileName = objectName() + gd_List->objectName();
-    storage.SaveGridViewLayout();
+    m_grid->layout()->save();
 }
 
 bool Tfm_BaseSingle::FormKeyDown(QKeyEvent *event)
@@ -191,8 +129,7 @@ void Tfm_BaseSingle::gd_ListCellDblClick()
 
 void Tfm_BaseSingle::act_UnsortExecute()
 {
-    gd_List->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    qry_List->unsort();
+    m_grid->unsort();
 }
 
 void Tfm_BaseSingle::act_DelExecute()
@@ -211,40 +148,16 @@ void Tfm_BaseSingle::act_DelExecute()
     DeleteError.clear();
     QVariantList keys;
     for (int record : records) {
-        const QString key = qry_List->text(record, KeyFieldName);
-        if (key.isEmpty())
-            continue;
-        bool numeric = false;
-        const qint64 n = key.toLongLong(&numeric);
-        keys << (numeric ? QVariant(n) : QVariant(key));
+        const qint64 key = m_grid->id(record, KeyFieldName);
+        if (key >= 0)
+            keys << key;
     }
     if (!keys.isEmpty()) {
-        if (!SqlDialect::isIdentifier(TableName) || !SqlDialect::isIdentifier(KeyFieldName)) {
-            DeleteOK = false;
-            DeleteError = QStringLiteral("invalid table name");
-        } else {
-            // All selected rows go in one transaction, however many there are.
-            DbTransaction tx;
-            DeleteOK = tx.ok();
+        // All selected rows go in one transaction, however many there are.
+        DbTransaction tx;
+        DeleteOK = tx.ok() && fm_DM->deleteByKeys(TableName, KeyFieldName, keys, &DeleteError) && tx.commit();
+        if (!DeleteOK && DeleteError.isEmpty())
             DeleteError = tx.error();
-            for (int from = 0; DeleteOK && from < keys.size(); from += DeleteChunk) {
-                const QVariantList part = keys.mid(from, DeleteChunk);
-                QStringList marks;
-                for (int i = 0; i < part.size(); ++i)
-                    marks << QStringLiteral("?");
-                const DbResult r = fm_DM->query(QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
-                                                    .arg(TableName, KeyFieldName, marks.join(QLatin1Char(','))),
-                                                part);
-                if (!r.ok) {
-                    DeleteOK = false;
-                    DeleteError = r.error;
-                }
-            }
-            if (DeleteOK && !tx.commit()) {
-                DeleteOK = false;
-                DeleteError = tx.error();
-            }
-        }
     }
     if (DeleteOK) {
         act_RefreshExecute();
@@ -259,6 +172,5 @@ void Tfm_BaseSingle::act_DelExecute()
 void Tfm_BaseSingle::btn_ExportClick()
 {
     // Lists with a summary row under the grid (products, partners) write it as the last row.
-    ListExport::ExportGrid(this, RightCode + QStringLiteral("08"), ModuleName, gd_List, qry_List,
-                           findChild<TGridFooter *>(QStringLiteral("gd_ListFooter")), chooseExportFile);
+    m_grid->exportGrid(RightCode + QStringLiteral("08"), ModuleName, chooseExportFile);
 }

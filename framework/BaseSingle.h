@@ -1,6 +1,6 @@
 #pragma once
 #include "BaseListCore.h"
-#include "ListModel.h"
+#include "GridPanel.h"
 
 class QTableView;
 
@@ -13,6 +13,7 @@ class Tfm_BaseSingle : public TBaseListCore
 public:
     explicit Tfm_BaseSingle(QWidget *parent = nullptr);
 
+    TGridPanel *grid() const { return m_grid; }
     TListModel *qry_List;
     QTableView *gd_List;
 
@@ -28,7 +29,7 @@ public:
     void selectRecords(const QList<int> &records); // also makes the last one current
     void setMultiSelect(bool on);
     bool multiSelect() const;
-    bool layoutChanged() const { return LayoutChanged; }
+    bool layoutChanged() const { return m_grid->layout()->changed(); }
 
     // The grid's columns; their names ("gd_Listcode") are the names in the layout file, and the
     // column named gd_Liststop draws stopped records red.
@@ -51,7 +52,5 @@ protected:
     bool ReopenList(const QString &selectHead, const QString &orderBy);
 
 private:
-    int visibleColumns() const;
-    bool LayoutChanged = false;
-    int VisibleColumnsAtShow = 0;
+    TGridPanel *m_grid;
 };

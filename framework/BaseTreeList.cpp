@@ -192,15 +192,13 @@ void Tfm_BaseTreeList::act_DelExecute()
 
     DeleteOK = true;
     DeleteError.clear();
-    const QString key = currentText(KeyFieldName);
-    if (!key.isEmpty()) {
+    const int record = currentRecord();
+    const qint64 k = record >= 0 && listOpen() ? listResult().id(record, KeyFieldName) : -1;
+    if (k >= 0) {
         if (!SqlDialect::isIdentifier(TableName) || !SqlDialect::isIdentifier(KeyFieldName)) {
             DeleteOK = false;
             DeleteError = QStringLiteral("invalid table name");
         } else {
-            bool numeric = false;
-            const qint64 n = key.toLongLong(&numeric);
-            const QVariant k = numeric ? QVariant(n) : QVariant(key);
             // The guard repeats the checks in the statement itself: children or references that
             // appeared after CheckBeforeDelete keep the record.
             const QString guard = DeleteGuard();

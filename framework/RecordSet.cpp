@@ -194,19 +194,17 @@ bool TRecordSet::writeRecord(Record &r, QVariant *newKey, QString *error)
     QStringList cols;
     QVariantList args;
     if (r.status == Inserted) {
-        QStringList marks;
         for (int i = 0; i < m_fields.size(); ++i) {
             const QString f = m_fields[i].toLower();
             if (f == key || !m_baseColumns.contains(f) || r.current[i].isNull())
                 continue;
             cols << f;
-            marks << QStringLiteral("?");
             args << r.current[i];
         }
         const QString sql = cols.isEmpty()
                                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(TableName, KeyFieldName)
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
-                                      .arg(TableName, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')), KeyFieldName);
+                                      .arg(TableName, cols.join(QLatin1Char(',')), Tfm_DM::placeholders(int(cols.size())), KeyFieldName);
         const DbResult res = fm_DM->query(sql, args);
         if (!res.ok) {
             *error = res.error;

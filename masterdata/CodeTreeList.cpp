@@ -36,7 +36,7 @@ void TCodeTreeList::LoadList()
     ReopenList(QStringLiteral("select * from %1 A").arg(TableName), QStringLiteral(" order by A.code"));
 }
 
-void TCodeTreeList::ShowEditForm(int Mode, const QString &ID, const QString &CallerName)
+void TCodeTreeList::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)
 {
     TCodeTreeEdit *dlg = createEditForm();
     dlg->CallerName = CallerName;
@@ -56,10 +56,7 @@ void TCodeTreeList::ShowEditForm(int Mode, const QString &ID, const QString &Cal
 
 bool TCodeTreeList::CheckBeforeDelete()
 {
-    const QString key = currentText(QStringLiteral("autoid"));
-    bool numeric = false;
-    const qint64 n = key.toLongLong(&numeric);
-    const QVariant k = numeric ? QVariant(n) : QVariant(key);
+    const qint64 k = currentID();
     if (RecordExists(m_kind.ChildCodeTable, QStringLiteral("pid"), k)) {
         Msg::info(m_kind.ChildText, this);
         return true;

@@ -32,7 +32,7 @@ public:
     const TCodeTreeKind &kind() const { return m_kind; }
 
     void LoadList() override;
-    void ShowEditForm(int Mode, const QString &ID, const QString &CallerName) override;
+    void ShowEditForm(int Mode, qint64 ID, const QString &CallerName) override;
     bool CheckBeforeDelete() override;
 
 protected:

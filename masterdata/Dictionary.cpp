@@ -117,7 +117,7 @@ void Tfm_Dictionary::LoadList()
     ReopenList(QStringLiteral("select A.* from tBase A"), QStringLiteral(" order by A.code"));
 }
 
-void Tfm_Dictionary::ShowEditForm(int Mode, const QString &ID, const QString &CallerName)
+void Tfm_Dictionary::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)
 {
     auto *dlg = new Tfm_DictionaryEdit(this);
     dlg->CallerName = CallerName;

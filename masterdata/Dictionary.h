@@ -22,7 +22,7 @@ public:
     bool chooseCategory(const QString &code);
 
     void LoadList() override;
-    void ShowEditForm(int Mode, const QString &ID, const QString &CallerName) override;
+    void ShowEditForm(int Mode, qint64 ID, const QString &CallerName) override;
     bool CheckBeforeDelete() override;
     void DefineReportVariables() override;
     void SetReportVariables() override;

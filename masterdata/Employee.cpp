@@ -112,7 +112,7 @@ void Tfm_Employee::LoadList()
                QStringLiteral(" order by A.code"));
 }
 
-void Tfm_Employee::ShowEditForm(int Mode, const QString &ID, const QString &CallerName)
+void Tfm_Employee::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)
 {
     auto *dlg = new Tfm_EmployeeEdit(this);
     dlg->CallerName = CallerName;

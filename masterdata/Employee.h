@@ -22,7 +22,7 @@ public:
     TTreeModel *qry_Dept;
 
     void LoadList() override;
-    void ShowEditForm(int Mode, const QString &ID, const QString &CallerName) override;
+    void ShowEditForm(int Mode, qint64 ID, const QString &CallerName) override;
     bool CheckBeforeDelete() override;
 
     // The chosen department's record in qry_Dept; -1 when none or the root "部门信息" is chosen.

@@ -193,12 +193,11 @@ QList<QPair<QString, QString>> Inport::ColumnMap(const QList<QPair<QString, QStr
 
 QString Inport::InsertSql(const QString &table, const QList<QPair<QString, QString>> &map)
 {
-    QStringList cols, marks;
-    for (const auto &m : map) {
+    QStringList cols;
+    for (const auto &m : map)
         cols << m.first;
-        marks << QStringLiteral("?");
-    }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, cols.join(QLatin1Char(',')), Tfm_DM::placeholders(int(cols.size())));
 }
 
 bool Inport::RowNumber(const QString &text, int *value, QString *error)

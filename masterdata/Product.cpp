@@ -123,7 +123,7 @@ void Tfm_Product::LoadList()
     ReopenList(ListSql, QStringLiteral(" order by A.code"));
 }
 
-void Tfm_Product::ShowEditForm(int Mode, const QString &ID, const QString &CallerName)
+void Tfm_Product::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)
 {
     auto *dlg = new Tfm_ProductEdit(this);
     dlg->CallerName = CallerName;

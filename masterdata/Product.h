@@ -29,7 +29,7 @@ public:
     TGridFooter *gd_ListFooter; // the row count under the code column
 
     void LoadList() override;
-    void ShowEditForm(int Mode, const QString &ID, const QString &CallerName) override;
+    void ShowEditForm(int Mode, qint64 ID, const QString &CallerName) override;
     bool CheckBeforeDelete() override;
 
     int chosenClass() const;                   // record in qry_Dept; -1 for none or the root

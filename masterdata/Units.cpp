@@ -122,7 +122,7 @@ void Tfm_Units::LoadList()
     ReopenList(ListSql, QStringLiteral(" order by A.code"));
 }
 
-void Tfm_Units::ShowEditForm(int Mode, const QString &ID, const QString &CallerName)
+void Tfm_Units::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)
 {
     auto *dlg = new Tfm_UnitsEdit(this);
     dlg->CallerName = CallerName;

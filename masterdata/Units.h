@@ -27,7 +27,7 @@ public:
     TGridFooter *gd_ListFooter; // the row count under the code column
 
     void LoadList() override;
-    void ShowEditForm(int Mode, const QString &ID, const QString &CallerName) override;
+    void ShowEditForm(int Mode, qint64 ID, const QString &CallerName) override;
     bool CheckBeforeDelete() override;
 
     // The filter tail of the list: chosen class, search, stopped records.

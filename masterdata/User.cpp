@@ -66,7 +66,7 @@ void Tfm_User::LoadList()
     ReopenList(QStringLiteral("select A.* from tUser A"), QStringLiteral(" order by A.optcode"));
 }
 
-void Tfm_User::ShowEditForm(int Mode, const QString &ID, const QString &CallerName)
+void Tfm_User::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)
 {
     auto *dlg = new Tfm_UserEdit(this);
     dlg->CallerName = CallerName;
@@ -117,7 +117,7 @@ void Tfm_User::act_AuthExecute()
     auto *dlg = new Tfm_UserEdit(this);
     dlg->CallerName = objectName();
     dlg->EditMode = 2;
-    dlg->RecordID = currentText(QStringLiteral("Autoid"));
+    dlg->RecordID = currentID();
     dlg->ShowRightsPageOnly();
     ShowEditDialog(dlg);
 }

@@ -16,7 +16,7 @@ public:
     QAction *act_Auth;
 
     void LoadList() override;
-    void ShowEditForm(int Mode, const QString &ID, const QString &CallerName) override;
+    void ShowEditForm(int Mode, qint64 ID, const QString &CallerName) override;
     bool CheckBeforeDelete() override;
 
     static const QString StopClause;

@@ -458,7 +458,7 @@ void Tfm_UserEdit::navigate(Move move)
     list->setMultiSelect(false);
     list->setCurrentRecord(list->qry_List->recordOfRow(target));
     list->setMultiSelect(true);
-    RecordID = list->currentText(QStringLiteral("AutoID"));
+    RecordID = list->currentID();
     LoadRecord();
     protectRecord();
     pg_RoleChange();

@@ -49,9 +49,9 @@ inline void enter(QWidget *dlg, const char *name, const QString &field, const QS
 
 // A record dialog of class D shown in Mode for the record Id, after Setup (tree parents, categories).
 template <class D>
-std::function<QWidget *(int, const QString &)> opener(std::function<void(D *)> Setup = {})
+std::function<QWidget *(int, qint64)> opener(std::function<void(D *)> Setup = {})
 {
-    return [Setup](int Mode, const QString &Id) -> QWidget * {
+    return [Setup](int Mode, qint64 Id) -> QWidget * {
         auto *dlg = new D;
         dlg->EditMode = Mode;
         dlg->RecordID = Id;
@@ -64,12 +64,12 @@ std::function<QWidget *(int, const QString &)> opener(std::function<void(D *)> S
 
 // Codes and names are stored trimmed: "K9 " is kept as "K9", the record saves again instead of
 // being its own duplicate, and "k9" is refused as the duplicate (when DuplicateText is given).
-// Open(mode, id) shows the dialog in add (1, "-1") or edit (2, autoid) mode.
-inline void codeStoredTrimmed(const std::function<QWidget *(int mode, const QString &id)> &Open, const QString &Table,
+// Open(mode, id) shows the dialog in add (1, -1) or edit (2, autoid) mode.
+inline void codeStoredTrimmed(const std::function<QWidget *(int mode, qint64 id)> &Open, const QString &Table,
                               const QString &CodeField, const QString &NameField, const QString &DuplicateText)
 {
     MsgRecorder rec;
-    QPointer<QWidget> dlg = Open(1, QStringLiteral("-1"));
+    QPointer<QWidget> dlg = Open(1, -1);
     QVERIFY(box(dlg, "edt_Code") && box(dlg, "edt_Name"));
     enter(dlg, "edt_Code", CodeField, QStringLiteral("K9 "), true);
     enter(dlg, "edt_Name", NameField, QStringLiteral(" 甲乙 "), true);
@@ -86,7 +86,7 @@ inline void codeStoredTrimmed(const std::function<QWidget *(int mode, const QStr
     QCOMPARE(r.value(0, QStringLiteral("n")).toString(), QStringLiteral("甲乙"));
 
     rec.clear();
-    dlg = Open(2, r.text(0, QStringLiteral("autoid")));
+    dlg = Open(2, r.integer(0, QStringLiteral("autoid")));
     enter(dlg, "edt_Name", NameField, QStringLiteral("丙"), false);
     dlg->findChild<QPushButton *>(QStringLiteral("btn_Save"))->click();
     QCOMPARE(rec.texts, QStringList{QStringLiteral("操作成功!")});
@@ -96,7 +96,7 @@ inline void codeStoredTrimmed(const std::function<QWidget *(int mode, const QStr
     if (DuplicateText.isEmpty())
         return;
     rec.clear();
-    dlg = Open(1, QStringLiteral("-1"));
+    dlg = Open(1, -1);
     enter(dlg, "edt_Code", CodeField, QStringLiteral("k9"), true);
     enter(dlg, "edt_Name", NameField, QStringLiteral("别的"), true);
     dlg->findChild<QPushButton *>(QStringLiteral("btn_Save"))->click();

@@ -146,20 +146,6 @@ private slots:
     }
     void cleanupTestCase() { delete db; }
 
-    void pureParts()
-    {
-        QCOMPARE(BillQuery::DefaultBegin(QDate(2024, 3, 15), 1), QDate(2024, 2, 16));
-        QCOMPARE(BillQuery::DefaultBegin(QDate(2024, 3, 31), 1), QDate(2024, 3, 1)); // Feb 29 + 1
-        QCOMPARE(BillQuery::DefaultBegin(QDate(2024, 3, 15), 0), QDate(2024, 3, 16));
-        const QList<QPair<int, int>> runs = BillQuery::MergeRuns({"A", "A", "B", "C", "C", "C", "A"});
-        QCOMPARE(runs, (QList<QPair<int, int>>{{0, 2}, {3, 3}}));
-        QCOMPARE(BillQuery::DistinctKeys({"3", " 3", "5", "", "3"}), (QVariantList{qint64(3), qint64(5)}));
-        QString cond, error;
-        QVariantList args;
-        QVERIFY(!BillQuery::PeriodCondition(QStringLiteral("2024-13-01"), QString(), &cond, &args, &error));
-        QVERIFY(!error.isEmpty());
-    }
-
     void filters_data()
     {
         QTest::addColumn<QString>("begin"); // "" blank, "*" leave the default

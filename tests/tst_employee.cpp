@@ -277,7 +277,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = 1;
-        dlg->RecordID = QStringLiteral("-1");
+        dlg->RecordID = -1;
         dlg->show();
         QCOMPARE(dlg->edt_Code->text(), code);
         QVERIFY(!dlg->chk_Stop->isChecked());
@@ -317,7 +317,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = mode;
-        dlg->RecordID = mode == 1 ? QStringLiteral("-1") : QString::number(id);
+        dlg->RecordID = mode == 1 ? -1 : id;
         dlg->show();
         if (mode == 2)
             QVERIFY(dlg->edt_Code->isReadOnly());
@@ -408,7 +408,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = 2;
-        dlg->RecordID = QString::number(id);
+        dlg->RecordID = id;
         dlg->show();
         QCOMPARE(dlg->edt_Deptname->text(), QStringLiteral("财务部"));
         if (typed == QLatin1String("<button>"))
@@ -455,7 +455,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = 2;
-        dlg->RecordID = QString::number(id);
+        dlg->RecordID = id;
         dlg->show();
         QCOMPARE(dlg->birthday(), stored);
         if (entered == stored && stored.year() <= 1900) {
@@ -496,7 +496,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = 1;
-        dlg->RecordID = QStringLiteral("-1");
+        dlg->RecordID = -1;
         dlg->show();
         QApplication::setActiveWindow(dlg);
         QVERIFY(dlg->birthday().isNull());
@@ -521,7 +521,7 @@ private slots:
         QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tEmployee SET sex=? WHERE autoid=?"), {QStringLiteral("男"), id}));
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = 0;
-        dlg->RecordID = QString::number(id);
+        dlg->RecordID = id;
         dlg->show();
         QCOMPARE(dlg->edt_Deptname->text(), QStringLiteral("销售一组"));
         QCOMPARE(dlg->cmb_Sex->currentText(), QStringLiteral("男"));

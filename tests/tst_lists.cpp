@@ -446,7 +446,7 @@ private slots:
         QPointer<Tfm_DictionaryEdit> dlg = area.findChild<Tfm_DictionaryEdit *>();
         QVERIFY(dlg);
         QCOMPARE(dlg->EditMode, 1);
-        QCOMPARE(dlg->RecordID, QStringLiteral("-1"));
+        QCOMPARE(dlg->RecordID, qint64(-1));
         QCOMPARE(dlg->CategoryCode, 3);
         QCOMPARE(dlg->PageControl1->tabText(0), QStringLiteral("商品品牌"));
         QCOMPARE(dlg->edt_Code->text(), QStringLiteral("04"));
@@ -627,7 +627,7 @@ private slots:
         auto *dlg = new Tfm_DictionaryEdit;
         QPointer<Tfm_DictionaryEdit> guard(dlg);
         dlg->EditMode = 2;
-        dlg->RecordID = QStringLiteral("  %1 ").arg(id); // blanks around the id load the same record
+        dlg->RecordID = id;
         dlg->show();
         QCOMPARE(dlg->edt_Name->text(), QStringLiteral("原名"));
         QVERIFY(fm_DM->exec(elsewhere, {id}));
@@ -656,7 +656,7 @@ private slots:
         auto *dlg = new Tfm_DictionaryEdit;
         QPointer<Tfm_DictionaryEdit> guard(dlg);
         dlg->EditMode = 1;
-        dlg->RecordID = QStringLiteral("-1");
+        dlg->RecordID = -1;
         dlg->CategoryCode = 23;
         dlg->setModal(true);
         dlg->show();
@@ -706,7 +706,7 @@ private slots:
         resetBase();
         auto *dlg = new Tfm_DictionaryEdit;
         dlg->EditMode = 2;
-        dlg->RecordID = QStringLiteral("-1");
+        dlg->RecordID = -1;
         dlg->dst_List->CommandText = QStringLiteral("select * from tNoSuchTable where autoid=?");
         MsgRecorder rec;
         dlg->show();
@@ -902,7 +902,7 @@ private slots:
         auto *dlg = new Tfm_DictionaryEdit;
         QPointer<Tfm_DictionaryEdit> guard(dlg);
         dlg->EditMode = 2;
-        dlg->RecordID = QString::number(id);
+        dlg->RecordID = id;
         dlg->show();
         MsgRecorder rec;
         if (goneBeforeOpen) {

@@ -82,7 +82,7 @@ Tfm_ProductEdit *openDialog(int mode, qint64 id)
 {
     auto *dlg = new Tfm_ProductEdit;
     dlg->EditMode = mode;
-    dlg->RecordID = mode == 1 ? QStringLiteral("-1") : QString::number(id);
+    dlg->RecordID = mode == 1 ? -1 : id;
     dlg->show();
     return dlg;
 }
@@ -375,7 +375,7 @@ private slots:
     void codeStoredTrimmed()
     {
         seed();
-        EditCases::codeStoredTrimmed([](int mode, const QString &id) { return openDialog(mode, id.toLongLong()); },
+        EditCases::codeStoredTrimmed([](int mode, qint64 id) { return openDialog(mode, id); },
                                      QStringLiteral("tProduct"), QStringLiteral("code"), QStringLiteral("name"),
                                      QStringLiteral("对不起,该物品编码已存在!"));
     }

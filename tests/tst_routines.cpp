@@ -34,6 +34,12 @@ private slots:
     void scrambler();
     void passwordHash();
     void transactionGuard();
+    void placeholders_data();
+    void placeholders();
+    void deleteByKeys_data();
+    void deleteByKeys();
+    void deleteByKeysRefusesNames_data();
+    void deleteByKeysRefusesNames();
     void keepAliveTick();
     void controlCharsNeverReachTheDatabase();
 
@@ -350,6 +356,133 @@ void tst_routines::transactionGuard()
         QVERIFY(!fm_DM->exec(ins, {QStringLiteral("TX2"), QStringLiteral("duplicate")}));
     }
     QCOMPARE(fm_DM->query(count).integer(0, QStringLiteral("n")), 1);
+}
+
+void tst_routines::placeholders_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("marks");
+    QTest::newRow("none") << 0 << "";
+    QTest::newRow("negative") << -3 << "";
+    QTest::newRow("one") << 1 << "?";
+    QTest::newRow("three") << 3 << "?,?,?";
+}
+
+void tst_routines::placeholders()
+{
+    QFETCH(int, n);
+    QFETCH(QString, marks);
+    QCOMPARE(Tfm_DM::placeholders(n), marks);
+}
+
+void tst_routines::deleteByKeys_data()
+{
+    QTest::addColumn<int>("rows");   // units added
+    QTest::addColumn<int>("deleted"); // the first ones of them deleted by key
+    QTest::newRow("no keys") << 3 << 0;
+    QTest::newRow("one") << 3 << 1;
+    QTest::newRow("one chunk") << Tfm_DM::KeyChunk + 2 << Tfm_DM::KeyChunk;
+    QTest::newRow("one past a chunk") << Tfm_DM::KeyChunk + 2 << Tfm_DM::KeyChunk + 1;
+    QTest::newRow("several chunks") << 2 * Tfm_DM::KeyChunk + 203 << 2 * Tfm_DM::KeyChunk + 201;
+}
+
+// Keys in chunks: exactly the rows named go, the others stay, and the returned column holds the
+// deleted rows' values whatever the number of statements.
+void tst_routines::deleteByKeys()
+{
+    QFETCH(int, rows);
+    QFETCH(int, deleted);
+    QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tUnit WHERE code LIKE 'DK%'")));
+    QVector<QVariantList> values;
+    for (int i = 0; i < rows; ++i)
+        values << QVariantList{QStringLiteral("DK%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("n")};
+    QString error;
+    QVERIFY2(fm_DM->execBatch(QStringLiteral("INSERT INTO tUnit (code,name) VALUES (?,?)"), values, &error),
+             qPrintable(error));
+    const DbResult all = fm_DM->query(QStringLiteral("SELECT autoid,code FROM tUnit WHERE code LIKE 'DK%' ORDER BY code"));
+    QCOMPARE(all.size(), rows);
+    QVariantList keys;
+    QStringList codes;
+    for (int i = 0; i < deleted; ++i) {
+        keys << all.id(i, QStringLiteral("autoid"));
+        codes << all.text(i, QStringLiteral("code"));
+    }
+    QVariantList returned;
+    {
+        DbTransaction t;
+        QVERIFY(fm_DM->deleteByKeys(QStringLiteral("tUnit"), QStringLiteral("autoid"), keys, &error,
+                                    QStringLiteral("code"), &returned));
+        QVERIFY2(t.commit(), qPrintable(t.error()));
+    }
+    QStringList got;
+    for (const QVariant &v : returned)
+        got << v.toString().trimmed();
+    got.sort();
+    QCOMPARE(got, codes);
+    const DbResult left = fm_DM->query(QStringLiteral("SELECT code FROM tUnit WHERE code LIKE 'DK%' ORDER BY code"));
+    QCOMPARE(left.size(), rows - deleted);
+    if (!left.isEmpty())
+        QCOMPARE(left.text(0, QStringLiteral("code")), all.text(deleted, QStringLiteral("code")));
+
+    // A chunk that fails leaves the chunks before it to the caller's transaction, which undoes them.
+    if (rows - deleted > 1) {
+        const DbResult rest = fm_DM->query(QStringLiteral("SELECT autoid,code FROM tUnit WHERE code LIKE 'DK%' ORDER BY code"));
+        const QString kept = rest.text(rest.size() - 1, QStringLiteral("code"));
+        const bool pg = TestDb::engine() == DbDriver::PostgreSQL;
+        if (pg) {
+            QVERIFY(fm_DM->exec(QStringLiteral("CREATE FUNCTION keep_unit() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                               "IF OLD.code = '%1' THEN RAISE EXCEPTION 'kept'; END IF; RETURN OLD; END $$")
+                                    .arg(kept)));
+            QVERIFY(fm_DM->exec(QStringLiteral(
+                "CREATE TRIGGER keep_unit BEFORE DELETE ON tUnit FOR EACH ROW EXECUTE FUNCTION keep_unit()")));
+        } else {
+            QVERIFY(fm_DM->exec(QStringLiteral("CREATE TRIGGER keep_unit BEFORE DELETE ON tUnit WHEN OLD.code='%1' "
+                                               "BEGIN SELECT RAISE(ABORT,'kept'); END")
+                                    .arg(kept)));
+        }
+        QVariantList restKeys;
+        for (int i = 0; i < rest.size() - 1; ++i)
+            restKeys << rest.id(i, QStringLiteral("autoid"));
+        while (restKeys.size() < Tfm_DM::KeyChunk)
+            restKeys << qint64(-1); // the first chunk deletes the others...
+        restKeys << rest.id(rest.size() - 1, QStringLiteral("autoid")); // ...the second one fails
+        {
+            DbTransaction t;
+            QVERIFY(!fm_DM->deleteByKeys(QStringLiteral("tUnit"), QStringLiteral("autoid"), restKeys, &error));
+            QVERIFY2(error.contains(QStringLiteral("kept")), qPrintable(error));
+        }
+        QVERIFY(fm_DM->exec(QStringLiteral("DROP TRIGGER keep_unit") + (pg ? QStringLiteral(" ON tUnit") : QString())));
+        if (pg)
+            QVERIFY(fm_DM->exec(QStringLiteral("DROP FUNCTION keep_unit()")));
+        QCOMPARE(fm_DM->query(QStringLiteral("SELECT code FROM tUnit WHERE code LIKE 'DK%'")).size(), rows - deleted);
+    }
+}
+
+void tst_routines::deleteByKeysRefusesNames_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("returning");
+    QTest::newRow("table") << "tUnit; DELETE FROM tUser" << "autoid" << "";
+    QTest::newRow("key") << "tUnit" << "autoid IN (SELECT autoid FROM tUnit) OR autoid" << "";
+    QTest::newRow("returning") << "tUnit" << "autoid" << "*";
+}
+
+// Names that are no plain names never reach a statement: nothing is deleted.
+void tst_routines::deleteByKeysRefusesNames()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, returning);
+    QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tUnit (code,name) VALUES ('DN1','n')")));
+    const qint64 id = fm_DM->query(QStringLiteral("SELECT autoid FROM tUnit WHERE code='DN1'")).id(0, QStringLiteral("autoid"));
+    QVERIFY(id > 0);
+    QString error;
+    QVariantList returned;
+    QVERIFY(!fm_DM->deleteByKeys(table, key, {id}, &error, returning, &returned));
+    QCOMPARE(error, QStringLiteral("invalid table name"));
+    QCOMPARE(fm_DM->query(QStringLiteral("SELECT 1 FROM tUnit WHERE code='DN1'")).size(), 1);
+    QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tUnit WHERE code='DN1'")));
 }
 
 void tst_routines::keepAliveTick()

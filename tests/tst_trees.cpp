@@ -421,7 +421,7 @@ private slots:
         QCOMPARE(dlg ? dlg->EditMode : -1, openedMode);
         if (dlg) {
             QCOMPARE(dlg->CallerName, QStringLiteral("fm_Deptchild"));
-            QCOMPARE(dlg->RecordID, openedMode == 1 ? QStringLiteral("-1") : current);
+            QCOMPARE(dlg->RecordID, openedMode == 1 ? -1 : current.toLongLong());
             dlg->close();
         }
         if (command == QLatin1String("delete") && messages.size() == 2)

@@ -327,7 +327,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
         dlg->EditMode = 1;
-        dlg->RecordID = QStringLiteral("-1");
+        dlg->RecordID = -1;
         dlg->show();
         QVERIFY(dlg->windowTitle().isEmpty());
         QCOMPARE(dlg->edt_Code->text(), code);
@@ -367,7 +367,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
         dlg->EditMode = mode;
-        dlg->RecordID = mode == 1 ? QStringLiteral("-1") : QString::number(id);
+        dlg->RecordID = mode == 1 ? -1 : id;
         dlg->show();
         if (mode == 2)
             QVERIFY(dlg->edt_Code->isReadOnly());
@@ -471,7 +471,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
         dlg->EditMode = 2;
-        dlg->RecordID = QStringLiteral(" %1 ").arg(id);
+        dlg->RecordID = id;
         dlg->show();
         QCOMPARE(dlg->edt_Name->text(), QStringLiteral("导入客户"));
         dlg->edt_Name->selectAll();
@@ -519,7 +519,7 @@ private slots:
         MsgRecorder rec;
         QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
         dlg->EditMode = 2;
-        dlg->RecordID = QString::number(id);
+        dlg->RecordID = id;
         dlg->show();
         QCOMPARE(dlg->edt_Typename->text(), QStringLiteral("供应商"));
         if (typed == QLatin1String("<button>"))
@@ -541,7 +541,7 @@ private slots:
         const qint64 id = unit(QStringLiteral("D02")).integer(0, QStringLiteral("autoid"));
         QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
         dlg->EditMode = 0;
-        dlg->RecordID = QString::number(id);
+        dlg->RecordID = id;
         dlg->show();
         QCOMPARE(dlg->edt_Code->text(), QStringLiteral("D02"));
         QCOMPARE(dlg->edt_Typename->text(), QStringLiteral("零售客户"));

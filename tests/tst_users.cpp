@@ -398,7 +398,7 @@ private slots:
         QPointer<Tfm_UserEdit> dlg = w.dialog();
         QVERIFY(dlg);
         QCOMPARE(dlg->EditMode, 1);
-        QCOMPARE(dlg->RecordID, QStringLiteral("-1"));
+        QCOMPARE(dlg->RecordID, qint64(-1));
         QCOMPARE(dlg->CallerName, QStringLiteral("fm_Userchild"));
         QCOMPARE(dlg->objectName(), QStringLiteral("fm_UserEdit"));
         // The rights are set only for a saved user; the code comes from the picker alone.
@@ -680,7 +680,7 @@ private slots:
         QVERIFY(dlg);
         QCOMPARE(dlg->EditMode, 2);
         QCOMPARE(dlg->CallerName, QStringLiteral("fm_Userchild"));
-        QCOMPARE(dlg->RecordID, w.list->currentText(QStringLiteral("Autoid")));
+        QCOMPARE(dlg->RecordID, w.list->currentText(QStringLiteral("Autoid")).toLongLong());
         QVERIFY(dlg->rightsPageActive());
         QVERIFY(!dlg->pg_Role->isTabVisible(dlg->pg_Role->indexOf(dlg->TabSheet1)));
         QCOMPARE(dlg->trv_Auth->topLevelItem(0)->text(0), QStringLiteral("用户权限〖O'Brien张三〗"));
@@ -875,7 +875,7 @@ private slots:
         QVERIFY(rec.texts.isEmpty());
         QCOMPARE(dlg->edt_Code->text(), QStringLiteral("E001"));
         QCOMPARE(w.list->currentText(QStringLiteral("OptCode")), QStringLiteral("E001"));
-        QCOMPARE(dlg->RecordID, w.list->currentText(QStringLiteral("AutoID")));
+        QCOMPARE(dlg->RecordID, w.list->currentText(QStringLiteral("AutoID")).toLongLong());
         QVERIFY(dlg->edt_Code->isReadOnly() && !dlg->chk_Admin->isEnabled()); // still read-only
 
         // On the rights page each move shows the rights of the record moved to.

@@ -1,0 +1,213 @@
+#include "GridPanel.h"
+
+#include "GridFooter.h"
+#include "GridStorage.h"
+#include "ReportCommands.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTableView>
+
+// ---- TSavedLayout --------------------------------------------------------------------------------
+
+TSavedLayout::TSavedLayout(QTableView *view, QWidget *window)
+    : QObject(view)
+    , m_view(view)
+    , m_window(window)
+{
+    QHeaderView *header = view->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, [this] { m_changed = true; });
+    connect(header, &QHeaderView::sectionMoved, this, [this] { m_changed = true; });
+    installHeaderMenu(window, header, [this] {
+        if (visibleColumns() != m_visibleAtShow)
+            m_changed = true;
+    });
+}
+
+void TSavedLayout::restore()
+{
+    TGirdStorage::RestoreGridViewLayout(m_view, m_window->objectName() + m_view->objectName());
+}
+
+void TSavedLayout::resetChanged()
+{
+    m_changed = false;
+    m_visibleAtShow = visibleColumns();
+}
+
+void TSavedLayout::save()
+{
+    if (visibleColumns() != m_visibleAtShow)
+        m_changed = true;
+    if (!m_changed)
+        return;
+    m_changed = false;
+    TGirdStorage storage;
+    storage.FormName = m_window->objectName();
+    storage.GridView = m_view;
+    storage.FileName = m_window->objectName() + m_view->objectName();
+    storage.SaveGridViewLayout();
+}
+
+int TSavedLayout::visibleColumns() const
+{
+    int n = 0;
+    for (int i = 0; i < m_view->horizontalHeader()->count(); ++i)
+        n += m_view->isColumnHidden(i) ? 0 : 1;
+    return n;
+}
+
+void TSavedLayout::installHeaderMenu(QWidget *owner, QHeaderView *header, const std::function<void()> &changed)
+{
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(header, &QHeaderView::customContextMenuRequested, owner, [owner, header, changed](const QPoint &pos) {
+        QMenu menu(owner);
+        int visible = 0;
+        for (int i = 0; i < header->count(); ++i)
+            visible += header->isSectionHidden(i) ? 0 : 1;
+        for (int i = 0; i < header->count(); ++i) {
+            QAction *a = menu.addAction(header->model()->headerData(i, Qt::Horizontal).toString());
+            a->setCheckable(true);
+            a->setChecked(!header->isSectionHidden(i));
+            // The last shown column stays.
+            a->setEnabled(header->isSectionHidden(i) || visible > 1);
+            QObject::connect(a, &QAction::toggled, header, [header, i, changed](bool on) {
+                header->setSectionHidden(i, !on);
+                changed();
+            });
+        }
+        menu.exec(header->mapToGlobal(pos));
+    });
+}
+
+// ---- TGridPanel ----------------------------------------------------------------------------------
+
+TGridPanel::TGridPanel(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{
+    m_model = new TListModel(window);
+    m_model->setObjectName(QStringLiteral("qry_List"));
+    m_view = new QTableView(window);
+    m_view->setObjectName(QStringLiteral("gd_List"));
+    m_view->setModel(m_model);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setSortingEnabled(true);
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSectionsMovable(true);
+    header->setStretchLastSection(false);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(22);
+    m_view->setWordWrap(false);
+    m_layout = new TSavedLayout(m_view, window);
+}
+
+TGridFooter *TGridPanel::addFooter()
+{
+    auto *f = new TGridFooter(m_view, m_model, m_window);
+    f->setObjectName(m_view->objectName() + QStringLiteral("Footer"));
+    return f;
+}
+
+TGridFooter *TGridPanel::footer() const
+{
+    // A list may place its footer itself (beside a class tree); it carries the same name.
+    return m_window->findChild<TGridFooter *>(m_view->objectName() + QStringLiteral("Footer"));
+}
+
+void TGridPanel::setColumns(const QList<TListColumn> &columns)
+{
+    m_model->setColumns(columns);
+    const QSignalBlocker block(m_view->horizontalHeader());
+    for (int i = 0; i < columns.size(); ++i)
+        m_view->setColumnWidth(i, columns[i].Width);
+}
+
+int TGridPanel::currentRecord() const
+{
+    const QModelIndex i = m_view->selectionModel()->currentIndex();
+    return i.isValid() ? m_model->recordOfRow(i.row()) : -1;
+}
+
+bool TGridPanel::setCurrentRecord(int record)
+{
+    const int row = m_model->rowOfRecord(record);
+    if (row < 0)
+        return false;
+    const QModelIndex i = m_model->index(row, 0);
+    m_view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(i);
+    return true;
+}
+
+bool TGridPanel::focusRecord(int record)
+{
+    const int row = m_model->rowOfRecord(record);
+    if (row < 0)
+        return false;
+    const QModelIndex i = m_model->index(row, 0);
+    m_view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+    m_view->scrollTo(i);
+    return true;
+}
+
+QList<int> TGridPanel::selectedRecords() const
+{
+    return SelectedRecords(m_view, m_model);
+}
+
+void TGridPanel::selectRecords(const QList<int> &records)
+{
+    SelectRecords(m_view, m_model, records);
+}
+
+void TGridPanel::setMultiSelect(bool on)
+{
+    m_view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool TGridPanel::multiSelect() const
+{
+    return m_view->selectionMode() == QAbstractItemView::ExtendedSelection;
+}
+
+qint64 TGridPanel::id(int record, const QString &field) const
+{
+    if (!m_model->isOpen() || record < 0 || record >= m_model->result().size())
+        return -1;
+    return m_model->result().id(record, field);
+}
+
+void TGridPanel::setResult(DbResult &&result)
+{
+    m_model->setResult(std::move(result));
+    const QHeaderView *h = m_view->horizontalHeader();
+    if (h->sortIndicatorSection() >= 0 && h->sortIndicatorSection() < m_model->columnCount())
+        m_model->sort(h->sortIndicatorSection(), h->sortIndicatorOrder());
+    if (m_model->rowCount() > 0)
+        setCurrentRecord(m_model->recordOfRow(0));
+}
+
+void TGridPanel::unsort()
+{
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_model->unsort();
+}
+
+void TGridPanel::exportGrid(const QString &right, const QString &moduleName, const ListExport::ChooseFile &choose)
+{
+    ListExport::ExportGrid(m_window, right, moduleName, m_view, m_model, footer(), choose);
+}
+
+void TGridPanel::attachReport(TReportCommands *report)
+{
+    report->DataOpen = [this] { return m_model->isOpen(); };
+    report->DataCount = [this] { return m_model->isOpen() ? m_model->result().size() : 0; };
+    report->MultiSelect = [this](bool on) { setMultiSelect(on); };
+}
