@@ -33,11 +33,6 @@ public:
     // The right code of each gated action.
     static const QList<QPair<QString, QString>> &GatedActions(); // (action objectName, right code)
 
-    // The file choices of backup (folder and proposed name given) and restore (folder given); an
-    // empty answer is a cancel. File dialogs by default; tests answer them directly.
-    std::function<QString(const QString &folder, const QString &fileName)> chooseBackupFile;
-    std::function<QString(const QString &folder)> chooseRestoreFile;
-
     // Opens or brings forward the MDI child of a form ("fm_Dept" gives the child fm_Deptchild).
     QWidget *ShowMDIChild(const QString &FormName);
     static bool DeleteFolder(const QString &Path);
@@ -77,8 +72,6 @@ private:
     QAction *makeAction(const char *name, const QString &caption, void (Tfm_Main::*slot)());
     void openMdiList(const QString &formName, const QString &rightCode);
     void showModal(const QString &formName);
-    QString chooseBackupFileByDialog(const QString &folder, const QString &fileName);
-    QString chooseRestoreFileByDialog(const QString &folder);
     void loadRights();
     void barlst_WindowGetData();
     static bool isNavigate(const QWidget *w);

@@ -1,12 +1,12 @@
 #include "ListExport.h"
 
 #include "AppPaths.h"
-#include "AppWindows.h"
 #include "DM.h"
 #include "Global.h"
 #include "GridFooter.h"
 #include "ListModel.h"
 #include "Msg.h"
+#include "Prompt.h"
 
 #include <QApplication>
 #include <QDate>
@@ -162,8 +162,14 @@ void write(QWidget *owner, const QString &file, const ExcelExport::Sheet &sheet)
 QString ChooseFileByDialog(QWidget *owner, const QString &folder, const QString &fileName)
 {
     // The flat lists ask their own overwrite question.
-    return AppWindows::chooseSaveFile(owner, QStringLiteral("SaveDialog1"), folder, fileName, QStringLiteral("xlsx"),
-                                      QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    FileChoice choice;
+    choice.Save = true;
+    choice.DialogName = QStringLiteral("SaveDialog1");
+    choice.Folder = folder;
+    choice.FileName = fileName;
+    choice.Suffix = QStringLiteral("xlsx");
+    choice.Filter = QStringLiteral("Excel 工作簿 (*.xlsx)");
+    return Prompt::chooseFile(owner, choice);
 }
 
 QString ProposedName(const QString &ModuleName)

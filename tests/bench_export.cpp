@@ -99,7 +99,7 @@ int main(int argc, char **argv)
                                         "'浙江', (i % 1000) + 0.25, 0, CASE WHEN i % 7 = 0 THEN '=备注' || i ELSE '' END FROM n")
                                  .arg(Rows)))
         return 1;
-    MsgRecorder answers; // "导出完成!" is recorded, not shown
+    TestPrompter answers; // "导出完成!" is recorded, not shown
 
     Tfm_Product list;
     list.setObjectName(QStringLiteral("fm_Productchild"));

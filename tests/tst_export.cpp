@@ -468,7 +468,7 @@ private slots:
         QFETCH(QList<QStringList>, texts);
         QFETCH(QList<QList<int>>, types);
         std::unique_ptr<QWidget> w = openHost(host);
-        MsgRecorder rec;
+        TestPrompter rec;
 
         // The user's place in the list: a current row and a selection.
         QAbstractItemView *view = viewOf(w.get());
@@ -561,7 +561,7 @@ private slots:
                 QCOMPARE(core->listCount(), 0);
             }
         }
-        MsgRecorder rec;
+        TestPrompter rec;
         bool wasAsked = false;
         const QString target = tmp.filePath(host + state + QStringLiteral(".xlsx"));
         *chooserOf(w.get()) = [&](const QString &, const QString &) {
@@ -600,7 +600,7 @@ private slots:
         const QString target = tmp.filePath(QStringLiteral("exists.xlsx"));
         const QByteArray old("the old workbook");
         QVERIFY(writeFile(target, old));
-        MsgRecorder rec;
+        TestPrompter rec;
         rec.answers = answers;
         // Chosen as ".xls": the question is about the file that is written.
         *chooserOf(w.get()) = [&](const QString &, const QString &) { return tmp.filePath(QStringLiteral("exists.xls")); };
@@ -635,7 +635,7 @@ private slots:
         QString target;
         QVERIFY(makeTarget(dir.path(), kind, &target));
         const QStringList before = entries(dir.path());
-        MsgRecorder rec;
+        TestPrompter rec;
         *chooserOf(w.get()) = [&](const QString &, const QString &) { return target; };
         w->findChild<QAction *>(QStringLiteral("btn_Export"))->trigger();
         QVERIFY(!rec.texts.isEmpty());

@@ -100,7 +100,7 @@ private slots:
 
 private:
     std::unique_ptr<TestDb> db;
-    std::unique_ptr<MsgRecorder> msgs;
+    std::unique_ptr<TestPrompter> msgs;
     qint64 addUser(const QString &code, const QString &name, const QString &password, int stop, int admin);
 };
 
@@ -113,7 +113,7 @@ void tst_login::init()
     QString error;
     QVERIFY2(db->setUp(&error), qPrintable(error));
     writeConnect(db->params, db->params.database, db->params.password);
-    msgs = std::make_unique<MsgRecorder>();
+    msgs = std::make_unique<TestPrompter>();
 }
 
 void tst_login::cleanup()
