@@ -650,8 +650,7 @@ void Tfm_BaseOperate::act_UnsortExecute()
 void Tfm_BaseOperate::btn_ExportClick()
 {
     // The flat lists' export on this window's own grid, footer sums included.
-    ListExport::ExportGrid(this, RightCode + QStringLiteral("08"), ModuleName, gd_List, qry_List, gd_ListFooter,
-                           chooseExportFile);
+    ListExport::ExportGrid(this, RightCode + QStringLiteral("08"), ModuleName, gd_List, qry_List, gd_ListFooter);
 }
 
 void Tfm_BaseOperate::act_ExitExecute()

@@ -91,9 +91,6 @@ public:
     virtual void DefineReportVariables();
     virtual void SetReportVariables();
 
-    // The export's save dialog (SaveDialog1); empty opens the file dialog, tests answer it directly.
-    ListExport::ChooseFile chooseExportFile;
-
     TListModel *qry_List;
     QTableView *gd_List;
     TGridFooter *gd_ListFooter;

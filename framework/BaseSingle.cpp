@@ -260,5 +260,5 @@ void Tfm_BaseSingle::btn_ExportClick()
 {
     // Lists with a summary row under the grid (products, partners) write it as the last row.
     ListExport::ExportGrid(this, RightCode + QStringLiteral("08"), ModuleName, gd_List, qry_List,
-                           findChild<TGridFooter *>(QStringLiteral("gd_ListFooter")), chooseExportFile);
+                           findChild<TGridFooter *>(QStringLiteral("gd_ListFooter")));
 }

@@ -114,7 +114,7 @@ int main(int argc, char **argv)
     QDir().mkpath(dir);
     const QString programFile = QDir(dir).filePath(QStringLiteral("program.xlsx"));
     const QString bareFile = QDir(dir).filePath(QStringLiteral("bare.xlsx"));
-    list.chooseExportFile = [&](const QString &, const QString &) { return programFile; };
+    answers.onFile = [&](const FileChoice &) { return programFile; };
 
     // The same cells, prepared for libxlsxwriter alone.
     const ExcelExport::Sheet sheet = ListExport::GridSheet(list.gd_List, list.qry_List, list.gd_ListFooter);
