@@ -4,14 +4,30 @@
 
 #include <QDialog>
 
-TestPrompter::TestPrompter()
-    : m_outer(Prompt::install(this))
+namespace {
+QList<TestPrompter *> &stack()
 {
+    static QList<TestPrompter *> s;
+    return s;
+}
+}
+
+TestPrompter::TestPrompter()
+{
+    stack().append(this);
+    Prompt::install(this);
 }
 
 TestPrompter::~TestPrompter()
 {
-    Prompt::install(m_outer);
+    stack().removeOne(this);
+    Prompt::install(stack().isEmpty() ? nullptr : stack().last());
+}
+
+TestPrompter *TestPrompter::outer() const
+{
+    const qsizetype at = stack().indexOf(const_cast<TestPrompter *>(this));
+    return at > 0 ? stack().at(at - 1) : nullptr;
 }
 
 int TestPrompter::chooseRecord(QDialog *dialog, const QString &field, const QString &value)
@@ -38,8 +54,8 @@ bool TestPrompter::message(Msg::Kind kind, const QString &text, QWidget *, Msg::
 
 bool TestPrompter::input(QWidget *parent, const QString &caption, const QString &label, QString *text)
 {
-    if (inputs.isEmpty() && m_outer)
-        return m_outer->input(parent, caption, label, text);
+    if (inputs.isEmpty() && outer())
+        return outer()->input(parent, caption, label, text);
     inputCaptions << caption;
     if (inputs.isEmpty())
         return false;
@@ -52,8 +68,8 @@ bool TestPrompter::input(QWidget *parent, const QString &caption, const QString 
 
 QString TestPrompter::chooseFile(QWidget *parent, const FileChoice &choice)
 {
-    if (!onFile && files.isEmpty() && m_outer)
-        return m_outer->chooseFile(parent, choice);
+    if (!onFile && files.isEmpty() && outer())
+        return outer()->chooseFile(parent, choice);
     fileChoices << choice;
     if (onFile)
         return onFile(choice);
@@ -62,8 +78,8 @@ QString TestPrompter::chooseFile(QWidget *parent, const FileChoice &choice)
 
 int TestPrompter::pick(QDialog *dialog)
 {
-    if (!onPick && m_outer)
-        return m_outer->pick(dialog);
+    if (!onPick && outer())
+        return outer()->pick(dialog);
     if (!onPick)
         return QDialog::Rejected;
     dialog->show();

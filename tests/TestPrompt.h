@@ -8,8 +8,9 @@
 // Answers everything the program asks the operator, in place of the boxes and dialogs, for as
 // long as it lives: records every message and answers questions from a queue (Yes when it is
 // empty); answers text inputs and file choices from queues (a cancel when empty); hands modal
-// windows to onPick (a cancel without it). One made while another is installed passes the
-// inputs, files and windows it has no answer for to that one, and puts it back when it goes.
+// windows to onPick (a cancel without it). Prompters stack: the newest one answers, passing the
+// inputs, files and windows it has no answer for to the one made before it; when one goes (in
+// any order) the newest one left answers again.
 class TestPrompter : public TPrompter
 {
 public:
@@ -49,5 +50,5 @@ public:
     int pick(QDialog *dialog) override;
 
 private:
-    TPrompter *m_outer;
+    TestPrompter *outer() const;
 };

@@ -1,4 +1,4 @@
-// Pieces without a database: the INI file, script splitting, name checks and the message hook.
+// Pieces without a database: the INI file, script splitting, name checks and the test prompter.
 #include "TestDb.h"
 
 #include "AppStart.h"
@@ -235,6 +235,16 @@ void tst_basics::prompter()
     QVERIFY(outer.texts.isEmpty());
     QVERIFY(!Msg::ask(QStringLiteral("外层问题"))); // the outer one is back
     QCOMPARE(outer.texts, QStringList{"外层问题"});
+
+    // Gone out of order: the newest one left answers.
+    auto *first = new TestPrompter;
+    auto *second = new TestPrompter;
+    delete first;
+    Msg::info(QStringLiteral("二"));
+    QCOMPARE(second->texts, QStringList{"二"});
+    delete second;
+    Msg::info(QStringLiteral("三"));
+    QCOMPARE(outer.last(), QStringLiteral("三"));
 }
 
 void tst_basics::ipv4_data()

@@ -58,7 +58,7 @@ void tst_routines::cleanupTestCase()
 
 void tst_routines::init()
 {
-    msgs.reset(); // the old recorder removes its hook when it goes
+    msgs.reset();
     msgs = std::make_unique<TestPrompter>();
     gIsAdmin = false;
     gUserCode.clear();
