@@ -1,7 +1,6 @@
 #include "AppWindows.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -149,21 +148,4 @@ QList<QWidget *> AppWindows::windowList()
         if (p)
             out << p.data();
     return out;
-}
-
-QString AppWindows::chooseSaveFile(QWidget *owner, const QString &dialogName, const QString &folder,
-                                   const QString &fileName, const QString &suffix, const QString &filter)
-{
-    QFileDialog dialog(owner);
-    dialog.setObjectName(dialogName);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(suffix);
-    dialog.setNameFilter(filter);
-    dialog.setDirectory(folder);
-    dialog.selectFile(fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
 }

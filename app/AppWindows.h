@@ -30,10 +30,6 @@ public:
     static QList<QMdiSubWindow *> placedFrames(const QMdiArea *area);
     // Brings a window inside the area forward as it is (restored when minimised) and activates it.
     static void bringForward(QMdiSubWindow *frame);
-    // A file save dialog named dialogName, started in folder with fileName proposed, that does not
-    // ask about overwriting (the commands ask themselves); "" when cancelled.
-    static QString chooseSaveFile(QWidget *owner, const QString &dialogName, const QString &folder,
-                                  const QString &fileName, const QString &suffix, const QString &filter);
 
     // The window list: an MDI list window adds itself when shown and removes itself when destroyed.
     static void addToWindowList(QWidget *w);

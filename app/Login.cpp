@@ -8,6 +8,7 @@
 #include "Global.h"
 #include "IniFile.h"
 #include "Msg.h"
+#include "Prompt.h"
 #include "PasswordHash.h"
 
 #include <QApplication>
@@ -324,7 +325,7 @@ void Tfm_Login::btn_ConClick()
 void Tfm_Login::showConnectSettings()
 {
     Tfm_Connet dlg(this);
-    dlg.exec();
+    Prompt::pick(&dlg);
 }
 
 bool Tfm_Login::masterOpensWithEmptyPassword(const ConnectParams &main, QString *error)
@@ -345,7 +346,7 @@ void Tfm_Login::endProgram()
 bool Tfm_Login::askAdminPassword(QString *password)
 {
     AdminPasswordDialog dlg(this);
-    if (dlg.exec() != QDialog::Accepted)
+    if (Prompt::pick(&dlg) != QDialog::Accepted)
         return false;
     *password = dlg.password();
     return true;

@@ -37,9 +37,9 @@ protected:
     bool FormKeyDown(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // A new database needs the administrator's password, typed twice. False when the operator cancels.
-    virtual bool askAdminPassword(QString *password);
-    // The settings dialog, modal; tests replace it.
-    virtual void showConnectSettings();
+    bool askAdminPassword(QString *password);
+    // The settings dialog, modal.
+    void showConnectSettings();
     // Whether the server's master database opens with an empty password (PostgreSQL only).
     virtual bool masterOpensWithEmptyPassword(const ConnectParams &main, QString *error);
 

@@ -11,6 +11,7 @@
 #include "Icons.h"
 #include "Msg.h"
 #include "Rights.h"
+#include "Prompt.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -18,7 +19,6 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
@@ -54,8 +54,6 @@ Tfm_Main::Tfm_Main(QWidget *parent)
     setObjectName(QStringLiteral("fm_Main"));
     setWindowTitle(AppTitle);
     setWindowIcon(AppIcon());
-    chooseBackupFile = [this](const QString &folder, const QString &name) { return chooseBackupFileByDialog(folder, name); };
-    chooseRestoreFile = [this](const QString &folder) { return chooseRestoreFileByDialog(folder); };
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
@@ -267,8 +265,14 @@ void Tfm_Main::act_BackExecute()
         Msg::info(NoRightText, this);
         return;
     }
-    const QString file =
-        chooseBackupFile(Backup::defaultFolder(), Backup::defaultFileName(gDBName, QDateTime::currentDateTime())).trimmed();
+    FileChoice choice; // the command asks its own overwrite question
+    choice.Save = true;
+    choice.DialogName = QStringLiteral("dlg_Save");
+    choice.Folder = Backup::defaultFolder();
+    choice.FileName = Backup::defaultFileName(gDBName, QDateTime::currentDateTime());
+    choice.Suffix = QStringLiteral("BAK");
+    choice.Filter = QStringLiteral("*.BAK");
+    const QString file = Prompt::chooseFile(this, choice).trimmed();
     if (file.isEmpty())
         return;
     if (QFileInfo::exists(file) && !Msg::ask(Backup::OverwriteQuestion, this))
@@ -288,7 +292,12 @@ void Tfm_Main::act_RestoreExecute()
     }
     gKeepAlive = false;
     fm_DM->Timer1->stop();
-    const QString file = chooseRestoreFile(Backup::defaultFolder()).trimmed();
+    FileChoice choice;
+    choice.DialogName = QStringLiteral("dlg_Open");
+    choice.Folder = Backup::defaultFolder();
+    choice.Suffix = QStringLiteral("BAK");
+    choice.Filter = QStringLiteral("*.BAK");
+    const QString file = Prompt::chooseFile(this, choice).trimmed();
     if (file.isEmpty() || !Msg::ask(Backup::RestoreQuestion, this)) {
         // Nothing changed: the connection stays and is kept alive from now on.
         gKeepAlive = true;
@@ -303,27 +312,6 @@ void Tfm_Main::act_RestoreExecute()
     RequestTerminate();
     m_exitConfirmed = true;
     close();
-}
-
-QString Tfm_Main::chooseBackupFileByDialog(const QString &folder, const QString &fileName)
-{
-    // The command asks its own overwrite question.
-    return AppWindows::chooseSaveFile(this, QStringLiteral("dlg_Save"), folder, fileName, QStringLiteral("BAK"),
-                                      QStringLiteral("*.BAK"));
-}
-
-QString Tfm_Main::chooseRestoreFileByDialog(const QString &folder)
-{
-    QFileDialog dlg_Open(this);
-    dlg_Open.setObjectName(QStringLiteral("dlg_Open"));
-    dlg_Open.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg_Open.setFileMode(QFileDialog::ExistingFile);
-    dlg_Open.setDefaultSuffix(QStringLiteral("BAK"));
-    dlg_Open.setNameFilter(QStringLiteral("*.BAK"));
-    dlg_Open.setDirectory(folder);
-    if (dlg_Open.exec() != QDialog::Accepted || dlg_Open.selectedFiles().isEmpty())
-        return QString();
-    return dlg_Open.selectedFiles().constFirst();
 }
 
 QList<QMdiSubWindow *> Tfm_Main::mdiChildren() const

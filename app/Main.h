@@ -29,11 +29,6 @@ public:
     // The right code of each gated action, from the command table.
     static QList<QPair<QString, QString>> GatedActions(); // (action objectName, right code)
 
-    // The file choices of backup (folder and proposed name given) and restore (folder given); an
-    // empty answer is a cancel. File dialogs by default; tests answer them directly.
-    std::function<QString(const QString &folder, const QString &fileName)> chooseBackupFile;
-    std::function<QString(const QString &folder)> chooseRestoreFile;
-
     // Opens or brings forward the MDI child of a form ("fm_Dept" gives the child fm_Deptchild).
     QWidget *ShowMDIChild(const QString &FormName);
     static bool DeleteFolder(const QString &Path);
@@ -63,8 +58,6 @@ private:
     bool allowed(const QString &rightCode, QWidget *asker);
     void openBill(const QString &formName);
     void showModal(const QString &formName);
-    QString chooseBackupFileByDialog(const QString &folder, const QString &fileName);
-    QString chooseRestoreFileByDialog(const QString &folder);
     void loadRights();
     void barlst_WindowGetData();
     static bool isNavigate(const QWidget *w);

@@ -1,5 +1,7 @@
 #include "Msg.h"
 
+#include "Prompt.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -9,12 +11,6 @@ const QString Msg::CaptionInfo = QStringLiteral("提示");
 const QString Msg::CaptionQuestion = QStringLiteral("确认");
 
 namespace {
-Msg::Hook &hook()
-{
-    static Msg::Hook h;
-    return h;
-}
-
 // Messages keep the carriage returns the program puts between a fixed text and an error text;
 // the box shows them as line breaks.
 QString forDisplay(QString text)
@@ -54,26 +50,10 @@ std::unique_ptr<QMessageBox> Msg::makeBox(Kind kind, const QString &text, QWidge
 
 void Msg::info(const QString &text, QWidget *parent)
 {
-    if (hook()) {
-        hook()(Notice, CaptionInfo, text);
-        return;
-    }
-    makeBox(Notice, text, parent)->exec();
+    Prompt::current().message(Notice, text, parent, WithIcon);
 }
 
 bool Msg::ask(const QString &text, QWidget *parent, IconStyle icon)
 {
-    if (hook())
-        return hook()(Question, CaptionQuestion, text);
-    return makeBox(Question, text, parent, icon)->exec() == QMessageBox::Yes;
-}
-
-void Msg::setHook(Hook h)
-{
-    hook() = std::move(h);
-}
-
-bool Msg::hasHook()
-{
-    return bool(hook());
+    return Prompt::current().message(Question, text, parent, icon);
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <functional>
 #include <memory>
 
 class QMessageBox;
@@ -8,14 +7,11 @@ class QWidget;
 
 // The one place where the program talks to the operator in a message box.
 // Notices carry the caption "提示" and the information icon; questions the caption "确认" with
-// Yes and No. Tests install a hook that records the texts and answers the questions, so no test
-// ever blocks on a real modal box.
+// Yes and No. The boxes go through the prompter (Prompt.h), where tests answer them.
 class Msg
 {
 public:
     enum Kind { Notice, Question };
-    // Returns the answer to a question (true = Yes); ignored for notices.
-    using Hook = std::function<bool(Kind kind, const QString &caption, const QString &text)>;
 
     static void info(const QString &text, QWidget *parent = nullptr);
     enum IconStyle { WithIcon, NoIcon };
@@ -26,9 +22,6 @@ public:
     static std::unique_ptr<QMessageBox> makeBox(Kind kind, const QString &text, QWidget *parent,
                                                 IconStyle icon = WithIcon);
     static const int MinimumBoxWidth = 280;
-
-    static void setHook(Hook hook); // an empty hook restores the real boxes
-    static bool hasHook();
 
     static const QString CaptionInfo;     // "提示"
     static const QString CaptionQuestion; // "确认"

@@ -42,9 +42,6 @@ public:
     virtual void DefineReportVariables();
     virtual void SetReportVariables();
 
-    // The export's save dialog (SaveDialog1); empty opens the file dialog, tests answer it directly.
-    ListExport::ChooseFile chooseExportFile;
-
     TGridPanel *grid() const { return m_grid; }
     TListModel *qry_List;
     QTableView *gd_List;

@@ -75,9 +75,6 @@ public:
     bool showStopped() const;
     QString showStopKey() const { return objectName(); }
 
-    // The export's save dialog (SaveDialog1); empty opens the file dialog, tests answer it directly.
-    ListExport::ChooseFile chooseExportFile;
-
     // The tool bar that descendants extend (the dictionary puts its category panel first).
     QHBoxLayout *toolBarLayout() const { return m_toolBarLayout; }
 

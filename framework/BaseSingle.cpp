@@ -172,5 +172,5 @@ void Tfm_BaseSingle::act_DelExecute()
 void Tfm_BaseSingle::btn_ExportClick()
 {
     // Lists with a summary row under the grid (products, partners) write it as the last row.
-    m_grid->exportGrid(RightCode + QStringLiteral("08"), ModuleName, chooseExportFile);
+    m_grid->exportGrid(RightCode + QStringLiteral("08"), ModuleName);
 }

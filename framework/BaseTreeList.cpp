@@ -230,5 +230,5 @@ void Tfm_BaseTreeList::act_DelExecute()
 void Tfm_BaseTreeList::btn_ExportClick()
 {
     ListExport::ExportDataSet(this, RightCode + QStringLiteral("08"), ModuleName, listOpen(), listResult(),
-                              qry_List->columns(), FieldTags, 0, chooseExportFile);
+                              qry_List->columns(), FieldTags, 0);
 }

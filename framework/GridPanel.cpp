@@ -200,9 +200,9 @@ void TGridPanel::unsort()
     m_model->unsort();
 }
 
-void TGridPanel::exportGrid(const QString &right, const QString &moduleName, const ListExport::ChooseFile &choose)
+void TGridPanel::exportGrid(const QString &right, const QString &moduleName)
 {
-    ListExport::ExportGrid(m_window, right, moduleName, m_view, m_model, footer(), choose);
+    ListExport::ExportGrid(m_window, right, moduleName, m_view, m_model, footer());
 }
 
 void TGridPanel::attachReport(TReportCommands *report)

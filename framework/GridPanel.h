@@ -73,7 +73,7 @@ public:
     void unsort();
 
     // The list's export: what the grid shows, the footer's summaries as a last row.
-    void exportGrid(const QString &right, const QString &moduleName, const ListExport::ChooseFile &choose);
+    void exportGrid(const QString &right, const QString &moduleName);
     // The report commands' data set: this grid's rows and its multi-selection switch.
     void attachReport(TReportCommands *report);
 

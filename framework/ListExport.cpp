@@ -1,12 +1,12 @@
 #include "ListExport.h"
 
 #include "AppPaths.h"
-#include "AppWindows.h"
 #include "DM.h"
 #include "Global.h"
 #include "GridFooter.h"
 #include "ListModel.h"
 #include "Msg.h"
+#include "Prompt.h"
 
 #include <QApplication>
 #include <QDate>
@@ -127,8 +127,8 @@ void fillCell(Cell &cell, const Source &s, const QVariant &v)
     }
 }
 
-QString chooseTarget(QWidget *owner, const QString &Right, const QString &ModuleName, bool Open, int Rows,
-                     const ChooseFile &choose)
+// The save dialog (SaveDialog1) in the Export folder; the flat lists ask their own overwrite question.
+QString chooseTarget(QWidget *owner, const QString &Right, const QString &ModuleName, bool Open, int Rows)
 {
     if (!HasRight(Right)) {
         Msg::info(NoRightText, owner);
@@ -140,9 +140,14 @@ QString chooseTarget(QWidget *owner, const QString &Right, const QString &Module
         Msg::info(NoDataText, owner);
         return QString();
     }
-    const QString folder = AppPaths::subDir(QStringLiteral("Export"));
-    const QString name = ProposedName(ModuleName);
-    const QString chosen = (choose ? choose(folder, name) : ChooseFileByDialog(owner, folder, name)).trimmed();
+    FileChoice choice;
+    choice.Save = true;
+    choice.DialogName = QStringLiteral("SaveDialog1");
+    choice.Folder = AppPaths::subDir(QStringLiteral("Export"));
+    choice.FileName = ProposedName(ModuleName);
+    choice.Suffix = QStringLiteral("xlsx");
+    choice.Filter = QStringLiteral("Excel 工作簿 (*.xlsx)");
+    const QString chosen = Prompt::chooseFile(owner, choice).trimmed();
     return chosen.isEmpty() ? QString() : ExcelExport::WorkbookPath(chosen);
 }
 
@@ -158,13 +163,6 @@ void write(QWidget *owner, const QString &file, const ExcelExport::Sheet &sheet)
 }
 
 } // namespace
-
-QString ChooseFileByDialog(QWidget *owner, const QString &folder, const QString &fileName)
-{
-    // The flat lists ask their own overwrite question.
-    return AppWindows::chooseSaveFile(owner, QStringLiteral("SaveDialog1"), folder, fileName, QStringLiteral("xlsx"),
-                                      QStringLiteral("Excel 工作簿 (*.xlsx)"));
-}
 
 QString ProposedName(const QString &ModuleName)
 {
@@ -256,9 +254,9 @@ ExcelExport::Sheet DataSetSheet(const DbResult &DataSet, const QList<TListColumn
 }
 
 void ExportGrid(QWidget *owner, const QString &Right, const QString &ModuleName, const QTableView *view,
-                const TListModel *model, const TGridFooter *footer, const ChooseFile &choose)
+                const TListModel *model, const TGridFooter *footer)
 {
-    const QString file = chooseTarget(owner, Right, ModuleName, model->isOpen(), model->recordCount(), choose);
+    const QString file = chooseTarget(owner, Right, ModuleName, model->isOpen(), model->recordCount());
     if (file.isEmpty())
         return;
     if (QFileInfo::exists(file) && !Msg::ask(OverwriteQuestion, owner))
@@ -268,9 +266,9 @@ void ExportGrid(QWidget *owner, const QString &Right, const QString &ModuleName,
 
 void ExportDataSet(QWidget *owner, const QString &Right, const QString &ModuleName, bool Open,
                    const DbResult &DataSet, const QList<TListColumn> &Columns, const QHash<QString, int> &FieldTags,
-                   int TagLimit, const ChooseFile &choose)
+                   int TagLimit)
 {
-    const QString file = chooseTarget(owner, Right, ModuleName, Open, DataSet.size(), choose);
+    const QString file = chooseTarget(owner, Right, ModuleName, Open, DataSet.size());
     if (file.isEmpty())
         return;
     write(owner, file, DataSetSheet(DataSet, Columns, FieldTags, TagLimit));

@@ -17,11 +17,6 @@ struct TListColumn;
 // folder, and what each kind of window writes. The workbook itself is written by ExcelExport.
 namespace ListExport {
 
-// The save dialog (the windows' SaveDialog1): folder and proposed name in, chosen file out; ""
-// is a cancel. Windows hold one of these so that tests can answer it.
-using ChooseFile = std::function<QString(const QString &folder, const QString &fileName)>;
-QString ChooseFileByDialog(QWidget *owner, const QString &folder, const QString &fileName);
-
 // ModuleName + today's "yyyymmdd".
 QString ProposedName(const QString &ModuleName);
 
@@ -29,13 +24,13 @@ QString ProposedName(const QString &ModuleName);
 // their captions, the rows in their shown order, the footer's summaries as a last row when the
 // grid has one), after the overwrite question.
 void ExportGrid(QWidget *owner, const QString &Right, const QString &ModuleName, const QTableView *view,
-                const TListModel *model, const TGridFooter *footer, const ChooseFile &choose);
+                const TListModel *model, const TGridFooter *footer);
 
 // Tree lists: every field of the data set whose tag is not greater than TagLimit, as text, in the
 // data set's order, labels in row 1; no overwrite question.
 void ExportDataSet(QWidget *owner, const QString &Right, const QString &ModuleName, bool Open,
                    const DbResult &DataSet, const QList<TListColumn> &Columns, const QHash<QString, int> &FieldTags,
-                   int TagLimit, const ChooseFile &choose);
+                   int TagLimit);
 
 // What the two commands write, for the benchmark and the tests.
 ExcelExport::Sheet GridSheet(const QTableView *view, const TListModel *model, const TGridFooter *footer);

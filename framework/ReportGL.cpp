@@ -4,6 +4,7 @@
 #include "Global.h"
 #include "ListModel.h"
 #include "Msg.h"
+#include "Prompt.h"
 #include "ReportStore.h"
 #include "UpReport.h"
 
@@ -16,12 +17,6 @@
 
 namespace {
 const QString CrCr = QStringLiteral("\r\r");
-
-Tfm_ReportGL::ShowHook &showHook()
-{
-    static Tfm_ReportGL::ShowHook hook;
-    return hook;
-}
 
 QString dateOnly(const QVariant &v)
 {
@@ -101,17 +96,10 @@ Tfm_ReportGL::Tfm_ReportGL(QWidget *parent)
     resize(720, 400);
 }
 
-void Tfm_ReportGL::setShowHook(ShowHook hook)
-{
-    showHook() = std::move(hook);
-}
-
 int Tfm_ReportGL::runModal(Tfm_BaseForm *dialog)
 {
-    if (showHook())
-        return showHook()(dialog);
     dialog->setWindowModality(Qt::ApplicationModal);
-    return dialog->exec();
+    return Prompt::pick(dialog);
 }
 
 int Tfm_ReportGL::showModal()

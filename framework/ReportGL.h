@@ -1,8 +1,6 @@
 #pragma once
 #include "BaseForm.h"
 
-#include <functional>
-
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -35,16 +33,14 @@ public:
     void LoadReportList();
     int currentRecord() const; // -1 without a focused row
 
-    // Shows the window modally (or hands it to the test hook).
+    // Shows the window modally (through the prompter).
     int showModal();
     // Opens the chooser for a window: true with the chosen template's trimmed code after OK.
     static bool Choose(QWidget *parent, const QString &moduleName, const QString &formKey, bool canManage,
                        QString *code);
 
-    // Tests drive the modal report dialogs (this chooser and the upload dialog) through this hook
-    // instead of a modal loop; it returns the dialog's result.
-    using ShowHook = std::function<int(Tfm_BaseForm *dialog)>;
-    static void setShowHook(ShowHook hook);
+    // Runs a report dialog (this chooser, the upload dialog) application-modal through the
+    // prompter; returns its result.
     static int runModal(Tfm_BaseForm *dialog);
 
 public slots:

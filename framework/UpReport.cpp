@@ -3,6 +3,7 @@
 #include "DM.h"
 #include "Global.h"
 #include "Msg.h"
+#include "Prompt.h"
 #include "ReportGL.h"
 #include "ReportStore.h"
 
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -143,15 +143,12 @@ void Tfm_UpReport::FormShow()
 
 void Tfm_UpReport::edt_FilePropertiesButtonClick()
 {
-    QFileDialog dlg_Open(this, QString(), ReportStore::CacheFolder(), QStringLiteral("报表文件 (*.rmf)"));
-    dlg_Open.setObjectName(QStringLiteral("dlg_Open"));
-    dlg_Open.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg_Open.setFileMode(QFileDialog::ExistingFile);
-    dlg_Open.setDefaultSuffix(QStringLiteral("rmf"));
-    if (dlg_Open.exec() == QDialog::Accepted && !dlg_Open.selectedFiles().isEmpty())
-        edt_File->setText(dlg_Open.selectedFiles().first());
-    else
-        edt_File->clear();
+    FileChoice choice;
+    choice.DialogName = QStringLiteral("dlg_Open");
+    choice.Folder = ReportStore::CacheFolder();
+    choice.Suffix = QStringLiteral("rmf");
+    choice.Filter = QStringLiteral("报表文件 (*.rmf)");
+    edt_File->setText(Prompt::chooseFile(this, choice)); // a cancel clears the box
 }
 
 void Tfm_UpReport::btn_ExitClick()

@@ -1,11 +1,10 @@
 #include "InportBase.h"
 
-#include <cmath>
-
-#include "DM.h"
+#include "InportData.h"
 #include "Global.h"
 #include "Msg.h"
 #include "Rights.h"
+#include "Prompt.h"
 #include "Workbook.h"
 
 #include <QButtonGroup>
@@ -13,12 +12,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,19 +30,13 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString ReadFailed = ReadFailureLeadText + QStringLiteral("\r\r");
-const QString WriteFailed = WriteFailureLeadText + QStringLiteral("\r\r");
+using Inport::ReadFailed;
+using Inport::WriteFailed;
 const QString SaveFailed = QStringLiteral("对不起,保存失败\r\r");
 const QString DeleteFailed = QStringLiteral("对不起,删除数据表失败\r\r");
 const QString SavedText = SaveDoneText;
 
 enum { ColDBField, ColExcelCol, ColEnField };
-
-TInportBase::InputHook &inputHook()
-{
-    static TInportBase::InputHook hook;
-    return hook;
-}
 
 // The mapping column takes a column letter from the list or any typed text.
 class ExcelColDelegate : public QStyledItemDelegate
@@ -79,219 +70,11 @@ QLabel *label(const QString &text, QWidget *parent)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Pure rules
-
-QList<MapPiece> Inport::ParseMapping(const QString &mapping)
-{
-    const auto bracketed = [](const QString &s) {
-        return s.size() >= 2 && s.startsWith(QLatin1Char('[')) && s.endsWith(QLatin1Char(']'));
-    };
-    if (bracketed(mapping))
-        return {{true, mapping.mid(1, mapping.size() - 2).trimmed()}};
-    if (!mapping.contains(QLatin1Char(',')))
-        return {{false, mapping}};
-    QList<MapPiece> out;
-    for (const QString &piece : mapping.split(QLatin1Char(','))) {
-        if (piece.trimmed().isEmpty())
-            continue;
-        if (bracketed(piece))
-            out.append({true, piece.mid(1, piece.size() - 2).trimmed()});
-        else
-            out.append({false, piece});
-    }
-    return out;
-}
-
-bool Inport::MappingValue(const QString &mapping, bool NullWhenEmpty,
-                          const std::function<bool(const QString &, QString *, QString *)> &Cell,
-                          QVariant *value, QString *error)
-{
-    const QList<MapPiece> pieces = ParseMapping(mapping);
-    const bool single = pieces.size() == 1 && !pieces.first().fixed && !mapping.contains(QLatin1Char(','));
-    QString joined;
-    for (const MapPiece &p : pieces) {
-        if (p.fixed) {
-            joined += p.text;
-            continue;
-        }
-        QString text;
-        if (!Cell(p.text, &text, error))
-            return false;
-        joined += text.trimmed();
-    }
-    if (single && NullWhenEmpty && joined.isEmpty())
-        *value = QVariant(QMetaType::fromType<qint64>());
-    else
-        *value = joined.isNull() ? QString(QLatin1String("")) : joined; // an empty text, never NULL
-    return true;
-}
-
-bool Inport::ColumnValue(const InportKind &kind, const QString &column, const QVariant &mapped, QVariant *value,
-                         QString *error)
-{
-    *value = mapped;
-    for (const InportKind::NumberColumn &n : kind.numbers) {
-        if (n.column.compare(column, Qt::CaseInsensitive) != 0)
-            continue;
-        const QString text = mapped.isNull() ? QString() : mapped.toString().trimmed();
-        if (text.isEmpty()) {
-            *value = n.scale == 0 ? QVariant(QMetaType::fromType<qint64>()) : QVariant(QMetaType::fromType<double>());
-            return true;
-        }
-        // The workbook writes numbers in the C locale, large and small ones with an exponent.
-        bool ok = false;
-        double d = text.toDouble(&ok);
-        if (!ok || !std::isfinite(d)) {
-            *error = QStringLiteral("〖%1〗的值〖%2〗不是有效的数字").arg(column, text);
-            return false;
-        }
-        d = RoundFloat(n.scale, d);
-        if (!AmountFits(d, n.scale) || (n.scale == 0 && std::fabs(d) > 9007199254740991.0)
-            || (n.max > 0 && std::fabs(d) > double(n.max))) {
-            *error = QStringLiteral("〖%1〗的值〖%2〗超出允许范围").arg(column, text);
-            return false;
-        }
-        *value = n.scale == 0 ? QVariant(qint64(d)) : QVariant(d);
-        return true;
-    }
-    return true;
-}
-
-QString Inport::CheckCodeRules(const QString &word, const QString &codeMapping, bool autoCode, int cfflag, bool *clearCF)
-{
-    *clearCF = false;
-    const QString c = codeMapping.trimmed();
-    if (c.isEmpty() && !autoCode)
-        return QStringLiteral("对不起,不自动生成%1编码时,必须设置其对应的EXCEL列!").arg(word);
-    if (c.isEmpty()) {
-        *clearCF = true;
-        return QString();
-    }
-    if (autoCode)
-        return QStringLiteral("对不起,设置了%1编码EXCEL列,不能再自动生成%1编码!").arg(word);
-    if (cfflag < 0)
-        return QStringLiteral("对不起,请设置%1编码重复时的处理方式!").arg(word);
-    return QString();
-}
-
-QList<QPair<QString, QString>> Inport::ColumnMap(const QList<QPair<QString, QString>> &rows,
-                                                 const QList<QPair<QString, QString>> &defaults)
-{
-    QList<QPair<QString, QString>> map;
-    for (const auto &r : rows)
-        if (!r.second.trimmed().isEmpty())
-            map.append({r.first.trimmed(), r.second.trimmed()});
-    for (const auto &d : defaults) {
-        bool present = false;
-        for (const auto &m : map)
-            present = present || m.first.compare(d.first, Qt::CaseInsensitive) == 0;
-        if (!present)
-            map.append(d);
-    }
-    return map;
-}
-
-QString Inport::InsertSql(const QString &table, const QList<QPair<QString, QString>> &map)
-{
-    QStringList cols;
-    for (const auto &m : map)
-        cols << m.first;
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, cols.join(QLatin1Char(',')), Tfm_DM::placeholders(int(cols.size())));
-}
-
-bool Inport::RowNumber(const QString &text, int *value, QString *error)
-{
-    bool ok = false;
-    *value = text.trimmed().toInt(&ok);
-    if (!ok)
-        *error = QStringLiteral("'%1' is not a valid integer value").arg(text.trimmed());
-    return ok;
-}
-
-InportKind Inport::ProductKind()
-{
-    InportKind k;
-    k.formName = QStringLiteral("fm_WPInport");
-    k.caption = QStringLiteral("物品信息导入");
-    k.table = QStringLiteral("tProduct");
-    k.word = QStringLiteral("物品");
-    k.rightCode = Rights::ProductImport;
-    k.fields = {
-        {QStringLiteral("物品编码（字符）"), QStringLiteral("code")},
-        {QStringLiteral("物品名称（字符）"), QStringLiteral("name")},
-        {QStringLiteral("助记码（字符）"), QStringLiteral("py")},
-        {QStringLiteral("物品品牌（字符）"), QStringLiteral("sppp")},
-        {QStringLiteral("规格型号（字符）"), QStringLiteral("spxh")},
-        {QStringLiteral("单位（字符）"), QStringLiteral("spdw")},
-        {QStringLiteral("生产厂家（字符）"), QStringLiteral("spcj")},
-        {QStringLiteral("产地（字符）"), QStringLiteral("spcd")},
-        {QStringLiteral("默认售价（数字）"), QStringLiteral("lsj")},
-        {QStringLiteral("备注（字符）"), QStringLiteral("memo")},
-        {QStringLiteral("是否停用（0:否;1:是）"), QStringLiteral("STOP")},
-        {QStringLiteral("物品分类ID（整数）"), QStringLiteral("typeid")},
-    };
-    k.defaults = {{QStringLiteral("code"), QStringLiteral("[-1]")}, {QStringLiteral("stop"), QStringLiteral("[0]")}};
-    k.nullWhenEmpty = {QStringLiteral("typeid"), QStringLiteral("lsj")};
-    k.numbers = {{QStringLiteral("lsj"), 4, 0}, {QStringLiteral("typeid"), 0, 0}, {QStringLiteral("STOP"), 0, 32767}};
-    return k;
-}
-
-InportKind Inport::PartnerKind()
-{
-    InportKind k;
-    k.formName = QStringLiteral("fm_DWInport");
-    k.caption = QStringLiteral("往来单位导入");
-    k.table = QStringLiteral("tUnit");
-    k.word = QStringLiteral("单位");
-    k.rightCode = Rights::UnitsImport;
-    k.fields = {
-        {QStringLiteral("单位编码（字符）"), QStringLiteral("code")},
-        {QStringLiteral("单位名称（字符）"), QStringLiteral("name")},
-        {QStringLiteral("助记码（字符）"), QStringLiteral("py")},
-        {QStringLiteral("单位地址（字符）"), QStringLiteral("address")},
-        {QStringLiteral("联系人（字符）"), QStringLiteral("contact")},
-        {QStringLiteral("联系电话（字符）"), QStringLiteral("phone")},
-        {QStringLiteral("手机号码（字符）"), QStringLiteral("mobile")},
-        {QStringLiteral("传真号码（字符）"), QStringLiteral("fax")},
-        {QStringLiteral("邮政编码（字符）"), QStringLiteral("post")},
-        {QStringLiteral("开户银行（字符）"), QStringLiteral("kfh")},
-        {QStringLiteral("银行帐号（字符）"), QStringLiteral("zh")},
-        {QStringLiteral("备注信息（字符）"), QStringLiteral("memo")},
-        {QStringLiteral("是否停用（0:否;1:是）"), QStringLiteral("STOP")},
-        {QStringLiteral("单位分类ID（整数）"), QStringLiteral("typeid")},
-    };
-    k.defaults = {{QStringLiteral("code"), QStringLiteral("[-1]")},
-                  {QStringLiteral("name"), QStringLiteral("[]")},
-                  {QStringLiteral("Prop"), QStringLiteral("[客户]")},
-                  {QStringLiteral("stop"), QStringLiteral("[0]")}};
-    k.nullWhenEmpty = {QStringLiteral("STOP"), QStringLiteral("typeid")};
-    k.numbers = {{QStringLiteral("STOP"), 0, 32767}, {QStringLiteral("typeid"), 0, 0}};
-    return k;
-}
-
-// ---------------------------------------------------------------------------------------------
 // The window
-
-TInportBase::ShowHook &showHook()
-{
-    static TInportBase::ShowHook hook;
-    return hook;
-}
-
-void TInportBase::setShowHook(ShowHook hook)
-{
-    showHook() = std::move(hook);
-}
 
 int TInportBase::showModal()
 {
-    return showHook() ? showHook()(this) : exec();
-}
-
-void TInportBase::setInputHook(InputHook hook)
-{
-    inputHook() = std::move(hook);
+    return Prompt::pick(this);
 }
 
 TInportBase::TInportBase(const InportKind &kind, QWidget *parent)
@@ -505,13 +288,13 @@ void TInportBase::LoadSchemes()
 {
     cmb_FA->clear();
     cmb_FA->addItem(QString());
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT name FROM tDRFA WHERE ccode=?"), {m_kind.word});
-    if (!r.ok) {
-        Msg::info(ReadFailed + r.error);
+    QStringList names;
+    QString error;
+    if (!Inport::SchemeNames(m_kind.word, &names, &error)) {
+        Msg::info(ReadFailed + error);
         return;
     }
-    for (int i = 0; i < r.size(); ++i)
-        cmb_FA->addItem(r.text(i, QStringLiteral("name")));
+    cmb_FA->addItems(names);
 }
 
 void TInportBase::btn_AddClick()
@@ -519,29 +302,23 @@ void TInportBase::btn_AddClick()
     if (!checkRight(QStringLiteral("01")))
         return;
     QString name;
-    bool ok = false;
-    if (inputHook())
-        ok = inputHook()(&name);
-    else
-        name = QInputDialog::getText(this, QStringLiteral("新建方案"), QStringLiteral("请录入新方案名称         "),
-                                     QLineEdit::Normal, QString(), &ok);
+    const bool ok = Prompt::input(this, QStringLiteral("新建方案"), QStringLiteral("请录入新方案名称         "), &name);
     name = name.trimmed();
     if (!ok || name.isEmpty())
         return;
     if (!Msg::ask(QStringLiteral("请确认是否新建本方案")))
         return;
-    const DbResult found = fm_DM->query(QStringLiteral("SELECT 1 FROM tDRFA WHERE name=?"), {name});
-    if (!found.ok) {
-        Msg::info(ReadFailed + found.error);
+    QString error;
+    bool exists = false;
+    if (!Inport::SchemeExists(name, &exists, &error)) {
+        Msg::info(ReadFailed + error);
         return;
     }
-    if (!found.isEmpty()) {
+    if (exists) {
         Msg::info(QStringLiteral("对不起,方案名称已存在!"));
         return;
     }
-    QString error;
-    if (!fm_DM->exec(QStringLiteral("INSERT INTO tDRFA (name,sheet,qsh,jsh,zdflag,cfflag,endcol,ccode) VALUES (?,?,?,?,?,?,?,?)"),
-                     {name, QStringLiteral("1"), 2, 0, 0, -1, QStringLiteral("A"), m_kind.word}, &error)) {
+    if (!Inport::AddScheme(name, m_kind.word, &error)) {
         Msg::info(WriteFailed + error);
         return;
     }
@@ -552,45 +329,29 @@ void TInportBase::btn_AddClick()
 void TInportBase::cmb_FAClick()
 {
     const QString n = cmb_FA->currentText().trimmed();
-    DbResult detail;
-    bool loaded = false;
+    InportScheme scheme; // no scheme chosen: the settings stay, the mappings are emptied
     if (!n.isEmpty()) {
-        const DbResult r = fm_DM->query(QStringLiteral("SELECT * FROM tDRFA WHERE name=?"), {n});
-        if (!r.ok) {
-            Msg::info(ReadFailed + r.error);
+        bool found = false;
+        QString error;
+        if (!Inport::LoadScheme(n, &scheme, &found, &error)) {
+            Msg::info(ReadFailed + error);
             return;
         }
-        if (!r.isEmpty()) {
-            const QString sheet = r.text(0, QStringLiteral("sheet"));
-            edt_sheet->setText(sheet.isEmpty() ? QStringLiteral("1") : sheet);
-            const QString end = r.text(0, QStringLiteral("endcol"));
-            edt_End->setText(end.isEmpty() ? QStringLiteral("A") : end);
-            edt_qsh->setText(QString::number(r.integer(0, QStringLiteral("qsh"))));
-            edt_jsh->setText(QString::number(r.integer(0, QStringLiteral("jsh"))));
-            chk_Auto->setChecked(r.integer(0, QStringLiteral("zdflag")) == 1);
-            setCfIndex(int(r.integer(0, QStringLiteral("cfflag"))));
+        if (found) {
+            edt_sheet->setText(scheme.Sheet);
+            edt_End->setText(scheme.EndColumn);
+            edt_qsh->setText(QString::number(scheme.FirstRow));
+            edt_jsh->setText(QString::number(scheme.LastRow));
+            chk_Auto->setChecked(scheme.AutoCode);
+            setCfIndex(scheme.Duplicates);
         }
-        detail = fm_DM->query(QStringLiteral("SELECT * FROM tDRDetail WHERE name=?"), {n});
-        if (!detail.ok) {
-            Msg::info(ReadFailed + detail.error);
-            return;
-        }
-        loaded = true;
     }
     grd_FA->setUpdatesEnabled(false);
     dst_YS->removeRows(0, dst_YS->rowCount());
     for (const InportField &f : m_kind.fields) {
         auto *caption = new QStandardItem(f.caption);
         caption->setFlags(Qt::ItemIsEnabled); // shown, never edited or focused
-        QString mapping;
-        if (loaded) {
-            for (int i = 0; i < detail.size(); ++i)
-                if (detail.text(i, QStringLiteral("DBField")).compare(f.caption.trimmed(), Qt::CaseInsensitive) == 0) {
-                    mapping = detail.value(i, QStringLiteral("ExcelCol")).toString();
-                    break;
-                }
-        }
-        dst_YS->appendRow({caption, new QStandardItem(mapping), new QStandardItem(f.column)});
+        dst_YS->appendRow({caption, new QStandardItem(scheme.mapping(f.caption)), new QStandardItem(f.column)});
     }
     grd_FA->setCurrentIndex(dst_YS->index(0, ColExcelCol));
     grd_FA->setUpdatesEnabled(true);
@@ -646,37 +407,16 @@ void TInportBase::btn_SaveClick()
         return;
 
     QString error;
-    int qsh = 0, jsh = 0;
-    bool ok = Inport::RowNumber(edt_qsh->text(), &qsh, &error) && Inport::RowNumber(edt_jsh->text(), &jsh, &error);
-    if (ok) {
-        DbTransaction tx;
-        ok = tx.ok();
-        error = tx.error();
-        const DbResult upd = ok ? fm_DM->query(QStringLiteral("UPDATE tDRFA SET sheet=?,qsh=?,jsh=?,zdflag=?,cfflag=?,endcol=? WHERE name=?"),
-                                                {edt_sheet->text().trimmed(), qsh, jsh, chk_Auto->isChecked() ? 1 : 0,
-                                                 cfIndex(), edt_End->text().trimmed(), n})
-                                : DbResult();
-        if (ok && !upd.ok) {
-            ok = false;
-            error = upd.error;
-        } else if (ok && upd.rowsAffected == 0) {
-            // The scheme was deleted meanwhile: saving its mappings alone would leave orphans.
-            ok = false;
-            error = QStringLiteral("方案〖%1〗不存在").arg(n);
-        }
-        ok = ok && fm_DM->exec(QStringLiteral("DELETE FROM tDRDetail WHERE name=?"), {n}, &error);
-        for (int i = 0; ok && i < dst_YS->rowCount(); ++i) {
-            const QString col = dst_YS->item(i, ColExcelCol)->text().trimmed();
-            if (col.isEmpty())
-                continue;
-            ok = fm_DM->exec(QStringLiteral("INSERT INTO tDRDetail (name,DBField,ExcelCol) VALUES (?,?,?)"),
-                             {n, dst_YS->item(i, ColDBField)->text().trimmed(), col}, &error);
-        }
-        if (ok && !tx.commit()) {
-            ok = false;
-            error = tx.error();
-        }
-    }
+    InportScheme scheme;
+    scheme.Name = n;
+    scheme.Sheet = edt_sheet->text();
+    scheme.EndColumn = edt_End->text();
+    scheme.AutoCode = chk_Auto->isChecked();
+    scheme.Duplicates = cfIndex();
+    for (int i = 0; i < dst_YS->rowCount(); ++i)
+        scheme.Mappings.append({dst_YS->item(i, ColDBField)->text(), dst_YS->item(i, ColExcelCol)->text()});
+    const bool ok = Inport::RowNumber(edt_qsh->text(), &scheme.FirstRow, &error)
+                    && Inport::RowNumber(edt_jsh->text(), &scheme.LastRow, &error) && Inport::SaveScheme(scheme, &error);
     if (!ok) {
         Msg::info(SaveFailed + error);
         return;
@@ -695,19 +435,7 @@ void TInportBase::btn_DelClick()
     if (!Msg::ask(QStringLiteral("请确认是否删除本方案")))
         return;
     QString error;
-    bool ok = false;
-    {
-        DbTransaction tx;
-        ok = tx.ok();
-        error = tx.error();
-        ok = ok && fm_DM->exec(QStringLiteral("DELETE FROM tDRDetail WHERE name=?"), {n}, &error);
-        ok = ok && fm_DM->exec(QStringLiteral("DELETE FROM tDRFA WHERE name=?"), {n}, &error);
-        if (ok && !tx.commit()) {
-            ok = false;
-            error = tx.error();
-        }
-    }
-    if (!ok) {
+    if (!Inport::DeleteScheme(n, &error)) {
         Msg::info(DeleteFailed + error);
         return;
     }
@@ -722,18 +450,13 @@ void TInportBase::btn_ExitClick()
 
 void TInportBase::edt_FilePropertiesButtonClick()
 {
-    QFileDialog dlg_Open(this);
-    dlg_Open.setObjectName(QStringLiteral("dlg_Open"));
-    dlg_Open.setDefaultSuffix(QStringLiteral("xls"));
-    dlg_Open.setNameFilter(QStringLiteral("Excel (*.xls *.xlsx)"));
-    dlg_Open.setFileMode(QFileDialog::ExistingFile);
-    if (dlg_Open.exec() == QDialog::Accepted && !dlg_Open.selectedFiles().isEmpty())
-        edt_File->setText(dlg_Open.selectedFiles().first());
-}
-
-QString TInportBase::GetNextCode(const QString &Table, const QString &Field, const QString &OrderField, const QString &Cond)
-{
-    return NextCode(Table, Field, OrderField, Cond);
+    FileChoice choice;
+    choice.DialogName = QStringLiteral("dlg_Open");
+    choice.Suffix = QStringLiteral("xls");
+    choice.Filter = QStringLiteral("Excel (*.xls *.xlsx)");
+    const QString file = Prompt::chooseFile(this, choice);
+    if (!file.isEmpty())
+        edt_File->setText(file);
 }
 
 void TInportBase::log(const QString &line)
@@ -793,10 +516,18 @@ void TInportBase::btn_InClick()
         const int position = sheet.toInt(&whole);
         ok = whole && position > 0 ? wb.selectSheet(position, &error) : wb.selectSheet(sheet, &error);
     }
-    if (ok)
-        runRows(wb, map, first, last, endCol, autoCode, cf);
-    else
+    if (ok) {
+        InportProgress progress;
+        progress.Row = [] {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        };
+        progress.Log = [this](const QString &line) { log(line); };
+        progress.Counted = [this](int n) { lbl_Count->setText(QStringLiteral("共导入%1条").arg(n)); };
+        Msg::info(Inport::RunRows(m_kind, wb, map, first, last, endCol, autoCode, cf, progress));
+    } else {
         Msg::info(error);
+    }
 
     wb.close();
     for (QPushButton *b : buttons)
@@ -808,100 +539,4 @@ void TInportBase::btn_InClick()
         m_closePending = false;
         reject();
     }
-}
-
-void TInportBase::runRows(Workbook &wb, const QList<QPair<QString, QString>> &map, int first, int last,
-                          const QString &endCol, bool autoCode, int cf)
-{
-    const auto cell = [&](int r, const QString &letters, QString *text, QString *error) {
-        return wb.cell(r, letters, text, error);
-    };
-    const QString sql = Inport::InsertSql(m_kind.table, map);
-    const QString dupSql = QStringLiteral("SELECT 1 FROM %1 WHERE code=?").arg(m_kind.table);
-    const QString anySql = QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(m_kind.table);
-    QString codeCol;
-    for (const auto &m : map)
-        if (m.first.compare(QLatin1String("code"), Qt::CaseInsensitive) == 0)
-            codeCol = m.second;
-
-    int n = 0;
-    QString error, text;
-    for (int r = first;; ++r) {
-        if (!cell(r, endCol, &text, &error)) {
-            Msg::info(error);
-            return;
-        }
-        if (text.trimmed().isEmpty())
-            break;
-        if (last != 0 && r > last)
-            break;
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-
-        // The code cell is read only when a duplicate rule applies: generated codes have no column.
-        bool duplicate = false;
-        if (cf == 0 || cf == 1) {
-            QString code;
-            if (!cell(r, codeCol, &code, &error)) {
-                Msg::info(error);
-                return;
-            }
-            code = code.trimmed();
-            if (!code.isEmpty()) {
-                const DbResult d = fm_DM->query(dupSql, {code});
-                if (!d.ok) {
-                    Msg::info(ReadFailed + d.error);
-                    return;
-                }
-                duplicate = !d.isEmpty();
-            }
-            if (duplicate && cf == 0) {
-                log(QStringLiteral("第〖%1〗行%2编码〖%3〗重复,不导入").arg(r).arg(m_kind.word, code));
-                continue;
-            }
-        }
-
-        QVariantList args;
-        int codeArg = -1;
-        for (const auto &m : map) {
-            QVariant v;
-            bool nullable = false;
-            for (const QString &c : m_kind.nullWhenEmpty)
-                nullable = nullable || c.compare(m.first, Qt::CaseInsensitive) == 0;
-            if (!Inport::MappingValue(m.second, nullable,
-                                      [&](const QString &letters, QString *t, QString *e) { return cell(r, letters, t, e); },
-                                      &v, &error)) {
-                Msg::info(error);
-                return;
-            }
-            QVariant typed;
-            if (!Inport::ColumnValue(m_kind, m.first, v, &typed, &error)) {
-                // As a row that the database refuses: logged, reported, and the run ends.
-                log(QStringLiteral("第〖%1〗行导入失败").arg(r));
-                Msg::info(WriteFailed + error);
-                return;
-            }
-            if (m.first.compare(QLatin1String("code"), Qt::CaseInsensitive) == 0)
-                codeArg = args.size();
-            args.append(typed);
-        }
-        if (autoCode || duplicate) {
-            const DbResult any = fm_DM->query(anySql);
-            if (!any.ok) {
-                Msg::info(ReadFailed + any.error);
-                return;
-            }
-            args[codeArg] = any.isEmpty() ? QStringLiteral("00001")
-                                          : GetNextCode(m_kind.table, QStringLiteral("CODE"), QStringLiteral("autoid"), QString());
-        }
-        if (!fm_DM->exec(sql, args, &error)) {
-            log(QStringLiteral("第〖%1〗行导入失败").arg(r));
-            Msg::info(WriteFailed + error);
-            return;
-        }
-        ++n;
-        log(QStringLiteral("第〖%1〗行%2编码〖%3〗已导入").arg(r).arg(m_kind.word, args[codeArg].toString()));
-        lbl_Count->setText(QStringLiteral("共导入%1条").arg(n));
-    }
-    Msg::info(QStringLiteral("导入完成!"));
 }

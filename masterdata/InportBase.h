@@ -1,9 +1,6 @@
 #pragma once
 #include "BaseForm.h"
-
-#include <QStringList>
-#include <QVariant>
-#include <functional>
+#include "InportRules.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,77 +13,10 @@ class QGroupBox;
 class QStandardItemModel;
 class QTableView;
 class QToolButton;
-class Workbook;
-
-// One target column of an import: the caption the mapping grid shows (and the stored mapping rows
-// refer to) and the column of the target table.
-struct InportField
-{
-    QString caption;
-    QString column;
-};
-
-// What differs between the product and the partner import.
-struct InportKind
-{
-    QString formName;   // fm_WPInport / fm_DWInport
-    QString caption;    // window caption
-    QString table;      // tProduct / tUnit
-    QString word;       // 物品 / 单位: the scheme kind and the word in captions and messages
-    QString rightCode;  // 0209 / 0211
-    QList<InportField> fields;
-    QList<QPair<QString, QString>> defaults; // (column, mapping) appended when not mapped
-    QStringList nullWhenEmpty;                // single-column mappings whose empty cell gives NULL
-    // Columns that hold numbers: their decimals (0 for whole numbers) and, when above 0, the
-    // greatest magnitude (smallint flags).
-    struct NumberColumn
-    {
-        QString column;
-        int scale;
-        qint64 max;
-    };
-    QList<NumberColumn> numbers;
-};
-
-// One piece of a mapping text: a fixed text or the letters of a worksheet column.
-struct MapPiece
-{
-    bool fixed = false;
-    QString text;
-    bool operator==(const MapPiece &o) const { return fixed == o.fixed && text == o.text; }
-};
-
-namespace Inport {
-// The pieces of a mapping text: "[x]" is one fixed text (which may hold commas), "A,[-],C" several
-// pieces joined without a separator (blank pieces dropped, the others used as typed), anything else
-// one column.
-QList<MapPiece> ParseMapping(const QString &mapping);
-// The value of a mapping for one row. Cell reads go through Cell, which answers false (with *error)
-// for letters that do not name a column. Empty single-column cells give a NULL integer when NullWhenEmpty.
-bool MappingValue(const QString &mapping, bool NullWhenEmpty,
-                  const std::function<bool(const QString &letters, QString *text, QString *error)> &Cell,
-                  QVariant *value, QString *error);
-// The rules on codes: the message that stops the command, or empty to go on; *clearCF is set when
-// the duplicate choice must be cleared (codes generated and no code column).
-QString CheckCodeRules(const QString &word, const QString &codeMapping, bool autoCode, int cfflag, bool *clearCF);
-// The (column, mapping) pairs of a run: the mapped rows in grid order, then the defaults whose
-// column is not yet there (names compared ignoring case).
-QList<QPair<QString, QString>> ColumnMap(const QList<QPair<QString, QString>> &rows,
-                                         const QList<QPair<QString, QString>> &defaults);
-// A mapped value converted to its column's type before it is bound, the same way on both engines:
-// text columns keep it; in a number column an empty value is NULL, a number is rounded as the
-// column holds it, anything else is false with *error naming the value.
-bool ColumnValue(const InportKind &kind, const QString &column, const QVariant &mapped, QVariant *value,
-                 QString *error);
-QString InsertSql(const QString &table, const QList<QPair<QString, QString>> &map);
-// A row number setting: a whole number, else false with the conversion's error.
-bool RowNumber(const QString &text, int *value, QString *error);
-InportKind ProductKind();
-InportKind PartnerKind();
-}
 
 // The import window: import schemes (choose, new, save, delete) and the import run that reads a
-// workbook and inserts one record per row. The product and partner windows differ only by kind.
+// workbook and inserts one record per row (the rules in InportRules, storage and run in
+// InportData). The product and partner windows differ only by kind.
 class TInportBase : public Tfm_BaseForm
 {
     Q_OBJECT
@@ -119,16 +49,9 @@ public:
     int cfIndex() const;          // -1 for none
     void setCfIndex(int index);
 
-    // The name box of "新建方案"; tests answer it without a modal box. Returns false for Cancel.
-    using InputHook = std::function<bool(QString *text)>;
-    static void setInputHook(InputHook hook);
-
     bool running() const { return m_running; }
 
-    // Shows the window modally; tests replace the modal loop with their own driver.
-    using ShowHook = std::function<int(TInportBase *window)>;
-    static void setShowHook(ShowHook hook);
-    int showModal();
+    int showModal(); // through the prompter
 
 public slots:
     void cmb_FAClick();
@@ -146,15 +69,11 @@ protected:
 
 private:
     void LoadSchemes();
-    QString GetNextCode(const QString &Table, const QString &Field, const QString &OrderField, const QString &Cond);
     bool checkRight(const QString &op) const;
     void postGridEdit();
     QString codeMapping() const;
     bool applyCodeRules();
     void log(const QString &line);
-    // The row loop; false with *error for a failure that ends the run with the error's own text.
-    void runRows(Workbook &wb, const QList<QPair<QString, QString>> &map, int first, int last,
-                 const QString &endCol, bool autoCode, int cf);
 
     InportKind m_kind;
     bool m_running = false;

@@ -6,18 +6,13 @@
 #include "Dictionary.h"
 #include "ListFilter.h"
 #include "MasterDataWindows.h"
+#include "Prompt.h"
 #include "WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 
 namespace {
-
-std::function<int(QWidget *)> &pickHook()
-{
-    static std::function<int(QWidget *)> hook;
-    return hook;
-}
 
 // The list kinds a picker knows: the list window, whether it is a code tree (typed text that does
 // not match exactly one record opens the tree instead of being kept), and the lookup statement.
@@ -75,11 +70,6 @@ TRefer::~TRefer()
     FreeListForm();
 }
 
-void TRefer::setPickHook(std::function<int(QWidget *list)> hook)
-{
-    pickHook() = std::move(hook);
-}
-
 void TRefer::FreeListForm()
 {
     if (ListForm)
@@ -114,14 +104,8 @@ static TBaseListCore *createPicker(const ReferKind *kind, int selectMode, QPoint
 // The modal result as callers know it: 1 for a confirmed pick, 2 for anything else.
 static int runPicker(TBaseListCore *list)
 {
-    int result;
-    if (pickHook()) {
-        list->OpenPicker();
-        result = pickHook()(list);
-    } else {
-        result = list->ShowPicker();
-    }
-    return result == QDialog::Accepted ? 1 : 2;
+    list->setModal(true);
+    return Prompt::pick(list) == QDialog::Accepted ? 1 : 2;
 }
 
 int TRefer::SelectFromList(const QString &FormName, const QString &Filter, const QString &Reserved,

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 // The lookup picker: opens the list window of a kind ("fm_Dept", "fm_Employee", ...) as a modal
 // picker and hands back the chosen record's id, name, code and (for the dictionary) category name.
@@ -19,7 +18,4 @@ public:
     int LookupByText(const QString &FormName, const QString &Text, const QString &Filter, int OpenPicker,
                      const QString &ExtraWhere);
     void FreeListForm();
-    // Tests answer the modal picker through this hook instead of a real exec(): it gets the list window,
-    // already prepared and shown modally without blocking (OpenPicker), and returns the modal result.
-    static void setPickHook(std::function<int(QWidget *list)> hook);
 };

@@ -68,7 +68,7 @@ std::function<QWidget *(int, qint64)> opener(std::function<void(D *)> Setup = {}
 inline void codeStoredTrimmed(const std::function<QWidget *(int mode, qint64 id)> &Open, const QString &Table,
                               const QString &CodeField, const QString &NameField, const QString &DuplicateText)
 {
-    MsgRecorder rec;
+    TestPrompter rec;
     QPointer<QWidget> dlg = Open(1, -1);
     QVERIFY(box(dlg, "edt_Code") && box(dlg, "edt_Name"));
     enter(dlg, "edt_Code", CodeField, QStringLiteral("K9 "), true);

@@ -113,19 +113,3 @@ bool TestDb::grantOnly(const QStringList &codes)
             return false;
     return true;
 }
-
-MsgRecorder::MsgRecorder()
-{
-    Msg::setHook([this](Msg::Kind kind, const QString &caption, const QString &text) {
-        texts << text;
-        captions << caption;
-        if (kind == Msg::Question && !answers.isEmpty())
-            return answers.takeFirst();
-        return true;
-    });
-}
-
-MsgRecorder::~MsgRecorder()
-{
-    Msg::setHook(nullptr);
-}

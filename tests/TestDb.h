@@ -1,6 +1,6 @@
 #pragma once
 #include "DM.h"
-#include "Msg.h"
+#include "TestPrompt.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -40,17 +40,4 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<Tfm_DM> m_dm;
     bool m_created = false;
-};
-
-// Records every message and answers questions from a queue (Yes when the queue is empty).
-class MsgRecorder
-{
-public:
-    MsgRecorder();
-    ~MsgRecorder();
-    QStringList texts;
-    QStringList captions;
-    QList<bool> answers;
-    QString last() const { return texts.isEmpty() ? QString() : texts.last(); }
-    void clear() { texts.clear(); captions.clear(); }
 };

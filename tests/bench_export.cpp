@@ -99,7 +99,7 @@ int main(int argc, char **argv)
                                         "'浙江', (i % 1000) + 0.25, 0, CASE WHEN i % 7 = 0 THEN '=备注' || i ELSE '' END FROM n")
                                  .arg(Rows)))
         return 1;
-    MsgRecorder answers; // "导出完成!" is recorded, not shown
+    TestPrompter answers; // "导出完成!" is recorded, not shown
 
     Tfm_Product list;
     list.setObjectName(QStringLiteral("fm_Productchild"));
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
     QDir().mkpath(dir);
     const QString programFile = QDir(dir).filePath(QStringLiteral("program.xlsx"));
     const QString bareFile = QDir(dir).filePath(QStringLiteral("bare.xlsx"));
-    list.chooseExportFile = [&](const QString &, const QString &) { return programFile; };
+    answers.onFile = [&](const FileChoice &) { return programFile; };
 
     // The same cells, prepared for libxlsxwriter alone.
     const ExcelExport::Sheet sheet = ListExport::GridSheet(list.gd_List, list.qry_List, list.gd_ListFooter);

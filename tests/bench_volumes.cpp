@@ -242,7 +242,7 @@ int main(int argc, char **argv)
     }
     engine = TestDb::engineName();
     gIsAdmin = true;
-    MsgRecorder msgs;
+    TestPrompter msgs;
     QElapsedTimer built;
     built.start();
     if (!fill())

@@ -156,7 +156,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
-    MsgRecorder msgs; // every box is answered, none blocks
+    TestPrompter msgs; // every box is answered, none blocks
     registerAppWindows();
     registerMasterDataWindows();
     registerBillWindows();

@@ -53,7 +53,7 @@ private:
     void makeChangedBackup(const QStringList &changes, const QString &file);
     void restoreFrom(Tfm_Main &w, const QString &file);
     std::unique_ptr<TestDb> db;
-    std::unique_ptr<MsgRecorder> msgs;
+    std::unique_ptr<TestPrompter> msgs;
     QList<ConnectParams> scratch;
 };
 
@@ -68,7 +68,7 @@ void tst_backup::init()
     db = std::make_unique<TestDb>();
     QString error;
     QVERIFY2(db->setUp(&error), qPrintable(error));
-    msgs = std::make_unique<MsgRecorder>();
+    msgs = std::make_unique<TestPrompter>();
     gIsAdmin = true;
     gUserCode = QStringLiteral("ADMIN");
     gUserName = QStringLiteral("管理员");
@@ -151,7 +151,7 @@ void tst_backup::restoreFrom(Tfm_Main &w, const QString &file)
 {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.chooseRestoreFile = [file](const QString &) { return file; };
+    msgs->files = {file};
     msgs->answers = {true};
     w.act_RestoreExecute();
 }
@@ -219,12 +219,15 @@ void tst_backup::backupProposesNameAndFolder()
 {
     Tfm_Main w;
     QString seenFolder, seenName;
-    w.chooseBackupFile = [&](const QString &folder, const QString &name) {
-        seenFolder = folder;
-        seenName = name;
-        return QDir(folder).filePath(name);
+    msgs->onFile = [&](const FileChoice &choice) {
+        seenFolder = choice.Folder;
+        seenName = choice.FileName;
+        return QDir(choice.Folder).filePath(choice.FileName);
     };
     w.act_BackExecute();
+    QCOMPARE(msgs->fileChoices.size(), 1);
+    QVERIFY(msgs->fileChoices[0].Save);
+    QCOMPARE(msgs->fileChoices[0].Filter, QStringLiteral("*.BAK"));
     QCOMPARE(seenFolder, QDir(AppPaths::baseDir()).filePath(QStringLiteral("Back")));
     QVERIFY(QFileInfo(seenFolder).isDir());
     QVERIFY2(QRegularExpression(QStringLiteral("^QX_%1_\\d{15}\\.BAK$").arg(db->params.database)).match(seenName).hasMatch(),
@@ -247,13 +250,10 @@ void tst_backup::backupCancelDoesNothing()
 {
     Tfm_Main w;
     for (const QString &answer : {QString(), QStringLiteral("   ")}) {
-        int asked = 0;
-        w.chooseBackupFile = [&](const QString &, const QString &) {
-            ++asked;
-            return answer;
-        };
+        msgs->fileChoices.clear();
+        msgs->files = {answer};
         w.act_BackExecute();
-        QCOMPARE(asked, 1);
+        QCOMPARE(msgs->fileChoices.size(), 1);
         QVERIFY(msgs->texts.isEmpty());
         QVERIFY(QDir(Backup::defaultFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
@@ -272,12 +272,9 @@ void tst_backup::backupNeedsRight()
     gIsAdmin = false;
     gUserCode = QStringLiteral("ZHANG");
     Tfm_Main w;
-    int asked = 0;
-    w.chooseBackupFile = [&](const QString &, const QString &) { ++asked; return QString(); };
-    w.chooseRestoreFile = [&](const QString &) { ++asked; return QString(); };
     restore ? w.act_RestoreExecute() : w.act_BackExecute();
     QCOMPARE(msgs->texts, QStringList{NoRightText});
-    QCOMPARE(asked, 0);
+    QVERIFY(msgs->fileChoices.isEmpty());
     QVERIFY(!gKeepAlive);
 }
 
@@ -299,7 +296,7 @@ void tst_backup::existingFileAsksFirst()
         f.write(old);
     }
     Tfm_Main w;
-    w.chooseBackupFile = [&](const QString &, const QString &) { return QStringLiteral(" ") + file + QStringLiteral(" "); };
+    msgs->files = {QStringLiteral(" ") + file + QStringLiteral(" ")};
     msgs->answers = {yes};
     w.act_BackExecute();
     QCOMPARE(msgs->texts.value(0), Backup::OverwriteQuestion);
@@ -326,7 +323,7 @@ void tst_backup::roundTrip()
     Tfm_Main w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.chooseBackupFile = [&](const QString &, const QString &) { return file; };
+    msgs->files = {file};
     w.act_BackExecute();
     QCOMPARE(msgs->texts, QStringList{Backup::BackupDoneText});
     msgs->clear();
@@ -348,14 +345,13 @@ void tst_backup::roundTrip()
         QVERIFY(other.open());
     }
 
-    QString seenFolder;
-    w.chooseRestoreFile = [&](const QString &folder) {
-        seenFolder = folder;
-        return file;
-    };
+    msgs->fileChoices.clear();
+    msgs->files = {file};
     msgs->answers = {true};
     w.act_RestoreExecute();
-    QCOMPARE(seenFolder, Backup::defaultFolder());
+    QCOMPARE(msgs->fileChoices.size(), 1);
+    QVERIFY(!msgs->fileChoices[0].Save);
+    QCOMPARE(msgs->fileChoices[0].Folder, Backup::defaultFolder());
     QCOMPARE(msgs->texts, (QStringList{Backup::RestoreQuestion, Backup::RestoreDoneText}));
     QCOMPARE(msgs->captions, (QStringList{Msg::CaptionQuestion, Msg::CaptionInfo}));
     QVERIFY(TerminateRequested());
@@ -408,7 +404,7 @@ void tst_backup::restoreCancelKeepsAlive()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     bool keepAliveWhileChoosing = true;
-    w.chooseRestoreFile = [&](const QString &) {
+    msgs->onFile = [&](const FileChoice &) {
         keepAliveWhileChoosing = gKeepAlive || fm_DM->Timer1->isActive();
         return choice == QLatin1String("backup") ? file : choice;
     };

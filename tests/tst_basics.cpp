@@ -1,4 +1,4 @@
-// Pieces without a database: the INI file, script splitting, name checks and the message hook.
+// Pieces without a database: the INI file, script splitting, name checks and the test prompter.
 #include "TestDb.h"
 
 #include "AppStart.h"
@@ -9,6 +9,7 @@
 #include "Msg.h"
 #include "SqlDialect.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -28,7 +29,7 @@ private slots:
     void splitScript();
     void names_data();
     void names();
-    void msgHook();
+    void prompter();
     void ipv4_data();
     void ipv4();
     void lookupParser_data();
@@ -182,15 +183,68 @@ void tst_basics::names()
     QCOMPARE(SqlDialect::isDatabaseName(name), database);
 }
 
-void tst_basics::msgHook()
+// The test prompter: messages recorded and answered by the innermost one; inputs, files and modal
+// windows it has no answer for go to the one installed before it, which is back when it goes.
+void tst_basics::prompter()
 {
-    MsgRecorder rec;
-    rec.answers = {false};
-    Msg::info(QStringLiteral("对不起,当前无数据!"));
-    QVERIFY(!Msg::ask(QStringLiteral("请确认是否退出系统")));
-    QVERIFY(Msg::ask(QStringLiteral("again"))); // an empty queue answers Yes
-    QCOMPARE(rec.captions, (QStringList{"提示", "确认", "确认"}));
-    QCOMPARE(rec.texts.first(), QStringLiteral("对不起,当前无数据!"));
+    {
+        TestPrompter only; // none before it: unanswered requests are cancels, the window stays unshown
+        QDialog dialog;
+        QCOMPARE(Prompt::pick(&dialog), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+        QString text;
+        QVERIFY(!Prompt::input(nullptr, QStringLiteral("新建方案"), QString(), &text));
+        QCOMPARE(Prompt::chooseFile(nullptr, FileChoice()), QString());
+    }
+    TestPrompter outer;
+    outer.answers = {false};
+    outer.inputs << QStringLiteral("外层");
+    outer.files << QStringLiteral("/tmp/a.BAK");
+    int outerPicks = 0;
+    outer.onPick = [&](QDialog *) { return ++outerPicks, int(QDialog::Accepted); };
+    {
+        TestPrompter rec;
+        rec.answers = {false};
+        rec.inputs << QString();
+        Msg::info(QStringLiteral("对不起,当前无数据!"));
+        QVERIFY(!Msg::ask(QStringLiteral("请确认是否退出系统")));
+        QVERIFY(Msg::ask(QStringLiteral("again"))); // an empty queue answers Yes
+        QCOMPARE(rec.captions, (QStringList{"提示", "确认", "确认"}));
+        QCOMPARE(rec.texts.first(), QStringLiteral("对不起,当前无数据!"));
+
+        QString text = QStringLiteral("kept");
+        QVERIFY(!Prompt::input(nullptr, QStringLiteral("新建方案"), QStringLiteral("名称"), &text)); // cancelled
+        QCOMPARE(text, QStringLiteral("kept"));
+        QVERIFY(Prompt::input(nullptr, QStringLiteral("新建方案"), QStringLiteral("名称"), &text));
+        QCOMPARE(text, QStringLiteral("外层"));
+        QCOMPARE(rec.inputCaptions, QStringList{"新建方案"});
+        QCOMPARE(outer.inputCaptions, QStringList{"新建方案"});
+
+        FileChoice choice;
+        choice.Filter = QStringLiteral("*.BAK");
+        QCOMPARE(Prompt::chooseFile(nullptr, choice), QStringLiteral("/tmp/a.BAK"));
+        QCOMPARE(Prompt::chooseFile(nullptr, choice), QString()); // nothing queued anywhere: a cancel
+        QCOMPARE(outer.fileChoices.size(), 2);
+        QCOMPARE(outer.fileChoices.first().Filter, QStringLiteral("*.BAK"));
+
+        QDialog dialog;
+        QCOMPARE(Prompt::pick(&dialog), int(QDialog::Accepted));
+        QCOMPARE(outerPicks, 1);
+        QVERIFY(dialog.isVisible());
+    }
+    QVERIFY(outer.texts.isEmpty());
+    QVERIFY(!Msg::ask(QStringLiteral("外层问题"))); // the outer one is back
+    QCOMPARE(outer.texts, QStringList{"外层问题"});
+
+    // Gone out of order: the newest one left answers.
+    auto *first = new TestPrompter;
+    auto *second = new TestPrompter;
+    delete first;
+    Msg::info(QStringLiteral("二"));
+    QCOMPARE(second->texts, QStringList{"二"});
+    delete second;
+    Msg::info(QStringLiteral("三"));
+    QCOMPARE(outer.last(), QStringLiteral("三"));
 }
 
 void tst_basics::ipv4_data()

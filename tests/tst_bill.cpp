@@ -136,13 +136,13 @@ int runPeer(int argc, char **argv)
         return 2;
     }
     gIsAdmin = true;
-    Msg::setHook([](Msg::Kind, const QString &, const QString &text) {
+    TestPrompter messages;
+    messages.onMessage = [](Msg::Kind, const QString &text) {
         QByteArray line = text.toUtf8();
         line.replace('\r', "\\r");
         std::fprintf(stdout, "%s\n", line.constData());
         std::fflush(stdout);
-        return true;
-    });
+    };
     const bool waits = qEnvironmentVariableIntValue(PeerWaits) == 1;
     if (qEnvironmentVariableIntValue(PeerFromList) == 1) {
         Tfm_LSDJCX list;
@@ -223,6 +223,7 @@ class tst_bill : public QObject
     Q_OBJECT
 private:
     TestDb *db = nullptr;
+    TestPrompter *prompt = nullptr;
     QString pickCode; // the code the picker confirms; empty cancels
     QString pickForm;
     QString pickCategory;
@@ -284,22 +285,17 @@ private slots:
                 insert(QStringLiteral("INSERT INTO tProduct (code,name,py,spxh,sppp,spdw,lsj,stop) VALUES (?,?,?,?,?,?,?,0)"),
                        {QLatin1String(g.code), QString::fromUtf8(g.name), QStringLiteral("PY"), QStringLiteral("500ml"),
                         QStringLiteral("牌"), QStringLiteral("瓶"), g.lsj});
-        TRefer::setPickHook([this](QWidget *w) {
-            auto *list = qobject_cast<TBaseListCore *>(w);
+        prompt = new TestPrompter;
+        prompt->onPick = [this](QDialog *w) {
             pickForm = w->objectName();
             if (auto *dict = qobject_cast<Tfm_Dictionary *>(w))
                 pickCategory = dict->cmb_Type->currentText();
-            if (pickCode.isEmpty() || !list->locate(QStringLiteral("code"), pickCode)) {
-                list->reject();
-                return list->result();
-            }
-            list->act_SelectExecute();
-            return list->result();
-        });
+            return TestPrompter::chooseRecord(w, QStringLiteral("code"), pickCode);
+        };
     }
     void cleanupTestCase()
     {
-        TRefer::setPickHook({});
+        delete prompt;
         delete db;
     }
     void init()
@@ -407,7 +403,7 @@ private slots:
 
     void addMode()
     {
-        MsgRecorder msgs;
+        TestPrompter msgs;
         const QString day = serverDay();
         addBill(day + QStringLiteral("-0004"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 1, 1}});
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
@@ -443,7 +439,7 @@ private slots:
         QFETCH(QString, message);
         const qint64 id = addBill(QStringLiteral("B-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 1, 1}});
         gIsAdmin = admin;
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(mode, mode == 1 ? QStringLiteral("-1") : QString::number(id));
         QCOMPARE(msgs.texts, message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(w->BillMode, modeAfter);
@@ -468,7 +464,7 @@ private slots:
 
     void navigation()
     {
-        MsgRecorder msgs;
+        TestPrompter msgs;
         const qint64 a = addBill(QStringLiteral("N-3"), QStringLiteral("甲"), {});
         const qint64 b = addBill(QStringLiteral("N-1"), QStringLiteral("乙"), {});
         const qint64 c = addBill(QStringLiteral("N-2"), QStringLiteral("丙"), {});
@@ -506,7 +502,7 @@ private slots:
 
     void productLinesAndTotals()
     {
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
         // Three products picked while the empty new line is open: it goes, three lines in code order.
         w->AddProductLines(QStringLiteral("%1,%2,%3").arg(products["P03"]).arg(products["P01"]).arg(products["P02"]));
@@ -566,7 +562,7 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(QString, message);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
         w->edt_Unit->setText(QStringLiteral("散客"));
         w->edt_UnitPropertiesValidate();
@@ -624,7 +620,7 @@ private slots:
         QFETCH(QString, sl);
         QFETCH(QString, dj);
         QFETCH(QString, message);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
         setCell(w, 0, TBillLines::spname, QStringLiteral("货"));
         msgs.clear();
@@ -670,7 +666,7 @@ private slots:
         QFETCH(int, lines);
         QFETCH(QVariant, yhe);
         QFETCH(QString, message);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
         w->edt_Unit->setText(QStringLiteral("散客"));
         w->edt_UnitPropertiesValidate();
@@ -703,7 +699,7 @@ private slots:
         QFETCH(QString, locale);
         const QLocale old;
         QLocale::setDefault(QLocale(locale));
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
         w->edt_Unit->setText(QStringLiteral("散客"));
         w->edt_UnitPropertiesValidate();
@@ -724,7 +720,7 @@ private slots:
 
     void saveNewBill()
     {
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
         const QString billNo = w->edt_BillNo->text();
         w->edt_Unit->setText(QStringLiteral("u01"));
@@ -770,7 +766,7 @@ private slots:
 
     void duplicateNumber()
     {
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
         const QString billNo = w->edt_BillNo->text();
         w->edt_Unit->setText(QStringLiteral("散客"));
@@ -814,7 +810,7 @@ private slots:
         const qint64 id = addBill(QStringLiteral("K-1"), QStringLiteral("甲"),
                                   {{QStringLiteral("a"), 1, 2, 2}, {QStringLiteral("b"), 2, 3, 6}}, 8);
         const DbResult before = fm_DM->query(QStringLiteral("SELECT autoid,spname FROM tRKDetail ORDER BY autoid"));
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(mode, mode == 1 ? QStringLiteral("-1") : QString::number(id));
         if (mode == 1) {
             w->edt_Unit->setText(QStringLiteral("散客"));
@@ -852,7 +848,7 @@ private slots:
     {
         QFETCH(bool, deleted);
         const qint64 id = addBill(QStringLiteral("C-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}}, 2);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(2, QString::number(id));
         QCOMPARE(w->UpdateStamp, QStringLiteral("0"));
         setCell(w, 0, TBillLines::sl, QStringLiteral("4"));
@@ -891,7 +887,7 @@ private slots:
     void editReloads()
     {
         const qint64 id = addBill(QStringLiteral("R-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}}, 2);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(0, QString::number(id));
         QCOMPARE(w->edt_Unit->text(), QStringLiteral("甲"));
         // Another workstation saves the bill: new customer, new line, new version.
@@ -928,7 +924,7 @@ private slots:
     void deleteOfBillSavedMeanwhile()
     {
         const qint64 id = addBill(QStringLiteral("S-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}}, 2);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(0, QString::number(id));
         QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tRKMaster SET UpdateTime=UpdateTime+1 WHERE autoid=?"), {id}));
         addLine(QStringLiteral("S-1"), QStringLiteral("b"), 1, 1, 1);
@@ -965,7 +961,7 @@ private slots:
             QSKIP("SQLite takes the write lock for the whole transaction; the workstations cannot meet");
         const qint64 id = addBill(QStringLiteral("W-1"), QStringLiteral("甲"),
                                   {{QStringLiteral("a"), 1, 2, 2}, {QStringLiteral("b"), 1, 3, 3}}, 5);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(2, QString::number(id));
         for (int row = 0; row < 3; ++row) {
             w->N3Click();
@@ -1021,7 +1017,7 @@ private slots:
 
     void cancel()
     {
-        MsgRecorder msgs;
+        TestPrompter msgs;
         addBill(QStringLiteral("Z-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}});
         const qint64 last = addBill(QStringLiteral("Z-2"), QStringLiteral("乙"), {{QStringLiteral("b"), 1, 2, 2}});
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
@@ -1045,7 +1041,7 @@ private slots:
     {
         const qint64 a = addBill(QStringLiteral("D-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}});
         const qint64 b = addBill(QStringLiteral("D-2"), QStringLiteral("乙"), {{QStringLiteral("b"), 1, 2, 2}});
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(0, QString::number(a));
         gIsAdmin = false;
         w->act_DeleteExecute();
@@ -1078,7 +1074,7 @@ private slots:
 
     void headerPickers()
     {
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
         pickCode = QStringLiteral("E02");
         w->edt_HandlerPropertiesButtonClick();
@@ -1128,7 +1124,7 @@ private slots:
 
     void linePickers()
     {
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
         w->dst_Detail->removeLine(0);
         pickCode = QStringLiteral("X01");
@@ -1151,7 +1147,7 @@ private slots:
 
     void lineRules()
     {
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -1190,7 +1186,7 @@ private slots:
 
     void keysInGrid()
     {
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -1231,7 +1227,7 @@ private slots:
         QFETCH(int, mode);
         const qint64 id = addBill(QStringLiteral("E-1"), QStringLiteral("甲"),
                                   {{QStringLiteral("a"), 1, 2, 2}, {QStringLiteral("b"), 1, 3, 3}}, 5);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(mode, mode == 1 ? QStringLiteral("-1") : QString::number(id));
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -1269,7 +1265,7 @@ private slots:
     void keyboardOnly()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("closeEditor|editing failed|does not belong")));
-        MsgRecorder msgs;
+        TestPrompter msgs;
         pickCode = QStringLiteral("P01");
         Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
         QApplication::setActiveWindow(w);
@@ -1329,7 +1325,7 @@ private slots:
 
     void layoutAndNames()
     {
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_LSGLEdit *w = open(0, QStringLiteral("-1"));
         QCOMPARE(w->objectName(), QStringLiteral("fm_LSGLEdit"));
         QScopedPointer<QWidget> second(WindowRegistry::create(QStringLiteral("fm_LSGLEdit")));

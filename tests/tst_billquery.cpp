@@ -179,7 +179,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, bills);
         seed();
-        MsgRecorder rec;
+        TestPrompter rec;
         auto *w = open<Tfm_LSDJCX>();
         if (begin != QLatin1String("*"))
             setDate(w->dt_Begin, begin);
@@ -214,7 +214,7 @@ private slots:
         QFETCH(bool, clearEnd);
         QFETCH(QStringList, bills);
         seed();
-        MsgRecorder rec;
+        TestPrompter rec;
         Tfm_BaseOperate *w = lineQuery ? static_cast<Tfm_BaseOperate *>(open<Tfm_LSMXCX>())
                                        : static_cast<Tfm_BaseOperate *>(open<Tfm_LSDJCX>());
         auto *begin = w->findChild<QDateEdit *>(QStringLiteral("dt_Begin"));
@@ -267,7 +267,7 @@ private slots:
     void lineQuery()
     {
         seed();
-        MsgRecorder rec;
+        TestPrompter rec;
         auto *w = open<Tfm_LSMXCX>();
         QCOMPARE(w->RightCode, QStringLiteral("0506"));
         QCOMPARE(w->ModuleName, QStringLiteral("零售明细查询"));
@@ -323,7 +323,7 @@ private slots:
     void deleteBills()
     {
         seed();
-        MsgRecorder rec;
+        TestPrompter rec;
         auto *w = open<Tfm_LSMXCX>();
         w->edt_SPName->setText(QStringLiteral("螺母")); // B3's other line is not shown
         w->act_QueryExecute();
@@ -360,7 +360,7 @@ private slots:
     void deleteFailureKeepsAll()
     {
         seed();
-        MsgRecorder rec;
+        TestPrompter rec;
         // The header delete fails after the lines were deleted: the transaction must restore them.
         const bool pg = TestDb::engine() == DbDriver::PostgreSQL;
         if (pg) {
@@ -405,7 +405,7 @@ private slots:
         QFETCH(QString, right);
         QFETCH(int, mode);
         seed();
-        MsgRecorder rec;
+        TestPrompter rec;
         QWidget mainWindow;
         AppWindows::setMainWindow(&mainWindow);
         auto *w = open<Tfm_LSMXCX>();
@@ -440,7 +440,7 @@ private slots:
     void deleteRightAndEmpty()
     {
         seed();
-        MsgRecorder rec;
+        TestPrompter rec;
         auto *w = open<Tfm_LSDJCX>();
         grantOnly({QStringLiteral("0505"), QStringLiteral("050101"), QStringLiteral("050102"), QStringLiteral("050104")});
         w->act_DelExecute();

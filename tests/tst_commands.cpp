@@ -29,7 +29,7 @@ private slots:
 
 private:
     std::unique_ptr<TestDb> db;
-    std::unique_ptr<MsgRecorder> msgs;
+    std::unique_ptr<TestPrompter> msgs;
 };
 
 void tst_commands::initTestCase()
@@ -37,7 +37,7 @@ void tst_commands::initTestCase()
     db = std::make_unique<TestDb>();
     QString error;
     QVERIFY2(db->setUp(&error), qPrintable(error));
-    msgs = std::make_unique<MsgRecorder>();
+    msgs = std::make_unique<TestPrompter>();
     gIsAdmin = true;
     registerAppWindows();
     registerMasterDataWindows();

@@ -48,22 +48,18 @@ QString storedPwd(qint64 userId)
     return r.ok && !r.isEmpty() ? r.text(0, QStringLiteral("OptPWD")) : QString();
 }
 
-// A message hook that runs a step of its own when the question comes, as another workstation
+// A prompter that runs a step of its own when the question comes, as another workstation
 // would between the read and the write.
-class InterferingMsgs
+class InterferingMsgs : public TestPrompter
 {
 public:
     explicit InterferingMsgs(std::function<void()> onQuestion)
     {
-        Msg::setHook([this, onQuestion](Msg::Kind kind, const QString &, const QString &text) {
-            texts << text;
+        onMessage = [onQuestion](Msg::Kind kind, const QString &) {
             if (kind == Msg::Question)
                 onQuestion();
-            return true;
-        });
+        };
     }
-    ~InterferingMsgs() { Msg::setHook(nullptr); }
-    QStringList texts;
 };
 }
 
@@ -139,7 +135,7 @@ private slots:
     {
         resetCompany(true);
         addAccount(QStringLiteral("ID7"), QStringLiteral("smsuser"), Tfm_Company::wrapAccountPwd(QStringLiteral("pw")));
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_Company dlg;
         dlg.show();
         QCOMPARE(msgs.texts, QStringList());
@@ -211,7 +207,7 @@ private slots:
         QFETCH(QString, shownPwd);
         resetCompany(true);
         addAccount(code, name, py);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_Company dlg;
         dlg.show();
         QCOMPARE(dlg.edt_SMSPWD->text(), shownPwd);
@@ -241,7 +237,7 @@ private slots:
     void company_firstSaves()
     {
         resetCompany(false);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         {
             Tfm_Company dlg;
             dlg.show();
@@ -297,7 +293,7 @@ private slots:
     void company_savesChangedColumns()
     {
         resetCompany(true);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_Company dlg;
         dlg.show();
         dlg.edt_address->selectAll();
@@ -323,7 +319,7 @@ private slots:
     {
         QFETCH(QString, elsewhere);
         resetCompany(true);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_Company dlg;
         dlg.show();
         type(dlg.edt_name, QStringLiteral("新"));
@@ -361,7 +357,7 @@ private slots:
         if (stateIndex)
             QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,?,2)"),
                                 {gUserCode, authCode, stateIndex}));
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_Company dlg;
         dlg.show();
         QVERIFY(!dlg.edt_zh->isReadOnly());
@@ -393,7 +389,7 @@ private slots:
         QFETCH(QString, message);
         resetCompany(true);
         addAccount(QStringLiteral("ID"), QStringLiteral("U"), Tfm_Company::wrapAccountPwd(QStringLiteral("p")));
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_Company dlg;
         dlg.show();
         type(dlg.edt_post, QStringLiteral("9"));
@@ -423,7 +419,7 @@ private slots:
         resetCompany(true);
         addAccount(QStringLiteral("ID"), QStringLiteral("U"), Tfm_Company::wrapAccountPwd(QStringLiteral("p")));
         QVERIFY(fm_DM->exec(QStringLiteral("ALTER TABLE tBase RENAME TO tBase_off")));
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_Company dlg;
         dlg.show();
         QVERIFY(fm_DM->exec(QStringLiteral("ALTER TABLE tBase_off RENAME TO tBase")));
@@ -442,7 +438,7 @@ private slots:
     void company_exitDropsChanges()
     {
         resetCompany(true);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_Company dlg;
         dlg.show();
         type(dlg.edt_name, QStringLiteral("X"));
@@ -515,7 +511,7 @@ private slots:
         QFETCH(QString, validAfter);
         QFETCH(QString, invalidAfter);
         setPassword(QStringLiteral("Secret1"));
-        MsgRecorder msgs;
+        TestPrompter msgs;
         msgs.answers << yes;
         Tfm_ChangePWD dlg;
         dlg.show();
@@ -548,7 +544,7 @@ private slots:
         setPassword(QStringLiteral("Secret1"));
         const QString before = storedPwd(userId);
         gUserID = id;
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_ChangePWD dlg;
         dlg.show();
         type(dlg.edt_Old, QStringLiteral("Secret1"));
@@ -563,7 +559,7 @@ private slots:
     {
         QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tUser SET OptPWD=NULL WHERE AutoID=?"), {userId}));
         gUserID = QString::number(userId);
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_ChangePWD dlg;
         dlg.show();
         dlg.btn_Save->click();
@@ -575,7 +571,7 @@ private slots:
     {
         setPassword(QStringLiteral("Secret1"));
         QVERIFY(fm_DM->exec(QStringLiteral("ALTER TABLE tUser RENAME TO tUser_off")));
-        MsgRecorder msgs;
+        TestPrompter msgs;
         Tfm_ChangePWD dlg;
         dlg.show();
         type(dlg.edt_Old, QStringLiteral("Secret1"));

@@ -76,6 +76,7 @@ class tst_employee : public QObject
     Q_OBJECT
 private:
     TestDb *db = nullptr;
+    TestPrompter *prompt = nullptr;
     QHash<QString, qint64> dept;
     QString pickChoice; // the department picker's answer: a tree id, or empty to cancel
     int pickCalls = 0;
@@ -111,20 +112,15 @@ private slots:
         QString error;
         QVERIFY2(db->setUp(&error), qPrintable(error));
         registerMasterDataWindows();
-        TRefer::setPickHook([this](QWidget *w) {
-            auto *list = qobject_cast<TBaseListCore *>(w);
+        prompt = new TestPrompter;
+        prompt->onPick = [this](QDialog *w) {
             ++pickCalls;
-            if (pickChoice.isEmpty() || !list->locate(QStringLiteral("id"), pickChoice)) {
-                list->reject();
-                return list->result();
-            }
-            list->act_SelectExecute();
-            return list->result();
-        });
+            return TestPrompter::chooseRecord(w, QStringLiteral("id"), pickChoice);
+        };
     }
     void cleanupTestCase()
     {
-        TRefer::setPickHook({});
+        delete prompt;
         delete db;
     }
 
@@ -246,7 +242,7 @@ private slots:
         for (const QString &code : select)
             records << list.qry_List->findRecord(QStringLiteral("code"), code);
         list.selectRecords(records);
-        MsgRecorder rec;
+        TestPrompter rec;
         list.act_DelExecute();
         QCOMPARE(rec.last(), message);
         const DbResult r = fm_DM->query(QStringLiteral("SELECT code FROM tEmployee ORDER BY code"));
@@ -274,7 +270,7 @@ private slots:
         reset();
         for (const QString &c : existing)
             addEmployee(c, QStringLiteral("某人"), QVariant());
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = 1;
         dlg->RecordID = -1;
@@ -314,7 +310,7 @@ private slots:
         QFETCH(QString, message);
         seed();
         const qint64 id = employee(QStringLiteral("E01")).integer(0, QStringLiteral("autoid"));
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = mode;
         dlg->RecordID = mode == 1 ? -1 : id;
@@ -344,7 +340,7 @@ private slots:
         seed();
         Tfm_Employee list;
         list.show();
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_EmployeeEdit> dlg;
         QTimer::singleShot(0, this, [&] {
             dlg = list.findChild<Tfm_EmployeeEdit *>();
@@ -380,50 +376,6 @@ private slots:
         list.close();
     }
 
-    // The department box: typed text with one match, several (picker), a cancel, a clear, the button.
-    void departmentBox_data()
-    {
-        QTest::addColumn<QString>("typed"); // "<button>" presses the box's button
-        QTest::addColumn<QString>("pick");  // the picker's answer
-        QTest::addColumn<int>("pickerCalls");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("deptOf"); // tree id of the stored department; "" for 0
-        QTest::newRow("one match") << "一组" << "" << 0 << "销售一组" << "001001";
-        QTest::newRow("several: picked") << "销售" << "001001" << 1 << "销售一组" << "001001";
-        QTest::newRow("several: cancelled, unchanged") << "销售" << "" << 1 << "财务部" << "002";
-        QTest::newRow("cleared") << "" << "" << 0 << "" << "";
-        QTest::newRow("button: picked") << "<button>" << "001" << 1 << "销售部" << "001";
-        QTest::newRow("button: cancelled") << "<button>" << "" << 1 << "财务部" << "002";
-    }
-    void departmentBox()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QString, pick);
-        QFETCH(int, pickerCalls);
-        QFETCH(QString, shown);
-        QFETCH(QString, deptOf);
-        seed();
-        const qint64 id = employee(QStringLiteral("E03")).integer(0, QStringLiteral("autoid"));
-        pickChoice = pick;
-        MsgRecorder rec;
-        QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
-        dlg->EditMode = 2;
-        dlg->RecordID = id;
-        dlg->show();
-        QCOMPARE(dlg->edt_Deptname->text(), QStringLiteral("财务部"));
-        if (typed == QLatin1String("<button>"))
-            dlg->edt_DeptnameButton->trigger();
-        else
-            typeDept(dlg, typed);
-        QCOMPARE(pickCalls, pickerCalls);
-        QCOMPARE(dlg->edt_Deptname->text(), shown);
-        dlg->btn_Save->click();
-        QCOMPARE(rec.texts, QStringList{"操作成功!"});
-        QCOMPARE(employee(QStringLiteral("E03")).integer(0, QStringLiteral("deptid")),
-                 deptOf.isEmpty() ? 0 : dept.value(deptOf));
-        QTRY_VERIFY(!dlg);
-    }
-
     void birthday_data()
     {
         QTest::addColumn<QDate>("stored");
@@ -452,7 +404,7 @@ private slots:
         const qint64 id = employee(QStringLiteral("E01")).integer(0, QStringLiteral("autoid"));
         QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tEmployee SET birthday=? WHERE autoid=?"),
                             {stored.isValid() ? QVariant(stored.startOfDay()) : QVariant(), id}));
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = 2;
         dlg->RecordID = id;
@@ -493,7 +445,7 @@ private slots:
         reset();
         QLocale::setDefault(QLocale::c()); // as under LANG=C
         InitApplication();
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
         dlg->EditMode = 1;
         dlg->RecordID = -1;

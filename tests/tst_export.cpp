@@ -113,15 +113,6 @@ bool oldKept(const QString &target, const QString &kind)
     return kind == QLatin1String("missing") || content(target) == OldBytes;
 }
 
-ListExport::ChooseFile *chooserOf(QWidget *w)
-{
-    if (auto *l = qobject_cast<TBaseListCore *>(w))
-        return &l->chooseExportFile;
-    if (auto *q = qobject_cast<Tfm_BaseOperate *>(w))
-        return &q->chooseExportFile;
-    return nullptr;
-}
-
 QAbstractItemView *viewOf(QWidget *w)
 {
     if (auto *v = w->findChild<QTableView *>(QStringLiteral("gd_List")))
@@ -468,7 +459,7 @@ private slots:
         QFETCH(QList<QStringList>, texts);
         QFETCH(QList<QList<int>>, types);
         std::unique_ptr<QWidget> w = openHost(host);
-        MsgRecorder rec;
+        TestPrompter rec;
 
         // The user's place in the list: a current row and a selection.
         QAbstractItemView *view = viewOf(w.get());
@@ -482,14 +473,17 @@ private slots:
         const QModelIndexList selected = view->selectionModel()->selectedRows();
 
         QString folder, proposed;
-        *chooserOf(w.get()) = [&](const QString &f, const QString &n) {
-            folder = f;
-            proposed = n;
-            return QDir(f).filePath(n + QStringLiteral(".xls")); // the dialog's name gets the workbook's extension
+        rec.onFile = [&](const FileChoice &choice) {
+            folder = choice.Folder;
+            proposed = choice.FileName;
+            return QDir(folder).filePath(proposed + QStringLiteral(".xls")); // the dialog's name gets the workbook's extension
         };
         w->findChild<QAction *>(QStringLiteral("btn_Export"))->trigger();
         QCOMPARE(rec.texts, QStringList{QStringLiteral("导出完成!")});
         QCOMPARE(folder, QDir(db->baseDir()).filePath(QStringLiteral("Export")));
+        QCOMPARE(rec.fileChoices.size(), 1);
+        QVERIFY(rec.fileChoices[0].Save);
+        QCOMPARE(rec.fileChoices[0].DialogName, QStringLiteral("SaveDialog1"));
         const auto *core = qobject_cast<TBaseListCore *>(w.get());
         const QString module = core ? core->ModuleName : qobject_cast<Tfm_BaseOperate *>(w.get())->ModuleName;
         QCOMPARE(proposed, module + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
@@ -561,10 +555,10 @@ private slots:
                 QCOMPARE(core->listCount(), 0);
             }
         }
-        MsgRecorder rec;
+        TestPrompter rec;
         bool wasAsked = false;
         const QString target = tmp.filePath(host + state + QStringLiteral(".xlsx"));
-        *chooserOf(w.get()) = [&](const QString &, const QString &) {
+        rec.onFile = [&](const FileChoice &) {
             wasAsked = true;
             return state == QLatin1String("cancel") ? QString() : target;
         };
@@ -600,10 +594,10 @@ private slots:
         const QString target = tmp.filePath(QStringLiteral("exists.xlsx"));
         const QByteArray old("the old workbook");
         QVERIFY(writeFile(target, old));
-        MsgRecorder rec;
+        TestPrompter rec;
         rec.answers = answers;
         // Chosen as ".xls": the question is about the file that is written.
-        *chooserOf(w.get()) = [&](const QString &, const QString &) { return tmp.filePath(QStringLiteral("exists.xls")); };
+        rec.files = {tmp.filePath(QStringLiteral("exists.xls"))};
         w->findChild<QAction *>(QStringLiteral("btn_Export"))->trigger();
         QCOMPARE(rec.texts, messages);
         if (messages.contains(QStringLiteral("文件已存在,请确认是否覆盖")))
@@ -635,8 +629,8 @@ private slots:
         QString target;
         QVERIFY(makeTarget(dir.path(), kind, &target));
         const QStringList before = entries(dir.path());
-        MsgRecorder rec;
-        *chooserOf(w.get()) = [&](const QString &, const QString &) { return target; };
+        TestPrompter rec;
+        rec.files = {target};
         w->findChild<QAction *>(QStringLiteral("btn_Export"))->trigger();
         QVERIFY(!rec.texts.isEmpty());
         const QString last = rec.last();

@@ -2,11 +2,13 @@
 // commands against the database, and import runs over small workbooks written by the test.
 #include "DWInport.h"
 #include "Global.h"
+#include "InportData.h"
 #include "Product.h"
 #include "TestDb.h"
 #include "TinyXlsx.h"
 #include "Units.h"
 #include "WPInport.h"
+#include "Workbook.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QAbstractButton>
 #include <QtTest>
@@ -56,8 +59,6 @@ private:
     TestDb *db = nullptr;
     QTemporaryDir dir;
     QString shots;
-    QString inputAnswer;
-    bool inputOk = true;
 
     void reset()
     {
@@ -65,7 +66,6 @@ private:
             QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
         gIsAdmin = true;
         gUserCode = QStringLiteral("ADMIN");
-        inputOk = true;
     }
 
     void addScheme(const QString &name, const QString &kind)
@@ -108,15 +108,9 @@ private slots:
         QVERIFY2(db->setUp(&error), qPrintable(error));
         shots = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
         QDir().mkpath(shots);
-        TInportBase::setInputHook([this](QString *text) {
-            *text = inputAnswer;
-            return inputOk;
-        });
     }
     void cleanupTestCase()
     {
-        TInportBase::setInputHook({});
-        TInportBase::setShowHook({});
         delete db;
     }
 
@@ -221,14 +215,15 @@ private slots:
         QCOMPARE(w.cmb_FA->count(), 1); // only the empty entry: the partner scheme is not listed
         QCOMPARE(w.windowTitle(), QStringLiteral("物品信息导入"));
         {
-            MsgRecorder rec;
-            inputAnswer = QStringLiteral("  客户表 ");
+            TestPrompter rec;
+            rec.inputs << QStringLiteral("  客户表 ");
             w.btn_AddClick();
+            QCOMPARE(rec.inputCaptions, QStringList{QStringLiteral("新建方案")});
             QCOMPARE(rec.last(), QStringLiteral("对不起,方案名称已存在!"));
         }
         {
-            MsgRecorder rec;
-            inputAnswer = QStringLiteral("O'Brien");
+            TestPrompter rec;
+            rec.inputs << QStringLiteral("O'Brien");
             w.btn_AddClick();
             QCOMPARE(rec.texts, (QStringList{QStringLiteral("请确认是否新建本方案"), QStringLiteral("保存成功!")}));
             QCOMPARE(w.cmb_FA->count(), 2);
@@ -242,17 +237,17 @@ private slots:
         QCOMPARE(r.integer(0, "cfflag"), -1);
         QCOMPARE(r.text(0, "ccode"), QStringLiteral("物品"));
         {
-            MsgRecorder rec;
-            inputOk = false;
+            TestPrompter rec;
+            rec.inputs << QString(); // cancelled
             w.btn_AddClick();
             QVERIFY(rec.texts.isEmpty());
-            inputOk = true;
+            QVERIFY(rec.inputs.isEmpty());
         }
         {
             // Without the rights nothing happens beyond the message.
             gIsAdmin = false;
             for (auto cmd : {&TInportBase::btn_AddClick, &TInportBase::btn_SaveClick, &TInportBase::btn_DelClick, &TInportBase::btn_InClick}) {
-                MsgRecorder rec;
+                TestPrompter rec;
                 (w.*cmd)();
                 QCOMPARE(rec.texts, QStringList{NoRightText});
             }
@@ -262,13 +257,13 @@ private slots:
                             {QStringLiteral("O'Brien"), QStringLiteral("物品名称（字符）"), QStringLiteral("B")}));
         choose(&w, QStringLiteral("O'Brien"));
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             rec.answers = {false};
             w.btn_DelClick();
             QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRFA")), 2);
         }
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w.btn_DelClick();
             QCOMPARE(rec.texts, (QStringList{QStringLiteral("请确认是否删除本方案"), QStringLiteral("删除成功!")}));
         }
@@ -322,7 +317,7 @@ private slots:
         setMapping(&w, 4, QStringLiteral("   "));
         w.edt_qsh->setText(QStringLiteral("4"));
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w.btn_SaveClick();
             QCOMPARE(rec.texts, (QStringList{QStringLiteral("请确认是否保存方案〖S1〗"), QStringLiteral("保存成功!")}));
         }
@@ -336,7 +331,7 @@ private slots:
         setMapping(&w, 0, QString());
         w.chk_Auto->setChecked(true);
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w.btn_SaveClick();
             QCOMPARE(rec.last(), QStringLiteral("保存成功!"));
         }
@@ -347,14 +342,14 @@ private slots:
         // Checks in their order.
         w.edt_End->clear();
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w.btn_SaveClick();
             QCOMPARE(rec.texts, QStringList{QStringLiteral("对不起,结束行检测列不能为空!")});
         }
         w.edt_End->setText(QStringLiteral("A"));
         w.chk_Auto->setChecked(false);
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w.btn_SaveClick();
             QCOMPARE(rec.texts, QStringList{QStringLiteral("对不起,不自动生成物品编码时,必须设置其对应的EXCEL列!")});
         }
@@ -363,7 +358,7 @@ private slots:
         w.setCfIndex(0);
         w.edt_qsh->setText(QStringLiteral("-"));
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w.btn_SaveClick();
             QVERIFY(rec.last().startsWith(QStringLiteral("对不起,保存失败\r\r")));
         }
@@ -372,7 +367,7 @@ private slots:
         w.edt_qsh->setText(QStringLiteral("2"));
         QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tDRFA")));
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w.btn_SaveClick();
             QVERIFY(rec.last().startsWith(QStringLiteral("对不起,保存失败\r\r")));
         }
@@ -380,6 +375,131 @@ private slots:
         choose(&w, QString());
         QCOMPARE(w.dst_YS->item(0, 1)->text(), QString());
         QCOMPARE(w.edt_End->text(), QStringLiteral("A")); // settings kept
+    }
+
+    // The scheme storage on its own: defaults, a save with trimmed and blank mappings, the lookup
+    // by caption, a save of a scheme deleted meanwhile, the delete.
+    void schemeStore()
+    {
+        reset();
+        QString error;
+        QVERIFY2(Inport::AddScheme(QStringLiteral("S"), QStringLiteral("物品"), &error), qPrintable(error));
+        QVERIFY2(Inport::AddScheme(QStringLiteral("U"), QStringLiteral("单位"), &error), qPrintable(error));
+        QStringList names;
+        QVERIFY(Inport::SchemeNames(QStringLiteral("物品"), &names, &error));
+        QCOMPARE(names, QStringList{"S"});
+        bool exists = false;
+        QVERIFY(Inport::SchemeExists(QStringLiteral("U"), &exists, &error) && exists);
+        QVERIFY(Inport::SchemeExists(QStringLiteral("u "), &exists, &error) && !exists);
+
+        InportScheme s;
+        bool found = false;
+        QVERIFY(Inport::LoadScheme(QStringLiteral("S"), &s, &found, &error));
+        QVERIFY(found);
+        QCOMPARE(s.Sheet, QStringLiteral("1"));
+        QCOMPARE(s.FirstRow, 2);
+        QCOMPARE(s.LastRow, 0);
+        QVERIFY(!s.AutoCode);
+        QCOMPARE(s.Duplicates, -1);
+        QCOMPARE(s.EndColumn, QStringLiteral("A"));
+        QVERIFY(s.Mappings.isEmpty());
+
+        s.Sheet = QStringLiteral(" 物品 ");
+        s.FirstRow = 3;
+        s.LastRow = 9;
+        s.AutoCode = true;
+        s.Duplicates = 1;
+        s.EndColumn = QStringLiteral(" B ");
+        s.Mappings = {{QStringLiteral(" 物品名称（字符） "), QStringLiteral(" B ")},
+                      {QStringLiteral("备注（字符）"), QStringLiteral("   ")},
+                      {QStringLiteral("规格型号（字符）"), QStringLiteral("E,[-],B")}};
+        QVERIFY2(Inport::SaveScheme(s, &error), qPrintable(error));
+        InportScheme back;
+        QVERIFY(Inport::LoadScheme(QStringLiteral("S"), &back, &found, &error) && found);
+        QCOMPARE(back.Sheet, QStringLiteral("物品"));
+        QCOMPARE(back.FirstRow, 3);
+        QCOMPARE(back.LastRow, 9);
+        QVERIFY(back.AutoCode);
+        QCOMPARE(back.Duplicates, 1);
+        QCOMPARE(back.EndColumn, QStringLiteral("B"));
+        QCOMPARE(back.Mappings.size(), 2); // the blank one is not stored
+        QCOMPARE(back.mapping(QStringLiteral("物品名称（字符）")), QStringLiteral("B"));
+        QCOMPARE(back.mapping(QStringLiteral(" 规格型号（字符）")), QStringLiteral("E,[-],B"));
+        QCOMPARE(back.mapping(QStringLiteral("备注（字符）")), QString());
+
+        // Deleted meanwhile: the save fails and stores no mapping rows of its own.
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tDRFA WHERE name='S'")));
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tDRDetail")));
+        QVERIFY(!Inport::SaveScheme(s, &error));
+        QCOMPARE(error, QStringLiteral("方案〖S〗不存在"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRDetail")), 0);
+        QVERIFY(Inport::LoadScheme(QStringLiteral("S"), &back, &found, &error));
+        QVERIFY(!found);
+        QCOMPARE(back.Sheet, QStringLiteral("1"));
+
+        s.Name = QStringLiteral("U");
+        QVERIFY(Inport::SaveScheme(s, &error));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRDetail WHERE name='U'")), 2);
+        QVERIFY2(Inport::DeleteScheme(QStringLiteral("U"), &error), qPrintable(error));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRFA")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRDetail")), 0);
+    }
+
+    // The row loop on its own: what it logs, counts and answers for each duplicate rule.
+    void runRows_data()
+    {
+        QTest::addColumn<QString>("existing"); // the code already stored
+        QTest::addColumn<int>("cf");
+        QTest::addColumn<bool>("autoCode");
+        QTest::addColumn<QString>("lsj"); // the price column's mapping
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<int>("counted");
+        QTest::newRow("duplicate skipped") << "P02" << 0 << false << "C" << "导入完成!"
+                                           << QStringList{"第〖2〗行物品编码〖P01〗已导入", "第〖3〗行物品编码〖P02〗重复,不导入",
+                                                          "第〖4〗行物品编码〖1003〗已导入"}
+                                           << 2;
+        QTest::newRow("duplicate renumbered") << "1003" << 1 << false << "C" << "导入完成!"
+                                              << QStringList{"第〖2〗行物品编码〖P01〗已导入", "第〖3〗行物品编码〖P02〗已导入",
+                                                             "第〖4〗行物品编码〖P03〗已导入"}
+                                              << 3;
+        QTest::newRow("codes generated") << "P02" << -1 << true << "C" << "导入完成!"
+                                         << QStringList{"第〖2〗行物品编码〖P03〗已导入", "第〖3〗行物品编码〖P04〗已导入",
+                                                        "第〖4〗行物品编码〖P05〗已导入"}
+                                         << 3;
+        QTest::newRow("a text price ends the run") << "P02" << 0 << false << "B" << "对不起,写数据表失败\r\r〖lsj〗的值〖螺丝〗不是有效的数字"
+                                                   << QStringList{"第〖2〗行导入失败"} << 0;
+    }
+    void runRows()
+    {
+        QFETCH(QString, existing);
+        QFETCH(int, cf);
+        QFETCH(bool, autoCode);
+        QFETCH(QString, lsj);
+        QFETCH(QString, message);
+        QFETCH(QStringList, log);
+        QFETCH(int, counted);
+        reset();
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tProduct (code,name,stop) VALUES (?,'旧',0)"), {existing}));
+        Workbook wb;
+        QString error;
+        QVERIFY2(wb.open(productBook(), &error) && wb.selectSheet(2, &error), qPrintable(error));
+        const InportKind kind = Inport::ProductKind();
+        const Map map = Inport::ColumnMap({{QStringLiteral("code"), autoCode ? QString() : QStringLiteral("A")},
+                                           {QStringLiteral("name"), QStringLiteral("B")},
+                                           {QStringLiteral("lsj"), lsj}},
+                                          kind.defaults);
+        QStringList lines;
+        int rows = 0, last = 0;
+        InportProgress progress;
+        progress.Row = [&] { ++rows; };
+        progress.Log = [&](const QString &line) { lines << line; };
+        progress.Counted = [&](int n) { last = n; };
+        QCOMPARE(Inport::RunRows(kind, wb, map, 2, 0, QStringLiteral("A"), autoCode, cf, progress), message);
+        QCOMPARE(lines, log);
+        QCOMPARE(last, counted);
+        QCOMPARE(rows, message == QStringLiteral("导入完成!") ? 3 : 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tProduct")), 1 + counted);
     }
 
     void runSkipsDuplicates()
@@ -395,7 +515,7 @@ private slots:
         setMapping(w.get(), 10, QStringLiteral("[1]"));
         w->setCfIndex(0);
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w->btn_InClick();
             QCOMPARE(rec.texts, (QStringList{QStringLiteral("请确认是否导入数据"), QStringLiteral("导入完成!")}));
         }
@@ -416,7 +536,7 @@ private slots:
 
         // A second run clears the log; with rule 0 every row now is a duplicate.
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w->btn_InClick();
         }
         QCOMPARE(logLines(w.get()).size(), 3);
@@ -434,7 +554,7 @@ private slots:
         w->chk_Auto->setChecked(true);
         w->setCfIndex(1);
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w->btn_InClick();
             QCOMPARE(rec.last(), QStringLiteral("导入完成!"));
         }
@@ -453,7 +573,7 @@ private slots:
         QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tProduct SET code='P01' WHERE code='00003'")));
         w->edt_jsh->setText(QStringLiteral("2"));
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w->btn_InClick();
         }
         QCOMPARE(logLines(w.get()), QStringList{QStringLiteral("第〖2〗行物品编码〖P02〗已导入")});
@@ -468,13 +588,13 @@ private slots:
         w->setCfIndex(0);
         {
             // Sheet 1 is the cover: its end column holds "x" in row 1 only, so nothing is read.
-            MsgRecorder rec;
+            TestPrompter rec;
             w->btn_InClick();
             QCOMPARE(rec.last(), QStringLiteral("导入完成!"));
         }
         w->edt_sheet->setText(QStringLiteral("无此表"));
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w->btn_InClick();
             QVERIFY(rec.last() != QStringLiteral("导入完成!"));
             QVERIFY(rec.last().contains(QStringLiteral("无此表")));
@@ -482,7 +602,7 @@ private slots:
         w->edt_sheet->setText(QStringLiteral("2"));
         w->edt_File->setText(dir.filePath(QStringLiteral("missing.xlsx")));
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w->btn_InClick();
             QCOMPARE(rec.texts.size(), 2);
             QVERIFY(rec.last() != QStringLiteral("导入完成!"));
@@ -490,7 +610,7 @@ private slots:
         QVERIFY(w->btn_Save->isEnabled());
         w->edt_File->clear();
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w->btn_InClick();
             QCOMPARE(rec.texts, QStringList{QStringLiteral("对不起,请选择数据源文件!")});
         }
@@ -512,7 +632,7 @@ private slots:
         setMapping(w.get(), 0, QStringLiteral("A"));
         setMapping(w.get(), 1, QStringLiteral("B"));
         w->setCfIndex(0);
-        MsgRecorder rec;
+        TestPrompter rec;
         w->btn_InClick();
         QVERIFY2(rec.last().startsWith(QStringLiteral("对不起,写数据表失败\r\r")), qPrintable(rec.texts.join('|')));
         QCOMPARE(logLines(w.get()), (QStringList{QStringLiteral("第〖2〗行物品编码〖〗已导入"), QStringLiteral("第〖3〗行导入失败")}));
@@ -562,7 +682,7 @@ private slots:
         setMapping(w.get(), 10, QStringLiteral("D"));
         setMapping(w.get(), 11, QStringLiteral("E"));
         w->setCfIndex(0);
-        MsgRecorder rec;
+        TestPrompter rec;
         w->btn_InClick();
         if (!failure.isEmpty()) {
             QCOMPARE(rec.last(), QStringLiteral("对不起,写数据表失败\r\r") + failure);
@@ -603,13 +723,13 @@ private slots:
         setMapping(&w, 5, QStringLiteral("B"));
         setMapping(&w, 12, QStringLiteral("C"));
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w.btn_InClick();
             QCOMPARE(rec.last(), QStringLiteral("对不起,请设置单位编码重复时的处理方式!"));
         }
         w.setCfIndex(0);
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             w.btn_InClick();
             QCOMPARE(rec.last(), QStringLiteral("导入完成!"));
         }
@@ -623,16 +743,35 @@ private slots:
         w.grab().save(shots + QStringLiteral("/import_partner.png"));
     }
 
+    // The source file comes from the file choice; a cancel keeps the file chosen before.
+    void sourceFileChoice()
+    {
+        reset();
+        Tfm_WPInport w;
+        w.show();
+        TestPrompter rec;
+        rec.files = {QStringLiteral("/data/物品.xlsx"), QString()};
+        w.btn_File->click();
+        QCOMPARE(w.edt_File->text(), QStringLiteral("/data/物品.xlsx"));
+        w.btn_File->click();
+        QCOMPARE(w.edt_File->text(), QStringLiteral("/data/物品.xlsx"));
+        QCOMPARE(rec.fileChoices.size(), 2);
+        QVERIFY(!rec.fileChoices[0].Save);
+        QCOMPARE(rec.fileChoices[0].Filter, QStringLiteral("Excel (*.xls *.xlsx)"));
+        QVERIFY(rec.texts.isEmpty());
+    }
+
     void listsOpenTheImport()
     {
         reset();
         QString opened;
         bool globalSet = false;
-        TInportBase::setShowHook([&](TInportBase *w) {
+        TestPrompter prompt;
+        prompt.onPick = [&](QDialog *w) {
             opened = w->objectName();
             globalSet = fm_WPInport == w || fm_DWInport == w;
             return 0;
-        });
+        };
         {
             Tfm_Product list;
             QCOMPARE(list.N_DR->text(), QStringLiteral("批量导入"));
@@ -647,7 +786,6 @@ private slots:
             QCOMPARE(opened, QStringLiteral("fm_DWInport"));
             QVERIFY(!fm_DWInport);
         }
-        TInportBase::setShowHook({});
     }
 };
 

@@ -215,7 +215,7 @@ private slots:
         QVERIFY(!list.chooseCategory(QStringLiteral("9999")));
         QCOMPARE(list.qry_List->rowCount(), 0);
 
-        MsgRecorder rec;
+        TestPrompter rec;
         list.act_EditExecute();
         list.act_DelExecute();
         QCOMPARE(rec.texts, (QStringList{"对不起,请先选择信息分类", "对不起,请先选择信息分类"}));
@@ -294,7 +294,7 @@ private slots:
         // Enter in the grid and a double click pick only in pick modes.
         list.setCurrentRecord(list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("A03")));
         list.gd_List->setFocus();
-        MsgRecorder rec;
+        TestPrompter rec;
         QTest::keyClick(list.gd_List, Qt::Key_Return);
         QCOMPARE(list.isVisible(), !picking);
         if (picking) {
@@ -314,7 +314,7 @@ private slots:
     void multiDelete()
     {
         seedFilterRows();
-        MsgRecorder rec;
+        TestPrompter rec;
         Tfm_Dictionary list;
         list.show();
         auto rec_ = [&](const char *code) { return list.qry_List->findRecord(QStringLiteral("code"), QLatin1String(code)); };
@@ -365,7 +365,7 @@ private slots:
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 1200) "
             "INSERT INTO tBase (code,name,py,stop,ccode) SELECT 'K' || i, 'N' || i, 'P', 0, 3 FROM n")));
         addBase(QStringLiteral("ZZZ"), QStringLiteral("keep"), QString(), 0, 3);
-        MsgRecorder rec;
+        TestPrompter rec;
         Tfm_Dictionary list;
         list.show();
         QCOMPARE(list.qry_List->rowCount(), 1201);
@@ -409,7 +409,7 @@ private slots:
         area.addSubWindow(list);
         area.show();
         list->show();
-        MsgRecorder rec;
+        TestPrompter rec;
         list->setCurrentRecord(list->qry_List->findRecord(QStringLiteral("code"), code));
         list->gd_ListCellDblClick();
         auto *dlg = area.findChild<Tfm_DictionaryEdit *>();
@@ -439,7 +439,7 @@ private slots:
         area.show();
         list->show();
         QVERIFY(AppWindows::windowList().contains(list));
-        MsgRecorder rec;
+        TestPrompter rec;
 
         // Add: code follows the newest entry of the category, not its greatest code.
         list->act_AddExecute();
@@ -536,7 +536,7 @@ private slots:
         addBase(QStringLiteral("03"), QStringLiteral("丙"), QStringLiteral("B"), 1, 3);
         IniFile::write(AppPaths::configFile(), QStringLiteral("ShowStop"), QStringLiteral("fm_Dictionarychild"),
                        QStringLiteral("0"));
-        MsgRecorder rec;
+        TestPrompter rec;
         QMdiArea area;
         area.resize(900, 600);
         auto *navigate = new QWidget;
@@ -633,7 +633,7 @@ private slots:
         QVERIFY(fm_DM->exec(elsewhere, {id}));
         dlg->edt_Name->selectAll();
         type(dlg->edt_Name, QStringLiteral("我改的"));
-        MsgRecorder rec;
+        TestPrompter rec;
         dlg->btn_Save->click();
         if (saved) {
             QCOMPARE(rec.texts, QStringList{"操作成功!"});
@@ -663,7 +663,7 @@ private slots:
         QCOMPARE(dlg->edt_Code->text(), QString()); // a category without entries proposes nothing
         type(dlg->edt_Code, QStringLiteral("A1"));
         type(dlg->edt_Name, QStringLiteral("现金"));
-        MsgRecorder rec;
+        TestPrompter rec;
         dlg->btn_Continue->click();
         QCOMPARE(dlg->edt_Code->text(), QStringLiteral("A2"));
         int result = -1;
@@ -680,7 +680,7 @@ private slots:
         Tfm_Dictionary list;
         list.SelectMode = 1;
         list.OpenPicker();
-        MsgRecorder rec;
+        TestPrompter rec;
         bool wasModal = false;
         QTimer::singleShot(0, this, [&] {
             auto *dlg = list.findChild<Tfm_DictionaryEdit *>();
@@ -708,7 +708,7 @@ private slots:
         dlg->EditMode = 2;
         dlg->RecordID = -1;
         dlg->dst_List->CommandText = QStringLiteral("select * from tNoSuchTable where autoid=?");
-        MsgRecorder rec;
+        TestPrompter rec;
         dlg->show();
         QCOMPARE(rec.texts, QStringList{"对不起,读取数据表失败!"});
         QVERIFY(!dlg->dst_List->isOpen());
@@ -869,7 +869,7 @@ private slots:
     void blockedDeleteKeepsSelection()
     {
         seedFilterRows();
-        MsgRecorder rec;
+        TestPrompter rec;
         Tfm_Dictionary list;
         list.show();
         auto rec_ = [&](const char *code) { return list.qry_List->findRecord(QStringLiteral("code"), QLatin1String(code)); };
@@ -904,7 +904,7 @@ private slots:
         dlg->EditMode = 2;
         dlg->RecordID = id;
         dlg->show();
-        MsgRecorder rec;
+        TestPrompter rec;
         if (goneBeforeOpen) {
             // Nothing to edit: the editors stay empty and take no input.
             type(dlg->edt_Name, QStringLiteral("新名"));
@@ -950,7 +950,7 @@ private slots:
         area.resize(1000, 520);
         area.show();
         list->chk_ShowStop->click();
-        MsgRecorder rec;
+        TestPrompter rec;
         list->locate(QStringLiteral("code"), QStringLiteral("A01"));
         list->act_EditExecute();
         auto *dlg = area.findChild<Tfm_DictionaryEdit *>();

@@ -25,24 +25,15 @@
 #include <QtTest>
 
 namespace {
-// The login with the administrator's password prompt answered by the test.
+// The login with the server's answer to an empty master password given by the test.
 class TestLogin : public Tfm_Login
 {
 public:
-    bool answer = true;
-    QString password = QStringLiteral("Start#1");
-    int asked = 0;
     int emptyAnswer = -1;       // -1 asks the server; 0 refused, 1 accepted
     bool blockConfig = false;   // Config.ini cannot be written after the chain read it
     int emptyAsked = 0;
 
 protected:
-    bool askAdminPassword(QString *pw) override
-    {
-        ++asked;
-        *pw = password;
-        return answer;
-    }
     bool masterOpensWithEmptyPassword(const ConnectParams &main, QString *error) override
     {
         if (emptyAnswer < 0)
@@ -99,7 +90,9 @@ private slots:
 
 private:
     std::unique_ptr<TestDb> db;
-    std::unique_ptr<MsgRecorder> msgs;
+    std::unique_ptr<TestPrompter> msgs;
+    bool adminAnswer = true; // the password dialog confirmed or cancelled
+    int adminAsked = 0;
     qint64 addUser(const QString &code, const QString &name, const QString &password, int stop, int admin);
 };
 
@@ -112,7 +105,24 @@ void tst_login::init()
     QString error;
     QVERIFY2(db->setUp(&error), qPrintable(error));
     writeConnect(db->params, db->params.database, db->params.password);
-    msgs = std::make_unique<MsgRecorder>();
+    msgs = std::make_unique<TestPrompter>();
+    // The new database's password dialog: typed twice and confirmed, or cancelled.
+    adminAnswer = true;
+    adminAsked = 0;
+    msgs->onPick = [this](QDialog *dialog) {
+        auto *dlg = qobject_cast<AdminPasswordDialog *>(dialog);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        ++adminAsked;
+        if (!adminAnswer) {
+            dlg->reject();
+            return dlg->result();
+        }
+        dlg->edt_PWD1->setText(QStringLiteral("Start#1"));
+        dlg->edt_PWD2->setText(QStringLiteral("Start#1"));
+        dlg->btn_OKClick();
+        return dlg->result();
+    };
 }
 
 void tst_login::cleanup()
@@ -173,11 +183,11 @@ void tst_login::connectionChain()
     fm_DM->close();
 
     TestLogin login;
-    login.answer = answer;
+    adminAnswer = answer;
     login.show();
     QVERIFY(QTest::qWaitForWindowExposed(&login));
 
-    QCOMPARE(login.asked, asked);
+    QCOMPARE(adminAsked, asked);
     QCOMPARE(login.cmb_User->count() > 0, usersListed);
     QCOMPARE(fm_DM->isOpen(), usersListed);
     if (message.isEmpty())
@@ -201,10 +211,10 @@ void tst_login::connectionChain()
             QVERIFY(!QFileInfo::exists(created.sqliteFile()));
         if (!answer) {
             // 登录 asks for the new database's password again; this time the operator gives it.
-            login.answer = true;
+            adminAnswer = true;
             msgs->clear();
             login.btn_LoginClick();
-            QCOMPARE(login.asked, 2);
+            QCOMPARE(adminAsked, 2);
             QVERIFY(login.cmb_User->count() > 0);
             QVERIFY(msgs->texts.isEmpty());
             QVERIFY(fm_DM->isOpen());
@@ -264,7 +274,7 @@ void tst_login::emptyPasswordFallback()
     login.show(); // the chain runs in the show handler; an end closes the login right after it
     QTRY_COMPARE(login.isVisible(), !ends);
     QCOMPARE(login.emptyAsked, 1);
-    QCOMPARE(login.asked, 0);
+    QCOMPARE(adminAsked, 0);
     QCOMPARE(msgs->texts.size(), 1);
     if (message.endsWith(QLatin1Char('\r')))
         QVERIFY2(msgs->last().startsWith(message), qPrintable(msgs->last()));
@@ -584,10 +594,10 @@ void tst_login::aliasInOtherCase()
     writeConnect(db->params, alias, db->params.password);
     fm_DM->close();
     TestLogin login;
-    login.answer = true;
+    adminAnswer = true;
     login.show();
     QVERIFY(QTest::qWaitForWindowExposed(&login));
-    QCOMPARE(login.asked, 0);
+    QCOMPARE(adminAsked, 0);
     QVERIFY2(msgs->texts.isEmpty(), qPrintable(msgs->texts.join(QLatin1Char('|'))));
     QVERIFY(login.cmb_User->count() > 0);
     login.cmb_User->setCurrentIndex(0);

@@ -68,7 +68,7 @@ private slots:
 private:
     void grant(const QString &user, const QStringList &codes);
     std::unique_ptr<TestDb> db;
-    std::unique_ptr<MsgRecorder> msgs;
+    std::unique_ptr<TestPrompter> msgs;
 };
 
 namespace {
@@ -104,7 +104,7 @@ void tst_main::init()
     db = std::make_unique<TestDb>();
     QString error;
     QVERIFY2(db->setUp(&error), qPrintable(error));
-    msgs = std::make_unique<MsgRecorder>();
+    msgs = std::make_unique<TestPrompter>();
     gIsAdmin = false;
     gUserCode = QStringLiteral("ZHANG");
     gUserName = QStringLiteral("张三");

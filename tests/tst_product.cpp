@@ -93,6 +93,7 @@ class tst_product : public QObject
     Q_OBJECT
 private:
     TestDb *db = nullptr;
+    TestPrompter *prompt = nullptr;
     QHash<QString, qint64> cls; // class tree id -> autoid
     // The picker's answer: codes (dictionary, product) or tree ids (classes) to select; empty cancels.
     QStringList pickChoice;
@@ -144,8 +145,8 @@ private slots:
         QString error;
         QVERIFY2(db->setUp(&error), qPrintable(error));
         registerMasterDataWindows();
-        TRefer::setPickHook([this](QWidget *w) {
-            auto *list = qobject_cast<TBaseListCore *>(w);
+        prompt = new TestPrompter;
+        prompt->onPick = [this](QDialog *w) {
             ++pickCalls;
             pickedForm = w->objectName();
             if (auto *dict = qobject_cast<Tfm_Dictionary *>(w))
@@ -157,25 +158,20 @@ private slots:
                     records << products->qry_List->findRecord(QStringLiteral("code"), code);
                 products->selectRecords(records);
                 if (records.isEmpty() || records.contains(-1)) {
-                    list->reject();
-                    return list->result();
+                    w->reject();
+                    return w->result();
                 }
-                list->act_SelectExecute();
-                return list->result();
+                products->act_SelectExecute();
+                return w->result();
             }
             const QString field = pickedForm == QLatin1String("fm_ProductClass") ? QStringLiteral("id")
                                                                                 : QStringLiteral("code");
-            if (pickChoice.isEmpty() || !list->locate(field, pickChoice.first())) {
-                list->reject();
-                return list->result();
-            }
-            list->act_SelectExecute();
-            return list->result();
-        });
+            return TestPrompter::chooseRecord(w, field, pickChoice.value(0));
+        };
     }
     void cleanupTestCase()
     {
-        TRefer::setPickHook({});
+        delete prompt;
         delete db;
     }
 
@@ -283,7 +279,7 @@ private slots:
         list.show();
         list.selectRecords({list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("P01")),
                             list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("P03"))});
-        MsgRecorder rec;
+        TestPrompter rec;
         list.act_DelExecute();
         QCOMPARE(rec.texts, (QStringList{"请确认是否删除当前选中的［2］条记录", "删除记录成功!"}));
         QCOMPARE(listedCodes(&list), (QStringList{"P02", "P04"}));
@@ -358,7 +354,7 @@ private slots:
     {
         seed();
         const qint64 id = product(QStringLiteral("P01")).integer(0, QStringLiteral("autoid"));
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_ProductEdit> dlg = openDialog(2, id);
         dlg->edt_lsj->selectAll();
         QTest::keyClick(dlg->edt_lsj, Qt::Key_Backspace);
@@ -395,7 +391,7 @@ private slots:
         reset();
         for (const QString &c : existing)
             addProduct(c, QStringLiteral("某物"), QVariant());
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_ProductEdit> dlg = openDialog(1, -1);
         QCOMPARE(dlg->edt_Code->text(), code);
         QVERIFY(!dlg->chk_Stop->isChecked());
@@ -433,7 +429,7 @@ private slots:
         QFETCH(QString, message);
         seed();
         const qint64 id = product(QStringLiteral("P01")).integer(0, QStringLiteral("autoid"));
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_ProductEdit> dlg = openDialog(mode, id);
         if (mode == 2)
             QVERIFY(dlg->edt_Code->isReadOnly());
@@ -462,7 +458,7 @@ private slots:
         seed();
         Tfm_Product list;
         list.show();
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_ProductEdit> dlg;
         QString nextCode;
         QTimer::singleShot(0, this, [&] {
@@ -538,7 +534,7 @@ private slots:
         QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tProduct SET sppp=?,spxh=?,spdw=? WHERE autoid=?"),
                             {QStringLiteral("原牌"), QStringLiteral("原型"), QStringLiteral("原位"), id}));
         pickChoice = pick.isEmpty() ? QStringList() : QStringList{pick};
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_ProductEdit> dlg = openDialog(2, id);
         auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("edt_") + box);
         QVERIFY(edit);
@@ -552,50 +548,6 @@ private slots:
         dlg->btn_Save->click();
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
         QCOMPARE(product(QStringLiteral("P03")).text(0, box), stored);
-        QTRY_VERIFY(!dlg);
-    }
-
-    // The class box: one match, several (picker), cancel, clear, the button.
-    void classBox_data()
-    {
-        QTest::addColumn<QString>("typed"); // "<button>" presses the box's button
-        QTest::addColumn<QString>("pick");
-        QTest::addColumn<int>("pickerCalls");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("classOf"); // tree id of the stored class; "" for 0
-        QTest::newRow("one match") << "果" << "" << 0 << "果汁" << "001001";
-        QTest::newRow("by initials") << "ls" << "" << 0 << "零食" << "002";
-        QTest::newRow("several: picked") << "饮" << "003" << 1 << "饮具" << "003";
-        QTest::newRow("several: cancelled, unchanged") << "饮" << "" << 1 << "零食" << "002";
-        QTest::newRow("cleared") << "" << "" << 0 << "" << "";
-        QTest::newRow("button: picked") << "<button>" << "001" << 1 << "饮料" << "001";
-        QTest::newRow("button: cancelled") << "<button>" << "" << 1 << "零食" << "002";
-    }
-    void classBox()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QString, pick);
-        QFETCH(int, pickerCalls);
-        QFETCH(QString, shown);
-        QFETCH(QString, classOf);
-        seed();
-        const qint64 id = product(QStringLiteral("P03")).integer(0, QStringLiteral("autoid"));
-        pickChoice = pick.isEmpty() ? QStringList() : QStringList{pick};
-        MsgRecorder rec;
-        QPointer<Tfm_ProductEdit> dlg = openDialog(2, id);
-        QCOMPARE(dlg->edt_Typename->text(), QStringLiteral("零食"));
-        if (typed == QLatin1String("<button>"))
-            dlg->edt_TypenameButton->trigger();
-        else
-            retype(dlg->edt_Typename, typed);
-        QCOMPARE(pickCalls, pickerCalls);
-        if (pickerCalls)
-            QCOMPARE(pickedForm, QStringLiteral("fm_ProductClass"));
-        QCOMPARE(dlg->edt_Typename->text(), shown);
-        dlg->btn_Save->click();
-        QCOMPARE(rec.texts, QStringList{"操作成功!"});
-        QCOMPARE(product(QStringLiteral("P03")).integer(0, QStringLiteral("typeid")),
-                 classOf.isEmpty() ? 0 : cls.value(classOf));
         QTRY_VERIFY(!dlg);
     }
 
@@ -618,7 +570,7 @@ private slots:
         const qint64 id = product(QStringLiteral("P02")).integer(0, QStringLiteral("autoid"));
         const QByteArray picture("\x89PNG\r\n\x1a\n\0\x01\x02", 11);
         QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tProduct SET pic=?,pfj=? WHERE autoid=?"), {picture, 9.8765, id}));
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_ProductEdit> dlg = openDialog(2, id);
         QCOMPARE(dlg->edt_lsj->text(), QStringLiteral("12.3456"));
         if (typed != QLatin1String("<keep>")) {

@@ -1,15 +1,20 @@
 // The lookup picker: typed text resolved against code, name and initials, the list windows opened
-// as modal pickers (answered through the pick hook), and what each kind hands back.
+// as modal pickers (answered through the test prompter), and what each kind hands back.
 #include "BaseSingle.h"
 #include "Dictionary.h"
+#include "EmployeeEdit.h"
 #include "Global.h"
 #include "MasterDataWindows.h"
+#include "ProductEdit.h"
 #include "Refer.h"
 #include "TestDb.h"
+#include "UnitsEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -32,7 +37,36 @@ qint64 addBase(const QString &code, const QString &name, const QString &py, int 
                   {code, name, py, stop, ccode});
 }
 
-// What the hook saw of the picker and how it answered.
+// Types into a box as the keyboard does and leaves it.
+void retype(QLineEdit *box, const QString &text)
+{
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &press);
+    }
+    emit box->editingFinished();
+}
+
+// The edit dialogs whose box takes a tree entry through the reference box: the table, the record
+// edited, its key column, the box, the list it picks from and the entry it starts on.
+struct BoxDialog
+{
+    const char *table, *code, *keyColumn, *box, *list, *start;
+    TBaseEditCore *(*create)();
+};
+
+const BoxDialog BoxDialogs[] = {
+    {"tEmployee", "E03", "deptid", "edt_Deptname", "fm_Dept", "财务部",
+     [] { return static_cast<TBaseEditCore *>(new Tfm_EmployeeEdit); }},
+    {"tUnit", "D03", "typeid", "edt_Typename", "fm_UnitClass", "供应商",
+     [] { return static_cast<TBaseEditCore *>(new Tfm_UnitsEdit); }},
+    {"tProduct", "P03", "typeid", "edt_Typename", "fm_ProductClass", "零食",
+     [] { return static_cast<TBaseEditCore *>(new Tfm_ProductEdit); }},
+};
+
+// What the prompter saw of the picker and how it answered.
 struct Pick
 {
     int calls = 0;
@@ -52,8 +86,37 @@ class tst_refer : public QObject
     Q_OBJECT
 private:
     TestDb *db = nullptr;
+    TestPrompter *prompt = nullptr;
     QHash<QString, qint64> ids; // code -> autoid
     Pick pick;
+
+    // The tree of the dialog's kind and its record on the entry "002"; tree id -> autoid.
+    QHash<QString, qint64> seedBoxes(int dialog)
+    {
+        for (const char *t : {"tDepartment", "tProductClass", "tUnitClass", "tEmployee", "tUnit", "tProduct"})
+            fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        const QStringList trees[] = {
+            {"001", "销售部", "XSB", "001001", "销售一组", "XSYZ", "002", "财务部", "CWB", "003", "停用部", "TYB"},
+            {"001", "客户", "KH", "001001", "零售客户", "LSKH", "002", "供应商", "GYS", "003", "停用分类", "TYFL"},
+            {"001", "饮料", "YL", "001001", "果汁", "GZ", "002", "零食", "LS", "003", "饮具", "YJ", "004", "停用类", "TYL"},
+        };
+        const QString table = QLatin1String(dialog == 0 ? "tDepartment" : dialog == 1 ? "tUnitClass" : "tProductClass");
+        const QStringList &t = trees[dialog];
+        QHash<QString, qint64> out;
+        for (int i = 0; i < t.size(); i += 3) {
+            const QString id = t[i];
+            const qint64 parent = id.size() > 3 ? out.value(id.left(3)) : 0;
+            const bool stopped = t[i + 1].startsWith(QStringLiteral("停用"));
+            out[id] = addNode(table, id, t[i + 1], t[i + 2], parent, stopped ? 1 : 0);
+        }
+        const BoxDialog &kind = BoxDialogs[dialog];
+        const QString extra = dialog == 1 ? QStringLiteral(",Prop") : QString();
+        insert(QStringLiteral("INSERT INTO %1 (code,name,py,stop,%2%3) VALUES (?,?,'',0,?%4)")
+                   .arg(QLatin1String(kind.table), QLatin1String(kind.keyColumn), extra,
+                        dialog == 1 ? QStringLiteral(",'客户'") : QString()),
+               {QLatin1String(kind.code), QStringLiteral("记录"), out.value(QStringLiteral("002"))});
+        return out;
+    }
 
     void seed()
     {
@@ -84,7 +147,8 @@ private slots:
         registerMasterDataWindows();
         gIsAdmin = true;
         gUserCode = QStringLiteral("U1");
-        TRefer::setPickHook([this](QWidget *w) {
+        prompt = new TestPrompter;
+        prompt->onPick = [this](QDialog *w) {
             auto *list = qobject_cast<TBaseListCore *>(w);
             ++pick.calls;
             pick.objectName = w->objectName();
@@ -98,17 +162,12 @@ private slots:
             pick.listed.clear();
             for (int r = 0; r < list->listCount(); ++r)
                 pick.listed << list->listResult().text(r, QStringLiteral("code"));
-            if (pick.choose.isEmpty() || !list->locate(QStringLiteral("code"), pick.choose)) {
-                list->reject();
-                return list->result();
-            }
-            list->act_SelectExecute();
-            return list->result();
-        });
+            return TestPrompter::chooseRecord(w, QStringLiteral("code"), pick.choose);
+        };
     }
     void cleanupTestCase()
     {
-        TRefer::setPickHook({});
+        delete prompt;
         delete db;
     }
     void init()
@@ -160,7 +219,7 @@ private slots:
         QFETCH(bool, pickerOpened);
         seed();
         pick.choose = choose;
-        MsgRecorder rec;
+        TestPrompter rec;
         TRefer refer;
         QCOMPARE(refer.LookupByText(form, text, filter, pickerOpened ? 1 : 0, QString()), result);
         QCOMPARE(pick.calls, pickerOpened ? 1 : 0);
@@ -182,6 +241,97 @@ private slots:
         }
         refer.FreeListForm();
         QVERIFY(!refer.ListForm);
+    }
+
+    // ---- the reference box of the edit dialogs ----------------------------------------------------
+
+    // Typed text with one match, several (the picker), none, a cancel, a clear, the button; every
+    // dialog's record starts on the tree entry "002".
+    void referBox_data()
+    {
+        QTest::addColumn<int>("dialog");      // index into BoxDialogs
+        QTest::addColumn<QString>("typed");   // "<button>" presses the box's button
+        QTest::addColumn<QString>("choose");  // the picker's answer
+        QTest::addColumn<int>("pickerCalls");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("storedOf"); // tree id of the stored entry; "" for 0
+        struct Row
+        {
+            const char *row, *typed, *choose;
+            int calls;
+            const char *shown, *storedOf;
+        };
+        const QList<Row> employee{
+            {"one match", "一组", "", 0, "销售一组", "001001"},
+            {"several: picked", "销售", "001001", 1, "销售一组", "001001"},
+            {"several: cancelled, unchanged", "销售", "", 1, "财务部", "002"},
+            {"cleared", "", "", 0, "", ""},
+            {"button: picked", "<button>", "001", 1, "销售部", "001"},
+            {"button: cancelled", "<button>", "", 1, "财务部", "002"},
+        };
+        const QList<Row> partner{
+            {"one match", "零售", "", 0, "零售客户", "001001"},
+            {"several: picked", "客户", "001001", 1, "零售客户", "001001"},
+            {"several: cancelled, unchanged", "客户", "", 1, "供应商", "002"},
+            {"none: picker, cancelled", "不存在", "", 1, "供应商", "002"},
+            {"stopped entry not found", "停用", "", 1, "供应商", "002"},
+            {"cleared", "", "", 0, "", ""},
+            {"button: picked", "<button>", "001", 1, "客户", "001"},
+            {"button: cancelled", "<button>", "", 1, "供应商", "002"},
+        };
+        const QList<Row> product{
+            {"one match", "果", "", 0, "果汁", "001001"},
+            {"by initials", "ls", "", 0, "零食", "002"},
+            {"several: picked", "饮", "003", 1, "饮具", "003"},
+            {"several: cancelled, unchanged", "饮", "", 1, "零食", "002"},
+            {"cleared", "", "", 0, "", ""},
+            {"button: picked", "<button>", "001", 1, "饮料", "001"},
+            {"button: cancelled", "<button>", "", 1, "零食", "002"},
+        };
+        const QList<Row> *kinds[] = {&employee, &partner, &product};
+        const char *names[] = {"employee department", "partner class", "product class"};
+        for (int dialog = 0; dialog < 3; ++dialog)
+            for (const Row &r : *kinds[dialog])
+                QTest::addRow("%s, %s", names[dialog], r.row)
+                    << dialog << QString::fromUtf8(r.typed) << QString::fromUtf8(r.choose) << r.calls
+                    << QString::fromUtf8(r.shown) << QString::fromUtf8(r.storedOf);
+    }
+    void referBox()
+    {
+        QFETCH(int, dialog);
+        QFETCH(QString, typed);
+        QFETCH(QString, choose);
+        QFETCH(int, pickerCalls);
+        QFETCH(QString, shown);
+        QFETCH(QString, storedOf);
+        const BoxDialog &kind = BoxDialogs[dialog];
+        const QHash<QString, qint64> tree = seedBoxes(dialog);
+        const QString selectKey =
+            QStringLiteral("SELECT autoid,%1 FROM %2 WHERE code=?").arg(QLatin1String(kind.keyColumn), QLatin1String(kind.table));
+        const DbResult before = fm_DM->query(selectKey, {QLatin1String(kind.code)});
+        QVERIFY(before.ok && before.size() == 1);
+        pick.choose = choose;
+        TestPrompter rec;
+        QPointer<TBaseEditCore> dlg = kind.create();
+        dlg->EditMode = 2;
+        dlg->RecordID = before.integer(0, QStringLiteral("autoid"));
+        dlg->show();
+        auto *box = dlg->findChild<QLineEdit *>(QLatin1String(kind.box));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QString::fromUtf8(kind.start));
+        if (typed == QLatin1String("<button>"))
+            dlg->findChild<QAction *>(QLatin1String(kind.box) + QStringLiteral("Button"))->trigger();
+        else
+            retype(box, typed);
+        QCOMPARE(pick.calls, pickerCalls);
+        if (pickerCalls)
+            QCOMPARE(pick.objectName, QLatin1String(kind.list));
+        QCOMPARE(box->text(), shown);
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        const DbResult after = fm_DM->query(selectKey, {QLatin1String(kind.code)});
+        QCOMPARE(after.integer(0, QLatin1String(kind.keyColumn)), storedOf.isEmpty() ? 0 : tree.value(storedOf));
+        QTRY_VERIFY(!dlg);
     }
 
     // ---- picking from the list -----------------------------------------------------------------
@@ -277,7 +427,7 @@ private slots:
     void lookupFailure()
     {
         seed();
-        MsgRecorder rec;
+        TestPrompter rec;
         QVERIFY(fm_DM->exec(QStringLiteral("ALTER TABLE tEmployee RENAME TO tEmployeeX")));
         TRefer refer;
         const int r = refer.LookupByText(QStringLiteral("fm_Employee"), QStringLiteral("张"), {}, 0, {});

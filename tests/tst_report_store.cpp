@@ -149,7 +149,7 @@ class tst_report_store : public QObject
     Q_OBJECT
 private:
     TestDb *db = nullptr;
-    MsgRecorder *msgs = nullptr;
+    TestPrompter *msgs = nullptr;
     Shown preview, design;
     std::function<bool()> multiSelectNow;
 
@@ -210,7 +210,7 @@ private slots:
         QVERIFY2(db->setUp(&error), qPrintable(error));
         registerMasterDataWindows();
         registerBillWindows();
-        msgs = new MsgRecorder;
+        msgs = new TestPrompter;
         gIsAdmin = true;
         gUserCode = QStringLiteral("ADMIN");
         gUserName = QStringLiteral("管理员");
@@ -219,7 +219,7 @@ private slots:
             preview.multiSelect = !multiSelectNow || multiSelectNow();
         });
         ReportEngine::setDesignHook([this](const QString &p, const ReportData &d) { design.take(p, d); });
-        Tfm_ReportGL::setShowHook([this](Tfm_BaseForm *dialog) -> int {
+        msgs->onPick = [this](QDialog *dialog) -> int {
             if (auto *gl = qobject_cast<Tfm_ReportGL *>(dialog)) {
                 ++chooserCalls;
                 gl->show();
@@ -247,14 +247,13 @@ private slots:
                 return up->result();
             }
             return QDialog::Rejected;
-        });
+        };
     }
 
     void cleanupTestCase()
     {
         ReportEngine::setPreviewHook(nullptr);
         ReportEngine::setDesignHook(nullptr);
-        Tfm_ReportGL::setShowHook(nullptr);
         delete msgs;
         delete db;
     }

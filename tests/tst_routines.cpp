@@ -46,7 +46,7 @@ private slots:
 private:
     qint64 addDept(const QString &id, qint64 pid);
     std::unique_ptr<TestDb> db;
-    std::unique_ptr<MsgRecorder> msgs;
+    std::unique_ptr<TestPrompter> msgs;
 };
 
 void tst_routines::initTestCase()
@@ -64,8 +64,8 @@ void tst_routines::cleanupTestCase()
 
 void tst_routines::init()
 {
-    msgs.reset(); // the old recorder removes its hook when it goes
-    msgs = std::make_unique<MsgRecorder>();
+    msgs.reset();
+    msgs = std::make_unique<TestPrompter>();
     gIsAdmin = false;
     gUserCode.clear();
 }

@@ -27,7 +27,7 @@ private slots:
 private:
     QString valueOf(int autoId);
     std::unique_ptr<TestDb> db;
-    std::unique_ptr<MsgRecorder> msgs;
+    std::unique_ptr<TestPrompter> msgs;
 };
 
 void tst_sysset::init()
@@ -37,7 +37,7 @@ void tst_sysset::init()
     QString error;
     QVERIFY2(db->setUp(&error), qPrintable(error));
     QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tSysSet (AutoID,Code,Name,SetValue) VALUES (20,'X','试验参数','a')")));
-    msgs = std::make_unique<MsgRecorder>();
+    msgs = std::make_unique<TestPrompter>();
     gIsAdmin = true;
     gUserCode = QStringLiteral("ADMIN");
 }

@@ -116,7 +116,7 @@ private slots:
     {
         reset();
         Mdi m;
-        MsgRecorder rec;
+        TestPrompter rec;
         // Empty tree: both add commands start at the top.
         m.list->dxBarButton3Click();
         QPointer<Tfm_DeptEdit> dlg = m.dialog();
@@ -231,19 +231,17 @@ private slots:
         Tfm_Dept list;
         list.show();
         QVERIFY(list.locate(QStringLiteral("id"), QStringLiteral("001")));
-        MsgRecorder rec;
+        TestPrompter rec;
         if (what.startsWith(QLatin1String("race"))) {
             // The blocker appears while the question is open.
-            Msg::setHook([&](Msg::Kind kind, const QString &, const QString &text) {
-                rec.texts << text;
+            rec.onMessage = [&](Msg::Kind kind, const QString &) {
                 if (kind == Msg::Question) {
                     if (what == QLatin1String("racechild"))
                         addChild();
                     else
                         addEmployee();
                 }
-                return true;
-            });
+            };
         }
         list.act_DelExecute();
         QCOMPARE(rec.last(), message);
@@ -256,7 +254,7 @@ private slots:
         const qint64 cls = addNode(QStringLiteral("tProductClass"), QStringLiteral("001"), QStringLiteral("饮料"), 0);
         QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tProduct (code,name,typeid) VALUES ('P1','可乐',?)"), {cls}));
         addNode(QStringLiteral("tUnitClass"), QStringLiteral("001"), QStringLiteral("客户"), 0);
-        MsgRecorder rec;
+        TestPrompter rec;
         Tfm_ProductClass pc;
         pc.show();
         QCOMPARE(pc.windowTitle(), QStringLiteral("物品分类"));
@@ -404,7 +402,7 @@ private slots:
         if (!node.isEmpty())
             m.select(node);
         const QString current = m.list->currentText(QStringLiteral("autoid"));
-        MsgRecorder rec;
+        TestPrompter rec;
         if (command == QLatin1String("add"))
             m.list->btn_Add->click();
         else if (command == QLatin1String("edit"))

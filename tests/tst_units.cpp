@@ -76,6 +76,7 @@ class tst_units : public QObject
     Q_OBJECT
 private:
     TestDb *db = nullptr;
+    TestPrompter *prompt = nullptr;
     QHash<QString, qint64> cls;
     QString pickChoice; // the picker's answer: a class tree id (or partner code), or empty to cancel
     QStringList pickSelect; // partner picker: rows selected besides the current one
@@ -113,8 +114,8 @@ private slots:
         QString error;
         QVERIFY2(db->setUp(&error), qPrintable(error));
         registerMasterDataWindows();
-        TRefer::setPickHook([this](QWidget *w) {
-            auto *list = qobject_cast<TBaseListCore *>(w);
+        prompt = new TestPrompter;
+        prompt->onPick = [this](QDialog *w) {
             ++pickCalls;
             const QString field = qobject_cast<Tfm_Units *>(w) ? QStringLiteral("code") : QStringLiteral("id");
             if (auto *units = qobject_cast<Tfm_Units *>(w); units && !pickSelect.isEmpty()) {
@@ -123,17 +124,12 @@ private slots:
                     records << units->qry_List->findRecord(QStringLiteral("code"), code);
                 units->selectRecords(records);
             }
-            if (pickChoice.isEmpty() || !list->locate(field, pickChoice)) {
-                list->reject();
-                return list->result();
-            }
-            list->act_SelectExecute();
-            return list->result();
-        });
+            return TestPrompter::chooseRecord(w, field, pickChoice);
+        };
     }
     void cleanupTestCase()
     {
-        TRefer::setPickHook({});
+        delete prompt;
         delete db;
     }
 
@@ -265,7 +261,7 @@ private slots:
         list.show();
         list.selectRecords({list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("D01")),
                             list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("D03"))});
-        MsgRecorder rec;
+        TestPrompter rec;
         list.act_DelExecute();
         QCOMPARE(rec.texts, (QStringList{"请确认是否删除当前选中的［2］条记录", "删除记录成功!"}));
         QCOMPARE(listedCodes(&list), (QStringList{"D02", "D04"}));
@@ -324,7 +320,7 @@ private slots:
         reset();
         for (const QString &c : existing)
             addUnit(c, QStringLiteral("某单位"), QVariant());
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
         dlg->EditMode = 1;
         dlg->RecordID = -1;
@@ -364,7 +360,7 @@ private slots:
         QFETCH(QString, message);
         seed();
         const qint64 id = unit(QStringLiteral("D01")).integer(0, QStringLiteral("autoid"));
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
         dlg->EditMode = mode;
         dlg->RecordID = mode == 1 ? -1 : id;
@@ -394,7 +390,7 @@ private slots:
         seed();
         Tfm_Units list;
         list.show();
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_UnitsEdit> dlg;
         QTimer::singleShot(0, this, [&] {
             dlg = list.findChild<Tfm_UnitsEdit *>();
@@ -443,7 +439,7 @@ private slots:
         seed();
         Tfm_Units list;
         list.show();
-        MsgRecorder rec;
+        TestPrompter rec;
         QTimer::singleShot(0, this, [&] {
             auto *dlg = list.findChild<Tfm_UnitsEdit *>();
             if (!dlg)
@@ -468,7 +464,7 @@ private slots:
         seed();
         const qint64 id = addUnit(QStringLiteral("I01"), QStringLiteral("导入客户"), QVariant(), 0, QStringLiteral("客户"));
         QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tUnit SET jcje=?, SMS=? WHERE autoid=?"), {12.5, 1, id}));
-        MsgRecorder rec;
+        TestPrompter rec;
         QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
         dlg->EditMode = 2;
         dlg->RecordID = id;
@@ -486,52 +482,6 @@ private slots:
         QCOMPARE(r.number(0, QStringLiteral("jcje"), 2), 12.5);
         QCOMPARE(r.integer(0, QStringLiteral("SMS")), 1);
         QCOMPARE(r.integer(0, QStringLiteral("stop")), 1);
-        QTRY_VERIFY(!dlg);
-    }
-
-    // The class box: typed text with one match, several (picker), a cancel, a clear, the button.
-    void classBox_data()
-    {
-        QTest::addColumn<QString>("typed"); // "<button>" presses the box's button
-        QTest::addColumn<QString>("pick");  // the picker's answer
-        QTest::addColumn<int>("pickerCalls");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("classOf"); // tree id of the stored class; "" for 0
-        QTest::newRow("one match") << "零售" << "" << 0 << "零售客户" << "001001";
-        QTest::newRow("several: picked") << "客户" << "001001" << 1 << "零售客户" << "001001";
-        QTest::newRow("several: cancelled, unchanged") << "客户" << "" << 1 << "供应商" << "002";
-        QTest::newRow("none: picker, cancelled") << "不存在" << "" << 1 << "供应商" << "002";
-        QTest::newRow("stopped class not found") << "停用" << "" << 1 << "供应商" << "002";
-        QTest::newRow("cleared") << "" << "" << 0 << "" << "";
-        QTest::newRow("button: picked") << "<button>" << "001" << 1 << "客户" << "001";
-        QTest::newRow("button: cancelled") << "<button>" << "" << 1 << "供应商" << "002";
-    }
-    void classBox()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QString, pick);
-        QFETCH(int, pickerCalls);
-        QFETCH(QString, shown);
-        QFETCH(QString, classOf);
-        seed();
-        const qint64 id = unit(QStringLiteral("D03")).integer(0, QStringLiteral("autoid"));
-        pickChoice = pick;
-        MsgRecorder rec;
-        QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
-        dlg->EditMode = 2;
-        dlg->RecordID = id;
-        dlg->show();
-        QCOMPARE(dlg->edt_Typename->text(), QStringLiteral("供应商"));
-        if (typed == QLatin1String("<button>"))
-            dlg->edt_TypenameButton->trigger();
-        else
-            typeClass(dlg, typed);
-        QCOMPARE(pickCalls, pickerCalls);
-        QCOMPARE(dlg->edt_Typename->text(), shown);
-        dlg->btn_Save->click();
-        QCOMPARE(rec.texts, QStringList{"操作成功!"});
-        QCOMPARE(unit(QStringLiteral("D03")).integer(0, QStringLiteral("typeid")),
-                 classOf.isEmpty() ? 0 : cls.value(classOf));
         QTRY_VERIFY(!dlg);
     }
 

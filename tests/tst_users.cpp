@@ -144,7 +144,6 @@ private slots:
     }
     void cleanupTestCase()
     {
-        TRefer::setPickHook(nullptr);
         delete db;
     }
 
@@ -260,7 +259,7 @@ private slots:
         QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tUser SET OptCode=? WHERE OptCode='ADMIN'"), {adminCode}));
         loginAs(QStringLiteral("E001"), {"010102", "010103", "010104"});
         ListWindow w;
-        MsgRecorder rec;
+        TestPrompter rec;
         QVERIFY(w.select(adminCode.trimmed()) || w.list->setCurrentRecord(0));
         QVERIFY(Tfm_User::IsBuiltInUser(w.list->currentText(QStringLiteral("OptCode"))));
 
@@ -338,7 +337,7 @@ private slots:
                 w.list->act_AuthExecute();
         };
         {
-            MsgRecorder rec;
+            TestPrompter rec;
             run();
             QCOMPARE(rec.texts, QStringList{"对不起,您无该项操作权限!"});
             QVERIFY(!w.dialog());
@@ -347,7 +346,7 @@ private slots:
         grant(QStringLiteral("E001"), right);
         w.list->edt_Value->setText(QStringLiteral("nobody"));
         w.list->edt_ValueKeyPress();
-        MsgRecorder rec;
+        TestPrompter rec;
         run();
         QCOMPARE(rec.texts, QStringList{"对不起,当前无数据!"});
         QVERIFY(!w.dialog());
@@ -361,7 +360,7 @@ private slots:
         loginAs(QStringLiteral("E001"), {"010103"});
         ListWindow w;
         QVERIFY(w.select(QStringLiteral("E002")));
-        MsgRecorder rec;
+        TestPrompter rec;
         w.list->act_DelExecute();
         QCOMPARE(rec.texts, (QStringList{"请确认是否删除当前选中的［1］条记录", "删除记录成功!"}));
         QCOMPARE(listedCodes(w.list), (QStringList{"ADMIN", "E001"}));
@@ -393,7 +392,7 @@ private slots:
             QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tSysSet (AutoID,Code,Name,SetValue) VALUES (16,'0016',?,?)"),
                                 {QStringLiteral("新建用户的初始密码"), setting.toString()}));
         ListWindow w;
-        MsgRecorder rec;
+        TestPrompter rec;
         w.list->act_AddExecute();
         QPointer<Tfm_UserEdit> dlg = w.dialog();
         QVERIFY(dlg);
@@ -456,7 +455,7 @@ private slots:
         resetUsers();
         loginAs(user, {right});
         ListWindow w;
-        MsgRecorder rec;
+        TestPrompter rec;
         if (mode == 1) {
             w.list->act_AddExecute();
         } else {
@@ -485,7 +484,7 @@ private slots:
     {
         resetUsers();
         ListWindow w;
-        MsgRecorder rec;
+        TestPrompter rec;
         w.list->act_AddExecute();
         QPointer<Tfm_UserEdit> dlg = w.dialog();
         QVERIFY(dlg);
@@ -529,7 +528,7 @@ private slots:
         resetUsers();
         ListWindow w;
         QVERIFY(w.select(QStringLiteral("E001")));
-        MsgRecorder rec;
+        TestPrompter rec;
         if (mode == 1)
             w.list->act_AddExecute();
         else
@@ -554,7 +553,7 @@ private slots:
         resetUsers();
         ListWindow w;
         QVERIFY(w.select(QStringLiteral("E002")));
-        MsgRecorder rec;
+        TestPrompter rec;
         w.list->act_EditExecute();
         QPointer<Tfm_UserEdit> dlg = w.dialog();
         QVERIFY(dlg);
@@ -577,19 +576,16 @@ private slots:
         QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tEmployee")));
         QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tEmployee (code,name,py,stop) VALUES ('E200','孙七','SQ',1)")));
         QString pickedFrom;
-        TRefer::setPickHook([&](QWidget *w) {
-            auto *list = qobject_cast<TBaseListCore *>(w);
-            pickedFrom = w->objectName();
-            return list && list->locate(QStringLiteral("code"), QStringLiteral("E200")) ? int(QDialog::Accepted)
-                                                                                       : int(QDialog::Rejected);
-        });
         ListWindow w;
-        MsgRecorder rec;
+        TestPrompter rec;
+        rec.onPick = [&](QDialog *list) {
+            pickedFrom = list->objectName();
+            return TestPrompter::chooseRecord(list, QStringLiteral("code"), QStringLiteral("E200"));
+        };
         w.list->act_AddExecute();
         QPointer<Tfm_UserEdit> dlg = w.dialog();
         QVERIFY(dlg);
         dlg->edt_CodeButton->trigger();
-        TRefer::setPickHook(nullptr);
         QCOMPARE(pickedFrom, QStringLiteral("fm_Employee"));
         QCOMPARE(dlg->edt_Code->text(), QStringLiteral("E200"));
         QCOMPARE(dlg->edt_Name->text(), QStringLiteral("孙七"));
@@ -674,7 +670,7 @@ private slots:
         grant(QStringLiteral("E002"), QStringLiteral("0203")); // another user's: untouched
         ListWindow w;
         QVERIFY(w.select(QStringLiteral("E001")));
-        MsgRecorder rec;
+        TestPrompter rec;
         w.list->act_AuthExecute();
         QPointer<Tfm_UserEdit> dlg = w.dialog();
         QVERIFY(dlg);
@@ -768,7 +764,7 @@ private slots:
         }
         ListWindow w;
         QVERIFY(w.select(QStringLiteral("E001")));
-        MsgRecorder rec;
+        TestPrompter rec;
         w.list->act_AuthExecute();
         QPointer<Tfm_UserEdit> dlg = w.dialog();
         QVERIFY(dlg);
@@ -804,7 +800,7 @@ private slots:
         loginAs(QStringLiteral("E001"), {"010102"});
         ListWindow w;
         QVERIFY(w.select(QStringLiteral("E002")));
-        MsgRecorder rec;
+        TestPrompter rec;
         w.list->act_EditExecute();
         QPointer<Tfm_UserEdit> dlg = w.dialog();
         QVERIFY(dlg);
@@ -833,7 +829,7 @@ private slots:
         ListWindow w;
         QVERIFY(w.select(QStringLiteral("E001")));
         QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tUser WHERE OptCode='E001'")));
-        MsgRecorder rec;
+        TestPrompter rec;
         w.list->act_AuthExecute();
         QPointer<Tfm_UserEdit> dlg = w.dialog();
         QVERIFY(dlg);
@@ -853,7 +849,7 @@ private slots:
         grant(QStringLiteral("E002"), QStringLiteral("0203"));
         ListWindow w;
         QVERIFY(w.select(QStringLiteral("ADMIN")));
-        MsgRecorder rec;
+        TestPrompter rec;
         w.list->act_ViewExecute();
         QPointer<Tfm_UserEdit> dlg = w.dialog();
         QVERIFY(dlg);
@@ -912,7 +908,7 @@ private slots:
         QPointer<Tfm_UserEdit> dlg = w.dialog();
         QVERIFY(dlg);
         dlg->setObjectName(QStringLiteral("other"));
-        MsgRecorder rec;
+        TestPrompter rec;
         dlg->btn_Next->click();
         dlg->btn_Pri->click();
         QVERIFY(rec.texts.isEmpty());
