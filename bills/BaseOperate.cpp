@@ -414,7 +414,7 @@ void Tfm_BaseOperate::act_UnsortExecute()
 void Tfm_BaseOperate::btn_ExportClick()
 {
     // The flat lists' export on this window's own grid, footer sums included.
-    m_grid->exportGrid(RightCode + QStringLiteral("08"), ModuleName);
+    m_grid->exportGrid(RightCode + Rights::Export, ModuleName);
 }
 
 void Tfm_BaseOperate::act_ExitExecute()

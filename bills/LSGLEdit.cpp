@@ -681,7 +681,7 @@ void Tfm_LSGLEdit::act_NextExecute()
 
 void Tfm_LSGLEdit::act_AddExecute()
 {
-    if (!HasRight(RightCode + QStringLiteral("01"))) {
+    if (!HasRight(RightCode + Rights::Add)) {
         Msg::info(NoRightText, this);
         return;
     }
@@ -712,7 +712,7 @@ void Tfm_LSGLEdit::dst_MasterNewRecord()
 
 void Tfm_LSGLEdit::act_EditExecute()
 {
-    if (!HasRight(RightCode + QStringLiteral("02"))) {
+    if (!HasRight(RightCode + Rights::Edit)) {
         Msg::info(NoRightText, this);
         return;
     }
@@ -1090,7 +1090,7 @@ void Tfm_LSGLEdit::act_SaveExecute()
 
 void Tfm_LSGLEdit::act_DeleteExecute()
 {
-    if (!HasRight(RightCode + QStringLiteral("03"))) {
+    if (!HasRight(RightCode + Rights::Delete)) {
         Msg::info(NoRightText, this);
         return;
     }

@@ -10,6 +10,7 @@
 #include "ListToolBar.h"
 #include "Msg.h"
 #include "ReportCommands.h"
+#include "Rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -251,12 +252,6 @@ void TBaseListCore::OpenPicker()
     show();
 }
 
-int TBaseListCore::ShowPicker()
-{
-    setModal(true);
-    return exec();
-}
-
 // ------------------------------------------------------------------------------------------------
 // Show and close
 
@@ -353,7 +348,7 @@ bool TBaseListCore::checkDataForCommand(const QString &right)
 
 void TBaseListCore::act_AddExecute()
 {
-    if (HasRight(RightCode + QStringLiteral("01")))
+    if (HasRight(RightCode + Rights::Add))
         ShowEditForm(1, -1, objectName());
     else
         Msg::info(NoRightText, this);
@@ -361,13 +356,13 @@ void TBaseListCore::act_AddExecute()
 
 void TBaseListCore::act_EditExecute()
 {
-    if (checkDataForCommand(RightCode + QStringLiteral("02")))
+    if (checkDataForCommand(RightCode + Rights::Edit))
         ShowEditForm(2, currentID(), objectName());
 }
 
 void TBaseListCore::act_ViewExecute()
 {
-    if (checkDataForCommand(RightCode + QStringLiteral("04")))
+    if (checkDataForCommand(RightCode + Rights::View))
         ShowEditForm(0, currentID(), objectName());
 }
 
@@ -432,7 +427,7 @@ void TBaseListCore::manageDoubleClick()
 {
     // Through the window's own commands, so that a descendant's checks (the dictionary refuses
     // built-in entries) hold on a double click as on the button.
-    if (HasRight(RightCode + QStringLiteral("02")))
+    if (HasRight(RightCode + Rights::Edit))
         act_EditExecute();
     else
         act_ViewExecute();

@@ -25,7 +25,7 @@ class TReportCommands;
 // window list. The two bases add the grid or the tree and their own delete.
 //
 // A list is an MDI child named FormCode + "child" when the main window opens it, or a modal picker
-// named FormCode (OpenPicker/ShowPicker); the ShowStop key and the layout file follow that name.
+// named FormCode (OpenPicker; the reference boxes run it through the prompter); the ShowStop key and the layout file follow that name.
 class TBaseListCore : public Tfm_BaseForm
 {
     Q_OBJECT
@@ -64,10 +64,9 @@ public:
     int lastRecord() const { return listCount() - 1; }
     bool locate(const QString &field, const QVariant &value); // current row by value; false if absent
 
-    // Pick mode: prepares the window as a modal picker and shows it without waiting (tests,
-    // nested use) or runs it (the picker); OK when a row was chosen.
+    // Pick mode: prepares the window as a modal picker and shows it without waiting; the
+    // reference boxes run it through the prompter, and a chosen row ends it with OK.
     void OpenPicker();
-    int ShowPicker();
 
     // The search box and the switch, for the window's own filter.
     int searchItem() const;

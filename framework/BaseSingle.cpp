@@ -5,6 +5,7 @@
 #include "Global.h"
 #include "Msg.h"
 #include "ReportCommands.h"
+#include "Rights.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -134,7 +135,7 @@ void Tfm_BaseSingle::act_UnsortExecute()
 
 void Tfm_BaseSingle::act_DelExecute()
 {
-    if (!checkDataForCommand(RightCode + QStringLiteral("03")))
+    if (!checkDataForCommand(RightCode + Rights::Delete))
         return;
     if (selectedRecords().isEmpty() && currentRecord() >= 0)
         selectRecords({currentRecord()});
@@ -172,5 +173,5 @@ void Tfm_BaseSingle::act_DelExecute()
 void Tfm_BaseSingle::btn_ExportClick()
 {
     // Lists with a summary row under the grid (products, partners) write it as the last row.
-    m_grid->exportGrid(RightCode + QStringLiteral("08"), ModuleName);
+    m_grid->exportGrid(RightCode + Rights::Export, ModuleName);
 }

@@ -3,6 +3,7 @@
 #include "GridStorage.h"
 #include "Global.h"
 #include "Msg.h"
+#include "Rights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -183,7 +184,7 @@ void Tfm_BaseTreeList::act_UnsortExecute()
 
 void Tfm_BaseTreeList::act_DelExecute()
 {
-    if (!checkDataForCommand(RightCode + QStringLiteral("03")))
+    if (!checkDataForCommand(RightCode + Rights::Delete))
         return;
     if (CheckBeforeDelete())
         return;
@@ -229,6 +230,6 @@ void Tfm_BaseTreeList::act_DelExecute()
 
 void Tfm_BaseTreeList::btn_ExportClick()
 {
-    ListExport::ExportDataSet(this, RightCode + QStringLiteral("08"), ModuleName, listOpen(), listResult(),
+    ListExport::ExportDataSet(this, RightCode + Rights::Export, ModuleName, listOpen(), listResult(),
                               qry_List->columns(), FieldTags, 0);
 }

@@ -6,6 +6,7 @@
 #include "ReportEngine.h"
 #include "ReportGL.h"
 #include "ReportStore.h"
+#include "Rights.h"
 #include "UpReport.h"
 
 #include <QCheckBox>
@@ -247,7 +248,7 @@ bool TReportCommands::allowed(const QString &operation)
 
 void TReportCommands::Print()
 {
-    if (!allowed(QStringLiteral("05")))
+    if (!allowed(Rights::Print))
         return;
     if (!DataOpen())
         return;
@@ -282,7 +283,7 @@ void TReportCommands::Print()
 
 void TReportCommands::Design()
 {
-    if (!allowed(QStringLiteral("06")))
+    if (!allowed(Rights::Design))
         return;
     if (!DataOpen())
         return;
@@ -301,7 +302,7 @@ void TReportCommands::Design()
 
 void TReportCommands::Upload()
 {
-    if (!allowed(QStringLiteral("07")))
+    if (!allowed(Rights::Upload))
         return;
     // Templates are created in the design command's chooser; this one only replaces.
     QString chosen;

@@ -1,10 +1,10 @@
 #include "InportBase.h"
 
-#include "InportData.h"
 #include "Global.h"
+#include "InportData.h"
 #include "Msg.h"
-#include "Rights.h"
 #include "Prompt.h"
+#include "Rights.h"
 #include "Workbook.h"
 
 #include <QButtonGroup>
@@ -299,7 +299,7 @@ void TInportBase::LoadSchemes()
 
 void TInportBase::btn_AddClick()
 {
-    if (!checkRight(QStringLiteral("01")))
+    if (!checkRight(Rights::NewScheme))
         return;
     QString name;
     const bool ok = Prompt::input(this, QStringLiteral("新建方案"), QStringLiteral("请录入新方案名称         "), &name);
@@ -385,7 +385,7 @@ bool TInportBase::applyCodeRules()
 
 void TInportBase::btn_SaveClick()
 {
-    if (!checkRight(QStringLiteral("02")))
+    if (!checkRight(Rights::SaveScheme))
         return;
     const QString n = cmb_FA->currentText().trimmed();
     const QList<QPair<QString, QString>> checks{
@@ -427,7 +427,7 @@ void TInportBase::btn_SaveClick()
 
 void TInportBase::btn_DelClick()
 {
-    if (!checkRight(QStringLiteral("03")))
+    if (!checkRight(Rights::DeleteScheme))
         return;
     const QString n = cmb_FA->currentText().trimmed();
     if (n.isEmpty())
@@ -466,7 +466,7 @@ void TInportBase::log(const QString &line)
 
 void TInportBase::btn_InClick()
 {
-    if (!checkRight(QStringLiteral("05")))
+    if (!checkRight(Rights::ImportData))
         return;
     const QList<QPair<QString, QString>> checks{
         {cmb_FA->currentText().trimmed(), QStringLiteral("对不起,请先选择方案!")},
