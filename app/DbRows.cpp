@@ -33,18 +33,22 @@ QString decimalText(qint64 scaled, int scale)
 }
 
 // A plain decimal text ("-12.50") as a scaled whole number; false for anything that would not
-// read back as the same text (exponents, signs, spaces, leading zeros, more than 18 digits).
+// read back as the same text through decimalText() (exponents, a plus sign, spaces, leading zeros,
+// "-0", a point without digits after it, more than 18 digits). Checked as it is read, without
+// building the text again.
 bool parseDecimal(const QString &t, qint64 *scaled, int *scale)
 {
     const int n = t.size();
+    const QChar *p = t.constData();
     int i = 0;
-    const bool negative = n > 0 && t[0] == QLatin1Char('-');
+    const bool negative = n > 0 && p[0] == QLatin1Char('-');
     if (negative)
         i = 1;
+    const int intStart = i;
     qint64 v = 0;
     int digits = 0, sc = -1;
     for (; i < n; ++i) {
-        const char16_t c = t[i].unicode();
+        const char16_t c = p[i].unicode();
         if (c == u'.') {
             if (sc >= 0)
                 return false;
@@ -57,11 +61,16 @@ bool parseDecimal(const QString &t, qint64 *scaled, int *scale)
         if (sc >= 0)
             ++sc;
     }
-    if (digits == 0)
-        return false;
+    const int intDigits = (sc < 0 ? n : n - sc - 1) - intStart;
+    if (intDigits < 1 || sc == 0)
+        return false; // no digit before the point, or none after it
+    if (intDigits > 1 && p[intStart] == QLatin1Char('0'))
+        return false; // a leading zero
+    if (negative && v == 0)
+        return false; // "-0", "-0.00"
     *scaled = negative ? -v : v;
     *scale = sc < 0 ? 0 : sc;
-    return decimalText(*scaled, *scale) == t;
+    return true;
 }
 
 // The number a text reads as, as QString::toDouble reads it; a text that cannot start a number
@@ -153,41 +162,44 @@ void DbRows::start(Column &c, const QVariant &v, int rows)
         c.kind = Other;
         break;
     }
-    if (c.kind == Text)
+    if (c.kind == Text) {
+        c.texts.reserve(c.reserve);
         c.texts.assign(size_t(rows), 0);
-    else if (c.kind == Other)
+    } else if (c.kind == Other) {
+        c.others.reserve(c.reserve);
         c.others.assign(size_t(rows), QVariant(QMetaType(c.nullType)));
-    else
+    } else {
+        c.cells.reserve(c.reserve);
         c.cells.assign(size_t(rows), 0);
+    }
 }
 
 bool DbRows::encode(const Column &c, const QVariant &v, qint64 *cell)
 {
     if (v.typeId() != c.type)
         return false;
+    // The value is read where the variant holds it, as the type the column was started with.
+    const void *p = v.constData();
     switch (c.kind) {
     case Integer:
-        *cell = v.toLongLong();
+        *cell = c.type == QMetaType::Int ? qint64(*static_cast<const int *>(p)) : qint64(*static_cast<const qlonglong *>(p));
         return true;
-    case Real: {
-        const double x = v.toDouble();
-        std::memcpy(cell, &x, sizeof x);
+    case Real:
+        std::memcpy(cell, p, sizeof(double));
         return true;
-    }
     case Decimal: {
         int scale = 0;
-        return parseDecimal(v.toString(), cell, &scale) && scale == c.scale;
+        return parseDecimal(*static_cast<const QString *>(p), cell, &scale) && scale == c.scale;
     }
     case DateTime: {
-        const QDateTime t = v.toDateTime();
-        if (int(t.timeSpec()) != c.spec || (c.spec == Qt::OffsetFromUTC && t.offsetFromUtc() != c.offset)
-            || !t.isValid())
+        const QDateTime &t = *static_cast<const QDateTime *>(p);
+        if (!t.isValid() || int(t.timeSpec()) != c.spec || (c.spec == Qt::OffsetFromUTC && t.offsetFromUtc() != c.offset))
             return false;
         *cell = t.date().toJulianDay() * MsPerDay + t.time().msecsSinceStartOfDay();
         return true;
     }
     case Date: {
-        const QDate day = v.toDate();
+        const QDate &day = *static_cast<const QDate *>(p);
         if (!day.isValid())
             return false;
         *cell = day.toJulianDay();
@@ -278,11 +290,10 @@ void DbRows::put(Column &c, const QVariant &v)
         start(c, v, row);
     if (c.kind == Text) {
         if (v.typeId() == QMetaType::QString) {
-            const QString s = v.toString();
-            const bool repeatsAbove = row > 0 && !c.nulls.back() && c.strings[c.texts.back()] == s;
+            const QString &s = *static_cast<const QString *>(v.constData());
             quint32 i;
-            if (repeatsAbove) {
-                i = c.texts.back();
+            if (row > 0 && !c.nulls.back() && c.strings[c.texts.back()] == s) {
+                i = c.texts.back(); // the row above's text again
             } else if (c.dedup) {
                 const auto it = c.index.constFind(s);
                 if (it != c.index.cend()) {
@@ -292,13 +303,13 @@ void DbRows::put(Column &c, const QVariant &v)
                     c.strings.push_back(s);
                     c.index.insert(s, i);
                 }
+                if (row >= DedupCheckRows && int(c.strings.size()) > row / 2) {
+                    c.dedup = false;
+                    c.index = {};
+                }
             } else {
                 i = quint32(c.strings.size());
                 c.strings.push_back(s);
-            }
-            if (c.dedup && row >= DedupCheckRows && int(c.strings.size()) > row / 2) {
-                c.dedup = false;
-                c.index = {};
             }
             c.nulls.push_back(false);
             c.texts.push_back(i);
@@ -316,6 +327,36 @@ void DbRows::put(Column &c, const QVariant &v)
     }
     c.nulls.push_back(false);
     c.others.push_back(v);
+}
+
+DbRows::Filler::Filler(DbRows &rows)
+    : m_data(rows.d.data())
+{
+}
+
+void DbRows::Filler::reserve(int rows)
+{
+    if (rows <= 0)
+        return;
+    const size_t n = size_t(m_data->count) + size_t(rows);
+    for (Column &c : m_data->columns) {
+        c.nulls.reserve(n);
+        // A column takes its kind from its first value; until then only its NULLs are known.
+        c.reserve = n;
+    }
+}
+
+void DbRows::Filler::set(int column, const QVariant &value)
+{
+    put(m_data->columns[size_t(column)], value);
+}
+
+void DbRows::Filler::endRow()
+{
+    const size_t rows = size_t(++m_data->count);
+    for (Column &c : m_data->columns)
+        if (c.nulls.size() < rows)
+            put(c, QVariant());
 }
 
 QVariant DbRows::value(int row, int column) const
@@ -366,6 +407,37 @@ bool DbRows::exactCents(int row, int column, qint64 *cents) const
         std::memcpy(&x, &cell, sizeof x);
         return wholeCents(x, cents);
     }
+    default:
+        return false;
+    }
+}
+
+const QString *DbRows::textAt(int row, int column) const
+{
+    if (isNull(row, column))
+        return nullptr;
+    const Column &c = d->columns[size_t(column)];
+    return c.kind == Text ? &c.strings[c.texts[size_t(row)]] : nullptr;
+}
+
+bool DbRows::numberAt(int row, int column, double *number) const
+{
+    if (isNull(row, column))
+        return false;
+    const Column &c = d->columns[size_t(column)];
+    const qint64 cell = c.kind == Integer || c.kind == Real || c.kind == Decimal ? c.cells[size_t(row)] : 0;
+    switch (c.kind) {
+    case Integer:
+        *number = double(cell);
+        return true;
+    case Real:
+        std::memcpy(number, &cell, sizeof(double));
+        return true;
+    case Decimal:
+        // Both sides are the one double nearest the decimal: the division is exact-rounded too.
+        *number = std::llabs(cell) < (1LL << 53) ? double(cell) / double(Pow10[c.scale])
+                                                 : decimalText(cell, c.scale).toDouble();
+        return true;
     default:
         return false;
     }

@@ -15,6 +15,8 @@
 // value() gives every cell back as the driver handed it, NULLs included.
 class DbRows
 {
+    struct Data;
+
 public:
     enum Kind { Empty, Integer, Real, Decimal, Text, DateTime, Date, Other };
 
@@ -30,6 +32,20 @@ public:
     void setDeclaredType(int column, int metaType);
     void append(const QVector<QVariant> &row); // grows the columns to the row's size
     void push_back(const QVector<QVariant> &row) { append(row); }
+    // Fills the rows cell by cell, as a query hands them over: set(column, value) for each column
+    // of a row, then endRow(). The rows take their columns' count first (setColumnCount); a
+    // column not set in a row holds NULL there.
+    class Filler
+    {
+    public:
+        explicit Filler(DbRows &rows);
+        void reserve(int rows); // the row count when it is known beforehand
+        void set(int column, const QVariant &value);
+        void endRow();
+
+    private:
+        Data *m_data;
+    };
     void clear();
 
     QVariant value(int row, int column) const; // invalid outside the rows
@@ -41,6 +57,11 @@ public:
     // (NULL, whole numbers, decimals of up to two places, doubles within a billionth of a cent);
     // false when the caller must round the value's text itself.
     bool exactCents(int row, int column, qint64 *cents) const;
+    // The stored text of a text cell, read in place; nullptr for NULL and for cells not held as text.
+    const QString *textAt(int row, int column) const;
+    // true with *number when the cell is a whole, decimal or floating number, read as
+    // QVariant::toDouble() reads the cell's value; false for NULL and anything else.
+    bool numberAt(int row, int column, double *number) const;
     static bool wholeCents(double value, qint64 *cents);
     // Sort keys of one column, computed once: for rows a and b, less(a, b) orders as
     // QVariant-by-QVariant ListLessThan would (NULL first, numbers by value, texts case-blind).
@@ -115,6 +136,7 @@ private:
         std::vector<QString> strings;
         QHash<QString, quint32> index; // strings -> index while texts repeat
         bool dedup = true;
+        size_t reserve = 0;            // rows expected, when known beforehand
         std::vector<QVariant> others;
     };
     static bool encode(const Column &c, const QVariant &v, qint64 *cell);

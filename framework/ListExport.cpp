@@ -127,6 +127,44 @@ void fillCell(Cell &cell, const Source &s, const QVariant &v)
     }
 }
 
+// fillCell() for a cell of the result store: texts and numbers are read in place where no display
+// hook stands between the store and the grid.
+void fillCell(Cell &cell, const Source &s, const DbRows &rows, int record)
+{
+    const int col = s.ResultColumn;
+    const DbRows::Kind kind = rows.kind(col);
+    double number = 0;
+    switch (s.Type) {
+    case Kind::Check:
+        if ((kind == DbRows::Integer || kind == DbRows::Real) && rows.numberAt(record, col, &number)) {
+            cell.setBool(number == 1);
+            return;
+        }
+        if (const QString *text = rows.textAt(record, col)) {
+            cell.setBool(text->trimmed() == QLatin1String("1"));
+            return;
+        }
+        break;
+    case Kind::Number:
+        if (!s.Display && rows.numberAt(record, col, &number)) {
+            cell.setNumber(roundTo(s.Decimals, number));
+            return;
+        }
+        break;
+    case Kind::Text:
+        if (!s.Display) {
+            if (const QString *text = rows.textAt(record, col)) {
+                cell.setText(*text);
+                return;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    fillCell(cell, s, rows.value(record, col));
+}
+
 QString chooseTarget(QWidget *owner, const QString &Right, const QString &ModuleName, bool Open, int Rows,
                      const ChooseFile &choose)
 {
@@ -191,12 +229,12 @@ ExcelExport::Sheet GridSheet(const QTableView *view, const TListModel *model, co
     sheet.RowCount = model->rowCount();
     sheet.Row = [model, sources](int row, QVector<Cell> &cells) {
         // Only the shown columns are read from the result, each once.
-        const DbResult &result = model->result();
+        const DbRows &rows = model->result().rows;
         const int record = model->recordOfRow(row);
         for (int c = 0; c < sources.size(); ++c) {
             const Source &s = sources[c];
             if (s.ResultColumn >= 0)
-                fillCell(cells[c], s, result.value(record, s.ResultColumn));
+                fillCell(cells[c], s, rows, record);
             else if (s.Type == Kind::Check)
                 cells[c].setBool(false);
         }

@@ -85,6 +85,10 @@ private slots:
         QTest::newRow("decimal oddities") << QVariantList{QStringLiteral("7"), QStringLiteral("007"), QStringLiteral("-0"),
                                                           QStringLiteral("1e5"), QStringLiteral("NaN"), QStringLiteral("1.")}
                                           << int(QMetaType::Double);
+        // A decimal text that would not read back the same from its scaled number keeps its column exact.
+        for (const char *odd : {"-0.00", ".50", "00.50", "-.50", "+1.50", "1.5.0", "-", "", "1 .50", "0.50", "-0.50", "10.00"})
+            QTest::newRow(qPrintable(QStringLiteral("decimal form \"%1\"").arg(QLatin1String(odd))))
+                << QVariantList{QStringLiteral("1.50"), QString::fromLatin1(odd), QStringLiteral("2.50")} << int(QMetaType::Double);
         QTest::newRow("decimal too long") << QVariantList{QStringLiteral("1.00"), QStringLiteral("12345678901234567890.00")}
                                           << int(QMetaType::Double);
         QTest::newRow("texts") << QVariantList{QStringLiteral("甲"), QStringLiteral("甲"), QString(""), nullOf(QMetaType::QString),
@@ -120,6 +124,42 @@ private slots:
             }
             QCOMPARE(r.rows[i][0], v);
             QCOMPARE(r.rows.isNull(i, 0), values[i].isNull());
+            // The typed reads agree with the value.
+            double number = 0;
+            const int type = values[i].typeId();
+            const bool isNumber = !v.isNull() && (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double);
+            if (r.rows.numberAt(i, 0, &number)) {
+                bool ok = false;
+                QVERIFY(!v.isNull());
+                QCOMPARE(number, v.toDouble(&ok));
+                QVERIFY(ok);
+            } else {
+                QVERIFY(!isNumber || r.rows.kind(0) == DbRows::Other); // held as QVariants
+            }
+            if (const QString *text = r.rows.textAt(i, 0)) {
+                QCOMPARE(type, int(QMetaType::QString));
+                QCOMPARE(*text, values[i].toString());
+            } else {
+                QVERIFY(v.isNull() || r.rows.kind(0) != DbRows::Text);
+            }
+        }
+        // Filled cell by cell as a query hands them over: the same cells; a column never set is NULL.
+        DbRows filled;
+        filled.setColumnCount(2);
+        filled.setDeclaredType(0, declared);
+        {
+            DbRows::Filler fill(filled);
+            fill.reserve(int(values.size()));
+            for (const QVariant &v : values) {
+                fill.set(0, v);
+                fill.endRow();
+            }
+        }
+        QCOMPARE(filled.size(), values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            QCOMPARE(filled.value(i, 0).typeId(), values[i].typeId());
+            QCOMPARE(filled.value(i, 0), r.value(i, 0));
+            QVERIFY(filled.isNull(i, 1));
         }
         QVERIFY(!r.value(values.size(), 0).isValid());
         QVERIFY(!r.value(0, 1).isValid());
