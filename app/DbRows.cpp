@@ -11,7 +11,8 @@
 
 namespace {
 // Texts are looked up among the column's earlier texts until this many rows show that they
-// hardly repeat (codes, notes); from then on only a repeat of the row above is shared.
+// hardly repeat (codes, notes); from then on only a repeat of the row above is shared, and the
+// texts are packed into one buffer.
 const int DedupCheckRows = 4096;
 const qint64 MsPerDay = 86400000;
 
@@ -75,7 +76,7 @@ bool parseDecimal(const QString &t, qint64 *scaled, int *scale)
 
 // The number a text reads as, as QString::toDouble reads it; a text that cannot start a number
 // (most codes and names) is turned away without parsing.
-double numberOf(const QString &t, bool *ok)
+double numberOf(QStringView t, bool *ok)
 {
     for (const QChar ch : t) {
         if (ch.isSpace())
@@ -242,7 +243,7 @@ QVariant DbRows::cellValue(const Column &c, int row)
     case Empty:
         return QVariant();
     case Text:
-        return c.strings[c.texts[size_t(row)]];
+        return c.packed ? textOf(c, c.texts[size_t(row)]).toString() : c.strings[c.texts[size_t(row)]];
     case Other:
         return c.others[size_t(row)];
     default:
@@ -262,6 +263,9 @@ void DbRows::toOther(Column &c, int rows)
     c.texts = {};
     c.strings = {};
     c.index = {};
+    c.chars = {};
+    c.starts = {};
+    c.packed = false;
 }
 
 void DbRows::put(Column &c, const QVariant &v)
@@ -292,9 +296,11 @@ void DbRows::put(Column &c, const QVariant &v)
         if (v.typeId() == QMetaType::QString) {
             const QString &s = *static_cast<const QString *>(v.constData());
             quint32 i;
-            if (row > 0 && !c.nulls.back() && c.strings[c.texts.back()] == s) {
+            if (row > 0 && !c.nulls.back() && textOf(c, c.texts.back()) == s) {
                 i = c.texts.back(); // the row above's text again
-            } else if (c.dedup) {
+            } else if (c.packed) {
+                i = addText(c, s);
+            } else {
                 const auto it = c.index.constFind(s);
                 if (it != c.index.cend()) {
                     i = *it;
@@ -303,13 +309,8 @@ void DbRows::put(Column &c, const QVariant &v)
                     c.strings.push_back(s);
                     c.index.insert(s, i);
                 }
-                if (row >= DedupCheckRows && int(c.strings.size()) > row / 2) {
-                    c.dedup = false;
-                    c.index = {};
-                }
-            } else {
-                i = quint32(c.strings.size());
-                c.strings.push_back(s);
+                if (row >= DedupCheckRows && int(c.strings.size()) > row / 2)
+                    pack(c);
             }
             c.nulls.push_back(false);
             c.texts.push_back(i);
@@ -327,6 +328,38 @@ void DbRows::put(Column &c, const QVariant &v)
     }
     c.nulls.push_back(false);
     c.others.push_back(v);
+}
+
+QStringView DbRows::textOf(const Column &c, quint32 i)
+{
+    if (!c.packed)
+        return c.strings[i];
+    const size_t start = c.starts[i];
+    return QStringView(c.chars.data() + start, qsizetype(c.starts[size_t(i) + 1] - start));
+}
+
+quint32 DbRows::addText(Column &c, QStringView text)
+{
+    c.chars.insert(c.chars.end(), text.utf16(), text.utf16() + text.size());
+    c.starts.push_back(c.chars.size());
+    return quint32(c.starts.size() - 2);
+}
+
+// Texts that hardly repeat (codes, names, notes) go into one buffer: no allocation per text to
+// keep, and none to free when the rows go.
+void DbRows::pack(Column &c)
+{
+    size_t total = 0;
+    for (const QString &t : c.strings)
+        total += size_t(t.size());
+    c.chars.reserve(total * 2);
+    c.starts.reserve(c.strings.size() * 2 + 1);
+    c.starts.push_back(0);
+    for (const QString &t : c.strings)
+        addText(c, t);
+    c.strings = {};
+    c.index = {};
+    c.packed = true;
 }
 
 DbRows::Filler::Filler(DbRows &rows)
@@ -412,12 +445,15 @@ bool DbRows::exactCents(int row, int column, qint64 *cents) const
     }
 }
 
-const QString *DbRows::textAt(int row, int column) const
+bool DbRows::textAt(int row, int column, QStringView *text) const
 {
     if (isNull(row, column))
-        return nullptr;
+        return false;
     const Column &c = d->columns[size_t(column)];
-    return c.kind == Text ? &c.strings[c.texts[size_t(row)]] : nullptr;
+    if (c.kind != Text)
+        return false;
+    *text = textOf(c, c.texts[size_t(row)]);
+    return true;
 }
 
 bool DbRows::numberAt(int row, int column, double *number) const
@@ -464,6 +500,8 @@ bool DbRows::SortKeys::less(int a, int b) const
         return m_number[size_t(a)] < m_number[size_t(b)];
     if (ca == 2 && cb == 2 && !m_rank.empty())
         return m_rank[size_t(a)] < m_rank[size_t(b)];
+    if (!m_view.empty())
+        return m_view[size_t(a)].compare(m_view[size_t(b)], Qt::CaseInsensitive) < 0;
     return m_text[size_t(a)].compare(m_text[size_t(b)], Qt::CaseInsensitive) < 0;
 }
 
@@ -500,19 +538,19 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
         }
         break;
     case Text: {
-        const size_t m = c.strings.size();
+        const size_t m = c.packed ? c.starts.size() - 1 : c.strings.size();
         if (m > size_t(n) / 2) {
             // Texts that hardly repeat (codes, names) are compared as they are: ranking them first
             // would cost a sort of its own.
-            k.m_text.resize(size_t(n));
+            k.m_view.resize(size_t(n));
             for (int r = 0; r < n; ++r) {
                 if (c.nulls[size_t(r)])
                     continue;
-                const QString &t = c.strings[c.texts[size_t(r)]];
+                const QStringView t = textOf(c, c.texts[size_t(r)]);
                 bool ok = false;
                 k.m_number[size_t(r)] = numberOf(t, &ok);
                 k.m_class[size_t(r)] = ok ? 1 : 2;
-                k.m_text[size_t(r)] = t;
+                k.m_view[size_t(r)] = t;
             }
             break;
         }
@@ -523,15 +561,15 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
         std::iota(byText.begin(), byText.end(), 0);
         for (size_t i = 0; i < m; ++i) {
             bool ok = false;
-            num[i] = numberOf(c.strings[i], &ok);
+            num[i] = numberOf(textOf(c, quint32(i)), &ok);
             cls[i] = ok ? 1 : 2;
         }
         std::sort(byText.begin(), byText.end(), [&](quint32 x, quint32 y) {
-            return c.strings[x].compare(c.strings[y], Qt::CaseInsensitive) < 0;
+            return textOf(c, x).compare(textOf(c, y), Qt::CaseInsensitive) < 0;
         });
         std::vector<int> rank(m);
         for (size_t i = 0; i < m; ++i)
-            rank[byText[i]] = i > 0 && c.strings[byText[i - 1]].compare(c.strings[byText[i]], Qt::CaseInsensitive) == 0
+            rank[byText[i]] = i > 0 && textOf(c, byText[i - 1]).compare(textOf(c, byText[i]), Qt::CaseInsensitive) == 0
                 ? rank[byText[i - 1]]
                 : int(i);
         bool numbers = false, texts = false;
@@ -547,10 +585,10 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
         }
         if (numbers && texts) { // a number beside a text compares as text
             k.m_rank.clear();
-            k.m_text.resize(size_t(n));
+            k.m_view.resize(size_t(n));
             for (int r = 0; r < n; ++r)
                 if (!c.nulls[size_t(r)])
-                    k.m_text[size_t(r)] = c.strings[c.texts[size_t(r)]];
+                    k.m_view[size_t(r)] = textOf(c, c.texts[size_t(r)]);
         }
         break;
     }

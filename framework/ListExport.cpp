@@ -127,6 +127,14 @@ void fillCell(Cell &cell, const Source &s, const QVariant &v)
     }
 }
 
+// The text copied into the cell's own buffer, which the rows reuse: no allocation per cell.
+void setText(Cell &cell, QStringView text)
+{
+    cell.Text.resize(text.size());
+    std::copy(text.begin(), text.end(), cell.Text.data());
+    cell.Type = text.isEmpty() ? ExcelExport::CellType::Empty : ExcelExport::CellType::Text;
+}
+
 // fillCell() for a cell of the result store: texts and numbers are read in place where no display
 // hook stands between the store and the grid.
 void fillCell(Cell &cell, const Source &s, const DbRows &rows, int record)
@@ -140,8 +148,8 @@ void fillCell(Cell &cell, const Source &s, const DbRows &rows, int record)
             cell.setBool(number == 1);
             return;
         }
-        if (const QString *text = rows.textAt(record, col)) {
-            cell.setBool(text->trimmed() == QLatin1String("1"));
+        if (QStringView text; rows.textAt(record, col, &text)) {
+            cell.setBool(text.trimmed() == QLatin1String("1"));
             return;
         }
         break;
@@ -153,8 +161,8 @@ void fillCell(Cell &cell, const Source &s, const DbRows &rows, int record)
         break;
     case Kind::Text:
         if (!s.Display) {
-            if (const QString *text = rows.textAt(record, col)) {
-                cell.setText(*text);
+            if (QStringView text; rows.textAt(record, col, &text)) {
+                setText(cell, text);
                 return;
             }
         }

@@ -35,6 +35,32 @@ QVector<int> orderByValues(const QVariantList &values, bool ascending)
     return order;
 }
 
+// Many texts: `distinct` codes that hardly repeat (with NULLs, empty texts, numbers, cases and a
+// repeat of the row above among them), then `repeats` rows from a few texts, so that the column
+// is packed after its first few thousand rows.
+QVariantList manyTexts(int distinct, int repeats)
+{
+    QVariantList out;
+    for (int i = 0; i < distinct; ++i) {
+        if (i % 97 == 0)
+            out << nullOf(QMetaType::QString);
+        else if (i % 89 == 0)
+            out << QString("");
+        else if (i % 83 == 0)
+            out << QString::number(i % 500);
+        else if (i % 2 == 0)
+            out << QStringLiteral("p%1").arg(i * 7919 % 10007);
+        else
+            out << QStringLiteral("P%1物").arg(i * 7919 % 10007);
+        if (i % 101 == 0)
+            out << out.last();
+    }
+    const QStringList few{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("12"), QString("")};
+    for (int i = 0; i < repeats; ++i)
+        out << (i % 53 == 0 ? nullOf(QMetaType::QString) : QVariant(few[i * 7 % few.size()]));
+    return out;
+}
+
 DbResult oneColumn(const QVariantList &values, int declared = QMetaType::UnknownType)
 {
     DbResult r;
@@ -107,6 +133,7 @@ private slots:
         QTest::newRow("NULLs first") << QVariantList{nullOf(QMetaType::QString), nullOf(QMetaType::QString), QStringLiteral("a")}
                                      << int(QMetaType::QString);
         QTest::newRow("NULLs only") << QVariantList{nullOf(QMetaType::Double), nullOf(QMetaType::Double)} << int(QMetaType::Double);
+        QTest::newRow("many texts") << manyTexts(6000, 3000) << int(QMetaType::QString);
     }
     void roundTrip()
     {
@@ -136,9 +163,9 @@ private slots:
             } else {
                 QVERIFY(!isNumber || r.rows.kind(0) == DbRows::Other); // held as QVariants
             }
-            if (const QString *text = r.rows.textAt(i, 0)) {
+            if (QStringView text; r.rows.textAt(i, 0, &text)) {
                 QCOMPARE(type, int(QMetaType::QString));
-                QCOMPARE(*text, values[i].toString());
+                QCOMPARE(text.toString(), values[i].toString());
             } else {
                 QVERIFY(v.isNull() || r.rows.kind(0) != DbRows::Text);
             }
@@ -209,6 +236,8 @@ private slots:
                                << int(QMetaType::QDateTime);
         QTest::newRow("types mixed") << QVariantList{qlonglong(5), QStringLiteral("x"), 2.5, QStringLiteral("4")}
                                      << int(QMetaType::UnknownType);
+        QTest::newRow("many texts") << manyTexts(6000, 500) << int(QMetaType::QString);
+        QTest::newRow("many texts, then few repeated") << manyTexts(5000, 8000) << int(QMetaType::QString);
     }
     void sortKeys()
     {
