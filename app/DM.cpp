@@ -381,11 +381,12 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
             r.columns << rec.fieldName(i);
             r.rows.setDeclaredType(i, rec.field(i).metaType().id());
         }
-        QVector<QVariant> row(n);
+        DbRows::Filler rows(r.rows);
+        rows.reserve(q.size()); // known on PostgreSQL, -1 on SQLite
         while (q.next()) {
             for (int i = 0; i < n; ++i)
-                row[i] = q.value(i);
-            r.rows.append(row);
+                rows.set(i, q.value(i));
+            rows.endRow();
         }
     }
     return r;

@@ -11,7 +11,8 @@
 
 namespace {
 // Texts are looked up among the column's earlier texts until this many rows show that they
-// hardly repeat (codes, notes); from then on only a repeat of the row above is shared.
+// hardly repeat (codes, notes); from then on only a repeat of the row above is shared, and the
+// texts are packed into one buffer.
 const int DedupCheckRows = 4096;
 const qint64 MsPerDay = 86400000;
 
@@ -33,18 +34,22 @@ QString decimalText(qint64 scaled, int scale)
 }
 
 // A plain decimal text ("-12.50") as a scaled whole number; false for anything that would not
-// read back as the same text (exponents, signs, spaces, leading zeros, more than 18 digits).
+// read back as the same text through decimalText() (exponents, a plus sign, spaces, leading zeros,
+// "-0", a point without digits after it, more than 18 digits). Checked as it is read, without
+// building the text again.
 bool parseDecimal(const QString &t, qint64 *scaled, int *scale)
 {
     const int n = t.size();
+    const QChar *p = t.constData();
     int i = 0;
-    const bool negative = n > 0 && t[0] == QLatin1Char('-');
+    const bool negative = n > 0 && p[0] == QLatin1Char('-');
     if (negative)
         i = 1;
+    const int intStart = i;
     qint64 v = 0;
     int digits = 0, sc = -1;
     for (; i < n; ++i) {
-        const char16_t c = t[i].unicode();
+        const char16_t c = p[i].unicode();
         if (c == u'.') {
             if (sc >= 0)
                 return false;
@@ -57,16 +62,21 @@ bool parseDecimal(const QString &t, qint64 *scaled, int *scale)
         if (sc >= 0)
             ++sc;
     }
-    if (digits == 0)
-        return false;
+    const int intDigits = (sc < 0 ? n : n - sc - 1) - intStart;
+    if (intDigits < 1 || sc == 0)
+        return false; // no digit before the point, or none after it
+    if (intDigits > 1 && p[intStart] == QLatin1Char('0'))
+        return false; // a leading zero
+    if (negative && v == 0)
+        return false; // "-0", "-0.00"
     *scaled = negative ? -v : v;
     *scale = sc < 0 ? 0 : sc;
-    return decimalText(*scaled, *scale) == t;
+    return true;
 }
 
 // The number a text reads as, as QString::toDouble reads it; a text that cannot start a number
 // (most codes and names) is turned away without parsing.
-double numberOf(const QString &t, bool *ok)
+double numberOf(QStringView t, bool *ok)
 {
     for (const QChar ch : t) {
         if (ch.isSpace())
@@ -153,41 +163,44 @@ void DbRows::start(Column &c, const QVariant &v, int rows)
         c.kind = Other;
         break;
     }
-    if (c.kind == Text)
+    if (c.kind == Text) {
+        c.texts.reserve(c.reserve);
         c.texts.assign(size_t(rows), 0);
-    else if (c.kind == Other)
+    } else if (c.kind == Other) {
+        c.others.reserve(c.reserve);
         c.others.assign(size_t(rows), QVariant(QMetaType(c.nullType)));
-    else
+    } else {
+        c.cells.reserve(c.reserve);
         c.cells.assign(size_t(rows), 0);
+    }
 }
 
 bool DbRows::encode(const Column &c, const QVariant &v, qint64 *cell)
 {
     if (v.typeId() != c.type)
         return false;
+    // The value is read where the variant holds it, as the type the column was started with.
+    const void *p = v.constData();
     switch (c.kind) {
     case Integer:
-        *cell = v.toLongLong();
+        *cell = c.type == QMetaType::Int ? qint64(*static_cast<const int *>(p)) : qint64(*static_cast<const qlonglong *>(p));
         return true;
-    case Real: {
-        const double x = v.toDouble();
-        std::memcpy(cell, &x, sizeof x);
+    case Real:
+        std::memcpy(cell, p, sizeof(double));
         return true;
-    }
     case Decimal: {
         int scale = 0;
-        return parseDecimal(v.toString(), cell, &scale) && scale == c.scale;
+        return parseDecimal(*static_cast<const QString *>(p), cell, &scale) && scale == c.scale;
     }
     case DateTime: {
-        const QDateTime t = v.toDateTime();
-        if (int(t.timeSpec()) != c.spec || (c.spec == Qt::OffsetFromUTC && t.offsetFromUtc() != c.offset)
-            || !t.isValid())
+        const QDateTime &t = *static_cast<const QDateTime *>(p);
+        if (!t.isValid() || int(t.timeSpec()) != c.spec || (c.spec == Qt::OffsetFromUTC && t.offsetFromUtc() != c.offset))
             return false;
         *cell = t.date().toJulianDay() * MsPerDay + t.time().msecsSinceStartOfDay();
         return true;
     }
     case Date: {
-        const QDate day = v.toDate();
+        const QDate &day = *static_cast<const QDate *>(p);
         if (!day.isValid())
             return false;
         *cell = day.toJulianDay();
@@ -230,7 +243,7 @@ QVariant DbRows::cellValue(const Column &c, int row)
     case Empty:
         return QVariant();
     case Text:
-        return c.strings[c.texts[size_t(row)]];
+        return c.packed ? textOf(c, c.texts[size_t(row)]).toString() : c.strings[c.texts[size_t(row)]];
     case Other:
         return c.others[size_t(row)];
     default:
@@ -250,6 +263,9 @@ void DbRows::toOther(Column &c, int rows)
     c.texts = {};
     c.strings = {};
     c.index = {};
+    c.chars = {};
+    c.starts = {};
+    c.packed = false;
 }
 
 void DbRows::put(Column &c, const QVariant &v)
@@ -278,12 +294,13 @@ void DbRows::put(Column &c, const QVariant &v)
         start(c, v, row);
     if (c.kind == Text) {
         if (v.typeId() == QMetaType::QString) {
-            const QString s = v.toString();
-            const bool repeatsAbove = row > 0 && !c.nulls.back() && c.strings[c.texts.back()] == s;
+            const QString &s = *static_cast<const QString *>(v.constData());
             quint32 i;
-            if (repeatsAbove) {
-                i = c.texts.back();
-            } else if (c.dedup) {
+            if (row > 0 && !c.nulls.back() && textOf(c, c.texts.back()) == s) {
+                i = c.texts.back(); // the row above's text again
+            } else if (c.packed) {
+                i = addText(c, s);
+            } else {
                 const auto it = c.index.constFind(s);
                 if (it != c.index.cend()) {
                     i = *it;
@@ -292,13 +309,8 @@ void DbRows::put(Column &c, const QVariant &v)
                     c.strings.push_back(s);
                     c.index.insert(s, i);
                 }
-            } else {
-                i = quint32(c.strings.size());
-                c.strings.push_back(s);
-            }
-            if (c.dedup && row >= DedupCheckRows && int(c.strings.size()) > row / 2) {
-                c.dedup = false;
-                c.index = {};
+                if (row >= DedupCheckRows && int(c.strings.size()) > row / 2)
+                    pack(c);
             }
             c.nulls.push_back(false);
             c.texts.push_back(i);
@@ -316,6 +328,68 @@ void DbRows::put(Column &c, const QVariant &v)
     }
     c.nulls.push_back(false);
     c.others.push_back(v);
+}
+
+QStringView DbRows::textOf(const Column &c, quint32 i)
+{
+    if (!c.packed)
+        return c.strings[i];
+    const size_t start = c.starts[i];
+    return QStringView(c.chars.data() + start, qsizetype(c.starts[size_t(i) + 1] - start));
+}
+
+quint32 DbRows::addText(Column &c, QStringView text)
+{
+    c.chars.insert(c.chars.end(), text.utf16(), text.utf16() + text.size());
+    c.starts.push_back(c.chars.size());
+    return quint32(c.starts.size() - 2);
+}
+
+// Texts that hardly repeat (codes, names, notes) go into one buffer: no allocation per text to
+// keep, and none to free when the rows go.
+void DbRows::pack(Column &c)
+{
+    size_t total = 0;
+    for (const QString &t : c.strings)
+        total += size_t(t.size());
+    c.chars.reserve(total * 2);
+    c.starts.reserve(c.strings.size() * 2 + 1);
+    c.starts.push_back(0);
+    for (const QString &t : c.strings)
+        addText(c, t);
+    c.strings = {};
+    c.index = {};
+    c.packed = true;
+}
+
+DbRows::Filler::Filler(DbRows &rows)
+    : m_data(rows.d.data())
+{
+}
+
+void DbRows::Filler::reserve(int rows)
+{
+    if (rows <= 0)
+        return;
+    const size_t n = size_t(m_data->count) + size_t(rows);
+    for (Column &c : m_data->columns) {
+        c.nulls.reserve(n);
+        // A column takes its kind from its first value; until then only its NULLs are known.
+        c.reserve = n;
+    }
+}
+
+void DbRows::Filler::set(int column, const QVariant &value)
+{
+    put(m_data->columns[size_t(column)], value);
+}
+
+void DbRows::Filler::endRow()
+{
+    const size_t rows = size_t(++m_data->count);
+    for (Column &c : m_data->columns)
+        if (c.nulls.size() < rows)
+            put(c, QVariant());
 }
 
 QVariant DbRows::value(int row, int column) const
@@ -371,6 +445,40 @@ bool DbRows::exactCents(int row, int column, qint64 *cents) const
     }
 }
 
+bool DbRows::textAt(int row, int column, QStringView *text) const
+{
+    if (isNull(row, column))
+        return false;
+    const Column &c = d->columns[size_t(column)];
+    if (c.kind != Text)
+        return false;
+    *text = textOf(c, c.texts[size_t(row)]);
+    return true;
+}
+
+bool DbRows::numberAt(int row, int column, double *number) const
+{
+    if (isNull(row, column))
+        return false;
+    const Column &c = d->columns[size_t(column)];
+    const qint64 cell = c.kind == Integer || c.kind == Real || c.kind == Decimal ? c.cells[size_t(row)] : 0;
+    switch (c.kind) {
+    case Integer:
+        *number = double(cell);
+        return true;
+    case Real:
+        std::memcpy(number, &cell, sizeof(double));
+        return true;
+    case Decimal:
+        // Both sides are the one double nearest the decimal: the division is exact-rounded too.
+        *number = std::llabs(cell) < (1LL << 53) ? double(cell) / double(Pow10[c.scale])
+                                                 : decimalText(cell, c.scale).toDouble();
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool DbRows::ListLessThan(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
@@ -392,6 +500,8 @@ bool DbRows::SortKeys::less(int a, int b) const
         return m_number[size_t(a)] < m_number[size_t(b)];
     if (ca == 2 && cb == 2 && !m_rank.empty())
         return m_rank[size_t(a)] < m_rank[size_t(b)];
+    if (!m_view.empty())
+        return m_view[size_t(a)].compare(m_view[size_t(b)], Qt::CaseInsensitive) < 0;
     return m_text[size_t(a)].compare(m_text[size_t(b)], Qt::CaseInsensitive) < 0;
 }
 
@@ -428,19 +538,19 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
         }
         break;
     case Text: {
-        const size_t m = c.strings.size();
+        const size_t m = c.packed ? c.starts.size() - 1 : c.strings.size();
         if (m > size_t(n) / 2) {
             // Texts that hardly repeat (codes, names) are compared as they are: ranking them first
             // would cost a sort of its own.
-            k.m_text.resize(size_t(n));
+            k.m_view.resize(size_t(n));
             for (int r = 0; r < n; ++r) {
                 if (c.nulls[size_t(r)])
                     continue;
-                const QString &t = c.strings[c.texts[size_t(r)]];
+                const QStringView t = textOf(c, c.texts[size_t(r)]);
                 bool ok = false;
                 k.m_number[size_t(r)] = numberOf(t, &ok);
                 k.m_class[size_t(r)] = ok ? 1 : 2;
-                k.m_text[size_t(r)] = t;
+                k.m_view[size_t(r)] = t;
             }
             break;
         }
@@ -451,15 +561,15 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
         std::iota(byText.begin(), byText.end(), 0);
         for (size_t i = 0; i < m; ++i) {
             bool ok = false;
-            num[i] = numberOf(c.strings[i], &ok);
+            num[i] = numberOf(textOf(c, quint32(i)), &ok);
             cls[i] = ok ? 1 : 2;
         }
         std::sort(byText.begin(), byText.end(), [&](quint32 x, quint32 y) {
-            return c.strings[x].compare(c.strings[y], Qt::CaseInsensitive) < 0;
+            return textOf(c, x).compare(textOf(c, y), Qt::CaseInsensitive) < 0;
         });
         std::vector<int> rank(m);
         for (size_t i = 0; i < m; ++i)
-            rank[byText[i]] = i > 0 && c.strings[byText[i - 1]].compare(c.strings[byText[i]], Qt::CaseInsensitive) == 0
+            rank[byText[i]] = i > 0 && textOf(c, byText[i - 1]).compare(textOf(c, byText[i]), Qt::CaseInsensitive) == 0
                 ? rank[byText[i - 1]]
                 : int(i);
         bool numbers = false, texts = false;
@@ -475,10 +585,10 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
         }
         if (numbers && texts) { // a number beside a text compares as text
             k.m_rank.clear();
-            k.m_text.resize(size_t(n));
+            k.m_view.resize(size_t(n));
             for (int r = 0; r < n; ++r)
                 if (!c.nulls[size_t(r)])
-                    k.m_text[size_t(r)] = c.strings[c.texts[size_t(r)]];
+                    k.m_view[size_t(r)] = textOf(c, c.texts[size_t(r)]);
         }
         break;
     }

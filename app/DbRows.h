@@ -11,10 +11,12 @@
 // The rows of a query result, held column by column in typed arrays instead of a QVariant per cell:
 // whole numbers and dates as 64-bit integers, exact decimals (the text PostgreSQL hands back for a
 // numeric) as scaled integers, floating numbers as doubles, texts as indexes into the column's
-// distinct texts. A value the typed forms cannot give back exactly keeps its column as QVariants.
+// distinct texts (held one after another in one buffer once they hardly repeat). A value the typed forms cannot give back exactly keeps its column as QVariants.
 // value() gives every cell back as the driver handed it, NULLs included.
 class DbRows
 {
+    struct Data;
+
 public:
     enum Kind { Empty, Integer, Real, Decimal, Text, DateTime, Date, Other };
 
@@ -30,6 +32,20 @@ public:
     void setDeclaredType(int column, int metaType);
     void append(const QVector<QVariant> &row); // grows the columns to the row's size
     void push_back(const QVector<QVariant> &row) { append(row); }
+    // Fills the rows cell by cell, as a query hands them over: set(column, value) for each column
+    // of a row, then endRow(). The rows take their columns' count first (setColumnCount); a
+    // column not set in a row holds NULL there.
+    class Filler
+    {
+    public:
+        explicit Filler(DbRows &rows);
+        void reserve(int rows); // the row count when it is known beforehand
+        void set(int column, const QVariant &value);
+        void endRow();
+
+    private:
+        Data *m_data;
+    };
     void clear();
 
     QVariant value(int row, int column) const; // invalid outside the rows
@@ -41,6 +57,12 @@ public:
     // (NULL, whole numbers, decimals of up to two places, doubles within a billionth of a cent);
     // false when the caller must round the value's text itself.
     bool exactCents(int row, int column, qint64 *cents) const;
+    // The stored text of a text cell, read in place (valid while the rows are unchanged); false for
+    // NULL and for cells not held as text.
+    bool textAt(int row, int column, QStringView *text) const;
+    // true with *number when the cell is a whole, decimal or floating number, read as
+    // QVariant::toDouble() reads the cell's value; false for NULL and anything else.
+    bool numberAt(int row, int column, double *number) const;
     static bool wholeCents(double value, qint64 *cents);
     // Sort keys of one column, computed once: for rows a and b, less(a, b) orders as
     // QVariant-by-QVariant ListLessThan would (NULL first, numbers by value, texts case-blind).
@@ -57,7 +79,8 @@ public:
         std::vector<char> m_class;  // 0 NULL, 1 number, 2 text
         std::vector<double> m_number;
         std::vector<int> m_rank;    // repeated texts: rank among the column's texts, equal when case-blind equal
-        std::vector<QString> m_text; // texts that hardly repeat, or numbers and texts mixed
+        std::vector<QString> m_text; // values of a mixed column, as texts
+        std::vector<QStringView> m_view; // texts that hardly repeat, or numbers and texts mixed, in the store
         bool m_numbersOnly = false;
     };
     SortKeys sortKeys(int column) const;
@@ -111,10 +134,13 @@ private:
         int offset = 0;                       // DateTime: offset from UTC for Qt::OffsetFromUTC
         std::vector<bool> nulls;
         std::vector<qint64> cells;   // Integer, Decimal, DateTime (wall-clock ms), Date (Julian day), Real (bits)
-        std::vector<quint32> texts;  // Text: index into strings
+        std::vector<quint32> texts;  // Text: index into strings, or into starts once packed
         std::vector<QString> strings;
+        std::vector<char16_t> chars; // packed texts, one after another...
+        std::vector<size_t> starts;  // ...text i in chars[starts[i], starts[i + 1])
+        bool packed = false;
         QHash<QString, quint32> index; // strings -> index while texts repeat
-        bool dedup = true;
+        size_t reserve = 0;            // rows expected, when known beforehand
         std::vector<QVariant> others;
     };
     static bool encode(const Column &c, const QVariant &v, qint64 *cell);
@@ -123,6 +149,9 @@ private:
     static QVariant cellValue(const Column &c, int row);
     static void toOther(Column &c, int rows);
     static void put(Column &c, const QVariant &v);
+    static QStringView textOf(const Column &c, quint32 i);
+    static void pack(Column &c);
+    static quint32 addText(Column &c, QStringView text);
 
     struct Data : QSharedData
     {

@@ -127,6 +127,52 @@ void fillCell(Cell &cell, const Source &s, const QVariant &v)
     }
 }
 
+// The text copied into the cell's own buffer, which the rows reuse: no allocation per cell.
+void setText(Cell &cell, QStringView text)
+{
+    cell.Text.resize(text.size());
+    std::copy(text.begin(), text.end(), cell.Text.data());
+    cell.Type = text.isEmpty() ? ExcelExport::CellType::Empty : ExcelExport::CellType::Text;
+}
+
+// fillCell() for a cell of the result store: texts and numbers are read in place where no display
+// hook stands between the store and the grid.
+void fillCell(Cell &cell, const Source &s, const DbRows &rows, int record)
+{
+    const int col = s.ResultColumn;
+    const DbRows::Kind kind = rows.kind(col);
+    double number = 0;
+    switch (s.Type) {
+    case Kind::Check:
+        if ((kind == DbRows::Integer || kind == DbRows::Real) && rows.numberAt(record, col, &number)) {
+            cell.setBool(number == 1);
+            return;
+        }
+        if (QStringView text; rows.textAt(record, col, &text)) {
+            cell.setBool(text.trimmed() == QLatin1String("1"));
+            return;
+        }
+        break;
+    case Kind::Number:
+        if (!s.Display && rows.numberAt(record, col, &number)) {
+            cell.setNumber(roundTo(s.Decimals, number));
+            return;
+        }
+        break;
+    case Kind::Text:
+        if (!s.Display) {
+            if (QStringView text; rows.textAt(record, col, &text)) {
+                setText(cell, text);
+                return;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    fillCell(cell, s, rows.value(record, col));
+}
+
 // The save dialog (SaveDialog1) in the Export folder; the flat lists ask their own overwrite question.
 QString chooseTarget(QWidget *owner, const QString &Right, const QString &ModuleName, bool Open, int Rows)
 {
@@ -189,12 +235,12 @@ ExcelExport::Sheet GridSheet(const QTableView *view, const TListModel *model, co
     sheet.RowCount = model->rowCount();
     sheet.Row = [model, sources](int row, QVector<Cell> &cells) {
         // Only the shown columns are read from the result, each once.
-        const DbResult &result = model->result();
+        const DbRows &rows = model->result().rows;
         const int record = model->recordOfRow(row);
         for (int c = 0; c < sources.size(); ++c) {
             const Source &s = sources[c];
             if (s.ResultColumn >= 0)
-                fillCell(cells[c], s, result.value(record, s.ResultColumn));
+                fillCell(cells[c], s, rows, record);
             else if (s.Type == Kind::Check)
                 cells[c].setBool(false);
         }

@@ -35,6 +35,32 @@ QVector<int> orderByValues(const QVariantList &values, bool ascending)
     return order;
 }
 
+// Many texts: `distinct` codes that hardly repeat (with NULLs, empty texts, numbers, cases and a
+// repeat of the row above among them), then `repeats` rows from a few texts, so that the column
+// is packed after its first few thousand rows.
+QVariantList manyTexts(int distinct, int repeats)
+{
+    QVariantList out;
+    for (int i = 0; i < distinct; ++i) {
+        if (i % 97 == 0)
+            out << nullOf(QMetaType::QString);
+        else if (i % 89 == 0)
+            out << QString("");
+        else if (i % 83 == 0)
+            out << QString::number(i % 500);
+        else if (i % 2 == 0)
+            out << QStringLiteral("p%1").arg(i * 7919 % 10007);
+        else
+            out << QStringLiteral("P%1物").arg(i * 7919 % 10007);
+        if (i % 101 == 0)
+            out << out.last();
+    }
+    const QStringList few{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("12"), QString("")};
+    for (int i = 0; i < repeats; ++i)
+        out << (i % 53 == 0 ? nullOf(QMetaType::QString) : QVariant(few[i * 7 % few.size()]));
+    return out;
+}
+
 DbResult oneColumn(const QVariantList &values, int declared = QMetaType::UnknownType)
 {
     DbResult r;
@@ -85,6 +111,10 @@ private slots:
         QTest::newRow("decimal oddities") << QVariantList{QStringLiteral("7"), QStringLiteral("007"), QStringLiteral("-0"),
                                                           QStringLiteral("1e5"), QStringLiteral("NaN"), QStringLiteral("1.")}
                                           << int(QMetaType::Double);
+        // A decimal text that would not read back the same from its scaled number keeps its column exact.
+        for (const char *odd : {"-0.00", ".50", "00.50", "-.50", "+1.50", "1.5.0", "-", "", "1 .50", "0.50", "-0.50", "10.00"})
+            QTest::newRow(qPrintable(QStringLiteral("decimal form \"%1\"").arg(QLatin1String(odd))))
+                << QVariantList{QStringLiteral("1.50"), QString::fromLatin1(odd), QStringLiteral("2.50")} << int(QMetaType::Double);
         QTest::newRow("decimal too long") << QVariantList{QStringLiteral("1.00"), QStringLiteral("12345678901234567890.00")}
                                           << int(QMetaType::Double);
         QTest::newRow("texts") << QVariantList{QStringLiteral("甲"), QStringLiteral("甲"), QString(""), nullOf(QMetaType::QString),
@@ -103,6 +133,7 @@ private slots:
         QTest::newRow("NULLs first") << QVariantList{nullOf(QMetaType::QString), nullOf(QMetaType::QString), QStringLiteral("a")}
                                      << int(QMetaType::QString);
         QTest::newRow("NULLs only") << QVariantList{nullOf(QMetaType::Double), nullOf(QMetaType::Double)} << int(QMetaType::Double);
+        QTest::newRow("many texts") << manyTexts(6000, 3000) << int(QMetaType::QString);
     }
     void roundTrip()
     {
@@ -120,6 +151,42 @@ private slots:
             }
             QCOMPARE(r.rows[i][0], v);
             QCOMPARE(r.rows.isNull(i, 0), values[i].isNull());
+            // The typed reads agree with the value.
+            double number = 0;
+            const int type = values[i].typeId();
+            const bool isNumber = !v.isNull() && (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double);
+            if (r.rows.numberAt(i, 0, &number)) {
+                bool ok = false;
+                QVERIFY(!v.isNull());
+                QCOMPARE(number, v.toDouble(&ok));
+                QVERIFY(ok);
+            } else {
+                QVERIFY(!isNumber || r.rows.kind(0) == DbRows::Other); // held as QVariants
+            }
+            if (QStringView text; r.rows.textAt(i, 0, &text)) {
+                QCOMPARE(type, int(QMetaType::QString));
+                QCOMPARE(text.toString(), values[i].toString());
+            } else {
+                QVERIFY(v.isNull() || r.rows.kind(0) != DbRows::Text);
+            }
+        }
+        // Filled cell by cell as a query hands them over: the same cells; a column never set is NULL.
+        DbRows filled;
+        filled.setColumnCount(2);
+        filled.setDeclaredType(0, declared);
+        {
+            DbRows::Filler fill(filled);
+            fill.reserve(int(values.size()));
+            for (const QVariant &v : values) {
+                fill.set(0, v);
+                fill.endRow();
+            }
+        }
+        QCOMPARE(filled.size(), values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            QCOMPARE(filled.value(i, 0).typeId(), values[i].typeId());
+            QCOMPARE(filled.value(i, 0), r.value(i, 0));
+            QVERIFY(filled.isNull(i, 1));
         }
         QVERIFY(!r.value(values.size(), 0).isValid());
         QVERIFY(!r.value(0, 1).isValid());
@@ -169,6 +236,8 @@ private slots:
                                << int(QMetaType::QDateTime);
         QTest::newRow("types mixed") << QVariantList{qlonglong(5), QStringLiteral("x"), 2.5, QStringLiteral("4")}
                                      << int(QMetaType::UnknownType);
+        QTest::newRow("many texts") << manyTexts(6000, 500) << int(QMetaType::QString);
+        QTest::newRow("many texts, then few repeated") << manyTexts(5000, 8000) << int(QMetaType::QString);
     }
     void sortKeys()
     {
