@@ -100,10 +100,15 @@ qint64 BillQuery::SumCents(const DbResult &Rows, const QString &Field)
 
 QList<QPair<int, int>> BillQuery::MergeRuns(const QStringList &Keys)
 {
+    return MergeRuns(int(Keys.size()), [&Keys](int a, int b) { return Keys[a] == Keys[b]; });
+}
+
+QList<QPair<int, int>> BillQuery::MergeRuns(int Count, const std::function<bool(int a, int b)> &SameKey)
+{
     QList<QPair<int, int>> runs;
     int first = 0;
-    for (int i = 1; i <= Keys.size(); ++i)
-        if (i == Keys.size() || Keys[i] != Keys[first]) {
+    for (int i = 1; i <= Count; ++i)
+        if (i == Count || !SameKey(i, first)) {
             if (i - first > 1)
                 runs << qMakePair(first, i - first);
             first = i;

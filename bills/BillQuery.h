@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 // The filter tails and totals of the bill queries, apart from the windows so that they can be
 // checked on their own. Every typed value is bound; only the program's column names reach the SQL.
@@ -42,6 +43,8 @@ bool BuildFilter(const HeaderFilter &Header, const LineFilter *Lines, DbDriver D
 
 // Runs of neighbouring equal keys that are longer than one row: (first row, row count).
 QList<QPair<int, int>> MergeRuns(const QStringList &Keys);
+// The same over Count rows whose keys SameKey(a, b) compares, so a long list needs no copy of them.
+QList<QPair<int, int>> MergeRuns(int Count, const std::function<bool(int a, int b)> &SameKey);
 
 // The ids of the selected rows without repeats (several lines of one bill give one id), as bound
 // values; a negative id (no key) is passed over.

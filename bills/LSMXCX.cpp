@@ -136,16 +136,22 @@ void Tfm_LSMXCX::LoadList()
 
 void Tfm_LSMXCX::listReloaded()
 {
-    // Header cells merge over neighbouring rows of one bill, whatever their own values.
+    // Header cells merge over neighbouring rows of one bill, whatever their own values. The bill
+    // numbers are compared where the result holds them: a million lines copy none.
     const DbResult &result = qry_List->result();
     const int billNo = result.column(QStringLiteral("BillNo"));
-    QStringList billNos;
-    billNos.reserve(qry_List->rowCount());
-    for (int row = 0; row < qry_List->rowCount(); ++row) {
-        const QVariant v = result.value(qry_List->recordOfRow(row), billNo);
-        billNos << (v.isNull() ? QString() : v.toString().trimmed());
-    }
-    m_runs = BillQuery::MergeRuns(billNos);
+    const auto key = [&](int row, QString *held) -> QStringView {
+        const int record = qry_List->recordOfRow(row);
+        if (QStringView text; result.rows.textAt(record, billNo, &text))
+            return text.trimmed();
+        const QVariant v = result.value(record, billNo);
+        *held = v.isNull() ? QString() : v.toString().trimmed();
+        return *held;
+    };
+    m_runs = BillQuery::MergeRuns(qry_List->rowCount(), [&](int a, int b) {
+        QString heldA, heldB;
+        return key(a, &heldA) == key(b, &heldB);
+    });
     placeSpans();
 }
 
