@@ -254,7 +254,7 @@ void Tfm_Main::openBill(const QString &formName)
     if (!w)
         return;
     w->setProperty("BillMode", 1);
-    w->setProperty("BillID", QStringLiteral("-1"));
+    w->setProperty("BillID", qint64(-1));
     w->setAttribute(Qt::WA_DeleteOnClose);
     AppWindows::placeInArea(mdiArea, w);
 }

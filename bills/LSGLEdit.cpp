@@ -423,12 +423,10 @@ void Tfm_LSGLEdit::SetReadOnlyState(bool ReadOnly)
 
 bool Tfm_LSGLEdit::OpenBill()
 {
-    bool numeric = false;
-    const qint64 id = BillID.trimmed().toLongLong(&numeric);
     Bill bill;
     bool found = false;
     QString error;
-    if (!BillStore::load(numeric ? id : qint64(-1), &bill, &found, &error)) {
+    if (!BillStore::load(BillID, &bill, &found, &error)) {
         Msg::info(ReadFailText + CrCr + error, this);
         dst_Master->close();
         dst_Detail->clear();
@@ -650,7 +648,7 @@ bool Tfm_LSGLEdit::navigate(BillStore::Neighbour which, const QString &emptyText
         Msg::info(emptyText, this);
         return false;
     }
-    BillID = QString::number(id);
+    BillID = id;
     OpenBill();
     return true;
 }
@@ -686,7 +684,7 @@ void Tfm_LSGLEdit::act_AddExecute()
         return;
     }
     BillMode = 1;
-    BillID = QStringLiteral("-1");
+    BillID = -1;
     OpenBill();
     SetReadOnlyState(false);
     dst_Master->append();
@@ -723,7 +721,7 @@ void Tfm_LSGLEdit::act_EditExecute()
     }
     // What is edited is the bill as stored now, read again with its version, so that a save made
     // elsewhere since the bill was shown is neither overwritten nor hidden from the operator.
-    BillID = id;
+    BillID = id.toLongLong();
     if (!OpenBill())
         return;
     if (dst_Master->text(QStringLiteral("autoid")).isEmpty()) {
@@ -747,9 +745,8 @@ void Tfm_LSGLEdit::act_CancelExecute()
         act_EndExecute();
         return;
     }
-    BillID = dst_Master->text(QStringLiteral("autoid"));
-    if (BillID.isEmpty())
-        BillID = QStringLiteral("-1");
+    const QString shown = dst_Master->text(QStringLiteral("autoid"));
+    BillID = shown.isEmpty() ? -1 : shown.toLongLong();
     OpenBill();
 }
 
@@ -1084,7 +1081,7 @@ void Tfm_LSGLEdit::act_SaveExecute()
     Msg::info(SaveDoneText, this);
     SetReadOnlyState(true);
     BillMode = 0;
-    BillID = QString::number(saved.id);
+    BillID = saved.id;
     OpenBill();
 }
 

@@ -19,14 +19,14 @@ class TSavedLayout;
 
 // One sales bill: its header in dst_Master, its lines in dst_Detail, the totals below the lines and
 // the commands at the bottom. The creator sets BillMode (0 view, 1 add, 2 edit) and BillID (the
-// bill's autoid, "-1" for none) before showing the window; the window frees itself when closed.
+// bill's autoid, -1 for none) before showing the window; the window frees itself when closed.
 // What is read and written goes through BillStore, and a save is checked first by BillCheck: the
 // window holds the bill on screen, its modes and its messages.
 class Tfm_LSGLEdit : public Tfm_BaseForm
 {
     Q_OBJECT
     Q_PROPERTY(int BillMode MEMBER BillMode)
-    Q_PROPERTY(QString BillID MEMBER BillID)
+    Q_PROPERTY(qint64 BillID MEMBER BillID)
 public:
     explicit Tfm_LSGLEdit(QWidget *parent = nullptr);
     ~Tfm_LSGLEdit() override;
@@ -39,7 +39,7 @@ public:
     QString ModuleName;
     QString FormCode;
     int BillMode = 0;
-    QString BillID = QStringLiteral("-1");
+    qint64 BillID = -1;
 
     TRecordSet *dst_Master;
     TBillLines *dst_Detail;

@@ -400,7 +400,7 @@ int main(int argc, char **argv)
                 [&] {
                     auto *w = new Tfm_LSGLEdit;
                     w->BillMode = 2;
-                    w->BillID = QString::number(id);
+                    w->BillID = id;
                     w->show();
                     QApplication::processEvents();
                     const double t = ms([&] { w->act_SaveExecute(); });

@@ -157,7 +157,7 @@ int runPeer(int argc, char **argv)
     }
     Tfm_LSGLEdit w;
     w.BillMode = 0;
-    w.BillID = qEnvironmentVariable(PeerBill);
+    w.BillID = qEnvironmentVariable(PeerBill).toLongLong();
     w.show();
     if (waits && !waitForLockWaiters(1, onDataModule))
         return 3;
@@ -395,7 +395,7 @@ private slots:
         auto *bill = qobject_cast<Tfm_LSGLEdit *>(w.data());
         QVERIFY(bill);
         QCOMPARE(bill->BillMode, 2);
-        QCOMPARE(bill->BillID, QStringLiteral("17"));
+        QCOMPARE(bill->BillID, qint64(17));
         QCOMPARE(bill->RightCode, QStringLiteral("0501"));
         QCOMPARE(bill->FormCode, QStringLiteral("fm_LSGLEdit"));
         QCOMPARE(bill->ModuleName, QStringLiteral("零售出库单"));
@@ -471,10 +471,10 @@ private slots:
         Tfm_LSGLEdit *w = open(0, QString::number(b));
         QCOMPARE(w->edt_BillNo->text(), QStringLiteral("N-1"));
         w->act_FirstExecute();
-        QCOMPARE(w->BillID, QString::number(a));
+        QCOMPARE(w->BillID, qint64(a));
         w->act_PreExecute();
         QCOMPARE(msgs.last(), QStringLiteral("当前已是第一条记录!"));
-        QCOMPARE(w->BillID, QString::number(a));
+        QCOMPARE(w->BillID, qint64(a));
         w->act_NextExecute();
         QCOMPARE(w->edt_BillNo->text(), QStringLiteral("N-1"));
         w->act_EndExecute();
@@ -483,12 +483,12 @@ private slots:
         msgs.clear();
         w->act_NextExecute();
         QCOMPARE(msgs.texts, QStringList{QStringLiteral("当前已是最后一条记录!")});
-        QCOMPARE(w->BillID, QString::number(c));
+        QCOMPARE(w->BillID, qint64(c));
 
         clearBills();
         msgs.clear();
         w->act_EndExecute();
-        QCOMPARE(w->BillID, QStringLiteral("-1"));
+        QCOMPARE(w->BillID, qint64(-1));
         QVERIFY(w->edt_BillNo->text().isEmpty());
         w->act_PreExecute();
         w->act_NextExecute();
@@ -741,7 +741,7 @@ private slots:
 
         const DbResult h = fm_DM->query(QStringLiteral("SELECT * FROM tRKMaster"));
         QCOMPARE(h.size(), 1);
-        QCOMPARE(w->BillID, h.text(0, QStringLiteral("autoid")));
+        QCOMPARE(w->BillID, h.text(0, QStringLiteral("autoid")).toLongLong());
         QCOMPARE(h.text(0, QStringLiteral("BillNo")), billNo);
         QCOMPARE(h.text(0, QStringLiteral("CusName")), QStringLiteral("东方商店"));
         QCOMPARE(h.text(0, QStringLiteral("ConName")), QStringLiteral("李四"));
@@ -1024,7 +1024,7 @@ private slots:
         setCell(w, 0, TBillLines::spname, QStringLiteral("新"));
         w->act_CancelExecute();
         QCOMPARE(w->BillMode, 0);
-        QCOMPARE(w->BillID, QString::number(last));
+        QCOMPARE(w->BillID, qint64(last));
         QCOMPARE(w->edt_BillNo->text(), QStringLiteral("Z-2"));
         w->act_EditExecute();
         setCell(w, 0, TBillLines::spname, QStringLiteral("改"));
@@ -1059,7 +1059,7 @@ private slots:
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster WHERE autoid=?"), {a}), 0);
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-1'")), 0);
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-2'")), 1);
-        QCOMPARE(w->BillID, QString::number(b));
+        QCOMPARE(w->BillID, qint64(b));
 
         // Deleted by someone else meanwhile: a failure, and nothing of another bill goes.
         QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKMaster WHERE autoid=?"), {b}));
