@@ -1,5 +1,7 @@
 #include "DM.h"
 
+#include "DbSqlite.h"
+
 #include "AppPaths.h"
 #include "Global.h"
 #include "PasswordHash.h"
@@ -347,6 +349,13 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
         r.error = DbNotConnectedText;
         return r;
     }
+    QVariantList bound;
+    bound.reserve(args.size());
+    for (const QVariant &a : args)
+        bound << boundValue(a);
+    // Lists and queries read their rows straight from SQLite; the driver runs the rest.
+    if (driver == DbDriver::SQLite && sqliteRead(db, sql, bound, &r))
+        return r;
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (driver == DbDriver::PostgreSQL)
@@ -357,8 +366,8 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
     } else {
         ok = q.prepare(sql);
         if (ok) {
-            for (const QVariant &a : args)
-                q.addBindValue(boundValue(a));
+            for (const QVariant &a : bound)
+                q.addBindValue(a);
             ok = q.exec();
         }
     }
@@ -387,6 +396,12 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
             for (int i = 0; i < n; ++i)
                 rows.set(i, q.value(i));
             rows.endRow();
+        }
+        // PostgreSQL hands a forward-only result over row by row: a failure part way ends the
+        // rows early and must not pass for a shorter list.
+        if (q.lastError().isValid()) {
+            r = DbResult();
+            r.error = q.lastError().text();
         }
     }
     return r;

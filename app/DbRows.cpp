@@ -295,25 +295,7 @@ void DbRows::put(Column &c, const QVariant &v)
     if (c.kind == Text) {
         if (v.typeId() == QMetaType::QString) {
             const QString &s = *static_cast<const QString *>(v.constData());
-            quint32 i;
-            if (row > 0 && !c.nulls.back() && textOf(c, c.texts.back()) == s) {
-                i = c.texts.back(); // the row above's text again
-            } else if (c.packed) {
-                i = addText(c, s);
-            } else {
-                const auto it = c.index.constFind(s);
-                if (it != c.index.cend()) {
-                    i = *it;
-                } else {
-                    i = quint32(c.strings.size());
-                    c.strings.push_back(s);
-                    c.index.insert(s, i);
-                }
-                if (row >= DedupCheckRows && int(c.strings.size()) > row / 2)
-                    pack(c);
-            }
-            c.nulls.push_back(false);
-            c.texts.push_back(i);
+            putText(c, s, &s);
             return;
         }
         toOther(c, row);
@@ -328,6 +310,32 @@ void DbRows::put(Column &c, const QVariant &v)
     }
     c.nulls.push_back(false);
     c.others.push_back(v);
+}
+
+// A text of a Text column; shared, when given, is the same text held by a QString to keep.
+void DbRows::putText(Column &c, QStringView s, const QString *shared)
+{
+    const int row = int(c.nulls.size());
+    quint32 i;
+    if (row > 0 && !c.nulls.back() && textOf(c, c.texts.back()) == s) {
+        i = c.texts.back(); // the row above's text again
+    } else if (c.packed) {
+        i = addText(c, s);
+    } else {
+        const auto it = c.index.find(s);
+        if (it != c.index.end()) {
+            i = it->second;
+        } else {
+            i = quint32(c.strings.size());
+            c.strings.push_back(shared ? *shared : s.toString());
+            // The key views the kept text: moving the QString keeps its characters where they are.
+            c.index.emplace(QStringView(c.strings.back()), i);
+        }
+        if (row >= DedupCheckRows && int(c.strings.size()) > row / 2)
+            pack(c);
+    }
+    c.nulls.push_back(false);
+    c.texts.push_back(i);
 }
 
 QStringView DbRows::textOf(const Column &c, quint32 i)
@@ -382,6 +390,39 @@ void DbRows::Filler::reserve(int rows)
 void DbRows::Filler::set(int column, const QVariant &value)
 {
     put(m_data->columns[size_t(column)], value);
+}
+
+void DbRows::Filler::setInteger(int column, qint64 value)
+{
+    Column &c = m_data->columns[size_t(column)];
+    if (c.kind == Integer && c.type == QMetaType::LongLong) {
+        c.nulls.push_back(false);
+        c.cells.push_back(value);
+        return;
+    }
+    put(c, QVariant(qlonglong(value)));
+}
+
+void DbRows::Filler::setReal(int column, double value)
+{
+    Column &c = m_data->columns[size_t(column)];
+    if (c.kind == Real && c.type == QMetaType::Double) {
+        qint64 cell;
+        std::memcpy(&cell, &value, sizeof cell);
+        c.nulls.push_back(false);
+        c.cells.push_back(cell);
+        return;
+    }
+    put(c, QVariant(value));
+}
+
+void DbRows::Filler::setText(int column, QStringView text)
+{
+    Column &c = m_data->columns[size_t(column)];
+    if (c.kind == Text)
+        putText(c, text, nullptr);
+    else
+        put(c, QVariant(text.toString()));
 }
 
 void DbRows::Filler::endRow()

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <unordered_map>
 #include <vector>
 
 // The rows of a query result, held column by column in typed arrays instead of a QVariant per cell:
@@ -41,6 +42,11 @@ public:
         explicit Filler(DbRows &rows);
         void reserve(int rows); // the row count when it is known beforehand
         void set(int column, const QVariant &value);
+        // The same as set() with the value a reader holds without a QVariant: a whole number as a
+        // qlonglong, a floating number as a double, a text (copied; the view may go after the call).
+        void setInteger(int column, qint64 value);
+        void setReal(int column, double value);
+        void setText(int column, QStringView text);
         void endRow();
 
     private:
@@ -123,6 +129,10 @@ public:
     bool operator!=(const DbRows &other) const { return !(*this == other); }
 
 private:
+    struct TextHash
+    {
+        size_t operator()(QStringView text) const noexcept { return qHash(text); }
+    };
     struct Column
     {
         Kind kind = Empty;
@@ -139,7 +149,8 @@ private:
         std::vector<char16_t> chars; // packed texts, one after another...
         std::vector<size_t> starts;  // ...text i in chars[starts[i], starts[i + 1])
         bool packed = false;
-        QHash<QString, quint32> index; // strings -> index while texts repeat
+        // strings -> index while texts repeat; the keys view the texts held in strings
+        std::unordered_map<QStringView, quint32, TextHash> index;
         size_t reserve = 0;            // rows expected, when known beforehand
         std::vector<QVariant> others;
     };
@@ -149,6 +160,7 @@ private:
     static QVariant cellValue(const Column &c, int row);
     static void toOther(Column &c, int rows);
     static void put(Column &c, const QVariant &v);
+    static void putText(Column &c, QStringView text, const QString *shared);
     static QStringView textOf(const Column &c, quint32 i);
     static void pack(Column &c);
     static quint32 addText(Column &c, QStringView text);

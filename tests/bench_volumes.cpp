@@ -60,10 +60,19 @@ void report(const QString &work, double program, double bare, double goal)
     std::fflush(stdout);
 }
 
+// NVKD_BENCH_ONLY=<text> runs only the measurements whose work holds that text (for profiling one).
+bool wanted(const QString &work)
+{
+    const QString only = qEnvironmentVariable("NVKD_BENCH_ONLY");
+    return only.isEmpty() || work.contains(only, Qt::CaseInsensitive);
+}
+
 // Runs program and bare work alternately, the bare first in even rounds.
 void compare(const QString &work, int rounds, double goal, const std::function<double()> &program,
              const std::function<double()> &bare)
 {
+    if (!wanted(work))
+        return;
     QList<double> p, b;
     for (int i = 0; i < rounds; ++i) {
         if (i % 2 == 0) {
@@ -192,6 +201,8 @@ void setPeriod(Tfm_LSMXCX *w, const QDate &from, const QDate &to)
 // The line query over a period, and its footer paint.
 void lineQuery(const QString &label, const QDate &from, const QDate &to, int rounds)
 {
+    if (!wanted(QStringLiteral("line query ") + label) && !wanted(QStringLiteral("footer paint ") + label))
+        return;
     Tfm_LSMXCX w;
     w.setObjectName(QStringLiteral("fm_LSMXCXbench"));
     w.resize(1200, 700);
@@ -250,7 +261,7 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "volumes built on %s in %.1f s\n", qPrintable(engine), built.elapsed() / 1000.0);
 
     // Memory first, while the heap holds nothing else: the line query over every line.
-    {
+    if (wanted(QStringLiteral("memory"))) {
         const double before = peakMb();
         Tfm_LSMXCX w;
         w.setObjectName(QStringLiteral("fm_LSMXCXbench"));
@@ -345,7 +356,7 @@ int main(int argc, char **argv)
                                      {pattern, pattern, pattern});
                 });
     }
-    {
+    if (wanted(QStringLiteral("header-click sort"))) {
         // Header-click sorts of the product list against a stable sort of the same rows on keys
         // computed once.
         Tfm_Product *w = productList(0);

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -296,9 +297,47 @@ private slots:
         QCOMPARE(BillQuery::SumCents(r, QStringLiteral("missing")), qint64(0));
     }
 
-    // Through the engine: every value the data module hands over equals what a bare query reads.
+    // Through the engine: every column name, value, type and NULL the data module hands over equals
+    // what a bare query of the driver reads, for statements of every shape and bound values of
+    // every kind.
+    void engineRoundTrip_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("join with NULLs, dates and decimals")
+            << QStringLiteral("SELECT A.*,B.autoid AS line,B.spcode,B.sl,B.dj,B.je,B.memo AS mxmemo FROM tRKMaster A "
+                              "LEFT JOIN tRKDetail B ON A.BillNo=B.BillNo ORDER BY A.autoid,B.autoid")
+            << QVariantList() << 3;
+        QTest::newRow("bound text, number, key and date")
+            << QStringLiteral("SELECT BillNo,CusName,zje FROM tRKMaster WHERE BillNo=? OR CusName=? OR zje=? OR autoid=? "
+                              "OR dtDate=? ORDER BY autoid")
+            << QVariantList{QStringLiteral("none"), QStringLiteral("客户"), 12.5, qint64(-1),
+                            QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 890))}
+            << 2;
+        QTest::newRow("an empty text is not NULL")
+            << QStringLiteral("SELECT COUNT(*) AS n FROM tRKDetail WHERE memo=?") << QVariantList{QString("")} << 1;
+        QTest::newRow("a null text matches nothing")
+            << QStringLiteral("SELECT COUNT(*) AS n FROM tRKDetail WHERE memo=?") << QVariantList{QString()} << 1;
+        QTest::newRow("int, bool and whole number bound")
+            << QStringLiteral("SELECT spcode FROM tRKDetail WHERE sl>? OR dj=? OR je=? ORDER BY autoid")
+            << QVariantList{int(1000), true, qint64(1000)} << 2;
+        QTest::newRow("expressions and a quoted name")
+            << QStringLiteral("SELECT 1 AS one,2.5 AS half,'x' AS t,NULL AS none,A.BillNo || '-' AS \"bill no\" "
+                              "FROM tRKMaster A ORDER BY A.autoid")
+            << QVariantList() << 2;
+        QTest::newRow("no rows") << QStringLiteral("SELECT * FROM tRKMaster WHERE 1=0") << QVariantList() << 0;
+        QTest::newRow("bytes") << QStringLiteral("SELECT FrmName,REPORT FROM tReport WHERE isDef=? ORDER BY autoid")
+                               << QVariantList{1} << -1;
+        QTest::newRow("thousands of texts, repeated and not")
+            << QStringLiteral("SELECT autoid,code,name,sppp,lsj,stop FROM tProduct WHERE code LIKE ? ORDER BY code")
+            << QVariantList{QStringLiteral("R%")} << 6000;
+    }
     void engineRoundTrip()
     {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, args);
+        QFETCH(int, rows);
         QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail")));
         QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKMaster")));
         QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,CusName,zje,yhe,fkje,UpdateTime) VALUES "
@@ -310,17 +349,34 @@ private slots:
                             {QStringLiteral("A2"), QVariant(), QVariant(), 12.5, 0.05, 12.45}));
         QVERIFY(fm_DM->execBatch(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,sl,dj,je,memo) VALUES (?,?,?,?,?,?)"),
                                  {{QStringLiteral("A1"), QStringLiteral("P1"), 1.5, 2.25, 3.38, QVariant()},
-                                  {QStringLiteral("A1"), QVariant(), QVariant(), -3.0, 0.0, QStringLiteral("备注")},
-                                  {QStringLiteral("A2"), QStringLiteral("P1"), 100000.0, 0.01, 1000.0, QString()}}));
-        const QString sql = QStringLiteral("SELECT A.*,B.autoid AS line,B.spcode,B.sl,B.dj,B.je,B.memo AS mxmemo FROM tRKMaster A "
-                                           "LEFT JOIN tRKDetail B ON A.BillNo=B.BillNo ORDER BY A.autoid,B.autoid");
-        const DbResult r = fm_DM->query(sql);
+                                  {QStringLiteral("A1"), QVariant(), QVariant(), 1.0, 0.0, QStringLiteral("备注")},
+                                  {QStringLiteral("A2"), QStringLiteral("P1"), 100000.0, 0.01, 1000.0, QString("")}}));
+        if (fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tProduct WHERE code LIKE 'R%'")).integer(0, QStringLiteral("n")) == 0) {
+            QVector<QVariantList> products;
+            for (int i = 0; i < 6000; ++i)
+                products.append({QStringLiteral("R%1").arg(i * 7919 % 6007, 5, 10, QLatin1Char('0')),
+                                 i % 3 ? QVariant(QStringLiteral("物品%1").arg(i)) : QVariant(QStringLiteral("item %1").arg(i)),
+                                 i % 7 ? QVariant(QStringLiteral("品牌%1").arg(i % 4)) : QVariant(), (i % 997) * 0.37, i % 2});
+            QVERIFY(fm_DM->execBatch(QStringLiteral("INSERT INTO tProduct (code,name,sppp,lsj,stop) VALUES (?,?,?,?,?)"), products));
+        }
+
+        const DbResult r = fm_DM->query(sql, args);
         QVERIFY2(r.ok, qPrintable(r.error));
         QSqlQuery q(QSqlDatabase::database(QStringLiteral("nvkd_main"), false));
         q.setForwardOnly(true);
         if (fm_DM->driver() == DbDriver::PostgreSQL)
             q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        QVERIFY(q.exec(sql));
+        QVERIFY(q.prepare(sql));
+        for (const QVariant &a : args) {
+            if (a.typeId() == QMetaType::QDateTime)
+                q.addBindValue(Tfm_DM::dateText(a));
+            else
+                q.addBindValue(a.typeId() == QMetaType::Bool ? QVariant(a.toBool() ? 1 : 0) : a);
+        }
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QCOMPARE(r.columns.size(), q.record().count());
+        for (int c = 0; c < q.record().count(); ++c)
+            QCOMPARE(r.columns[c], q.record().fieldName(c));
         int row = 0;
         while (q.next()) {
             for (int c = 0; c < q.record().count(); ++c) {
@@ -333,13 +389,50 @@ private slots:
             }
             ++row;
         }
-        QCOMPARE(row, 3);
+        QCOMPARE(r.size(), row);
+        if (rows >= 0)
+            QCOMPARE(row, rows);
+        else
+            QVERIFY(row > 0);
+    }
+
+    // The values as the program reads them from the store.
+    void engineReads()
+    {
+        const DbResult r = fm_DM->query(QStringLiteral("SELECT A.*,B.je FROM tRKMaster A LEFT JOIN tRKDetail B "
+                                                       "ON A.BillNo=B.BillNo ORDER BY A.autoid,B.autoid"));
+        QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.size(), 3);
         QCOMPARE(r.dateTime(0, QStringLiteral("dtDate")), QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 890)));
         QVERIFY(!r.dateTime(2, QStringLiteral("dtDate")).isValid());
         QCOMPARE(r.number(0, QStringLiteral("zje"), 2), 123456789012.34);
         QCOMPARE(BillQuery::SumCents(r, QStringLiteral("je")), qint64(100338));
         QCOMPARE(r.findRow(QStringLiteral("BillNo"), QStringLiteral("A2")), 2);
+    }
+
+    // A read that fails part way is a failure, never a shorter list; a statement the database
+    // refuses gives the database's reason.
+    void engineReadFailures_data()
+    {
+        QTest::addColumn<QString>("sqlite");
+        QTest::addColumn<QString>("postgresql");
+        QTest::newRow("fails after the first row")
+            << QStringLiteral("SELECT abs(x) AS v FROM (SELECT 1 AS x UNION ALL SELECT -9223372036854775807 - 1) t")
+            << QStringLiteral("SELECT 1 / x AS v FROM (VALUES (1), (0)) t(x)");
+        QTest::newRow("no such table") << QStringLiteral("SELECT * FROM tNoSuchTable")
+                                       << QStringLiteral("SELECT * FROM tNoSuchTable");
+        QTest::newRow("two statements") << QStringLiteral("SELECT 1; SELECT 2") << QStringLiteral("SELECT 1; SELECT FROM");
+    }
+    void engineReadFailures()
+    {
+        QFETCH(QString, sqlite);
+        QFETCH(QString, postgresql);
+        const DbResult r = fm_DM->query(fm_DM->driver() == DbDriver::SQLite ? sqlite : postgresql);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QCOMPARE(r.size(), 0);
+        // The connection is still usable.
+        QVERIFY(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tRKMaster")).ok);
     }
 
     // A batch stops at the first failing row; the transaction around it undoes the rows before.

@@ -3,7 +3,8 @@
 # does, runs every benchmark of the project (those that touch a database once per engine) and
 # prints one line per measurement:
 #   BENCH <work> | <engine> | <program ms> | <bare ms> | <ratio> | <goal ratio>
-# Pass benchmark names to run only those (e.g. tools/bench.sh bench_report).
+# Pass benchmark names to run only those (e.g. tools/bench.sh bench_report); NVKD_BENCH_ONLY=<text>
+# runs only the measurements of bench_volumes whose work holds that text.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
