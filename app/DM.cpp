@@ -131,11 +131,14 @@ double DbResult::number(int row, const QString &name, int digits) const
 
 double DbResult::number(int row, int col, int digits) const
 {
+    double d = 0;
+    if (row >= 0 && row < size() && rows.numberAt(row, col, &d))
+        return RoundFloat(digits, d); // a number read where the store holds it
     const QVariant v = value(row, col);
     if (v.isNull())
         return 0;
     bool ok = false;
-    const double d = v.toString().toDouble(&ok);
+    d = v.toString().toDouble(&ok);
     return ok ? RoundFloat(digits, d) : 0;
 }
 

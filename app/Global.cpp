@@ -53,6 +53,15 @@ double RoundFloat(int Digits, double Value)
         return Value;
     if (Digits < 0)
         Digits = 0;
+    // Most values are already held at Digits places (amounts read back, sums of cents): a value
+    // that is the double nearest a decimal of at most 15 significant digits with Digits places
+    // reads back through 15 digits as that decimal and is its own rounding.
+    if (Digits <= 8) {
+        static const double Scale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+        const double k = std::nearbyint(Value * Scale[Digits]);
+        if (std::fabs(k) < 1e15 && k / Scale[Digits] == Value)
+            return k == 0 ? 0.0 : Value;
+    }
     // 15 significant digits remove the binary representation error: 2.675 is held just below
     // 2.675 and is written back as exactly "2.67500000000000".
     char buf[64];

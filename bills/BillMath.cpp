@@ -41,6 +41,10 @@ double NumberOf(const QVariant &value)
 {
     if (value.isNull())
         return 0;
+    if (value.typeId() == QMetaType::Double) {
+        const double v = *static_cast<const double *>(value.constData()); // what its text reads back as
+        return std::isfinite(v) ? v : 0;
+    }
     bool ok = false;
     const double v = value.toString().trimmed().toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0;

@@ -89,6 +89,15 @@ void tst_routines::roundFloat_data()
     QTest::newRow("no decimals, minus half") << 0 << -2.5 << -3.0;
     QTest::newRow("four decimals") << 4 << 1.23456 << 1.2346;
     QTest::newRow("quantity times price") << 2 << 3 * 19.99 << 59.97;
+    // Values already held at the places asked for come back as they are.
+    QTest::newRow("whole cents") << 2 << 19.99 << 19.99;
+    QTest::newRow("whole cents, negative") << 2 << -0.07 << -0.07;
+    QTest::newRow("minus zero") << 2 << -0.0 << 0.0;
+    QTest::newRow("fifteen digits of cents") << 2 << 9999999999999.99 << 9999999999999.99;
+    QTest::newRow("sixteen digits of cents") << 2 << 99999999999999.99 << 100000000000000.0;
+    QTest::newRow("fewer places than asked") << 4 << 2.5 << 2.5;
+    QTest::newRow("more places than asked") << 2 << 2.675 << 2.68;
+    QTest::newRow("half a cent below") << 2 << -1.005 << -1.01;
 }
 
 void tst_routines::roundFloat()
