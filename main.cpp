@@ -1,22 +1,15 @@
-#include "AppStart.h"
 #include "AppTerminate.h"
-#include "AppWindowsRegistration.h"
-#include "BillWindows.h"
 #include "DM.h"
 #include "Login.h"
 #include "Main.h"
-#include "MasterDataWindows.h"
+#include "ProgramStart.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    InitApplication();
-
-    registerAppWindows();
-    registerMasterDataWindows();
-    registerBillWindows();
+    PrepareProgram();
 
     Tfm_DM dm;
     Tfm_Login login;

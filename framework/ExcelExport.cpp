@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
@@ -70,11 +71,60 @@ QString syncFile(const QString &path)
     return error;
 }
 
+// libxlsxwriter, with the zip and crypto libraries it brings, is loaded at the first export
+// instead of at every start of the program.
+struct XlsxWriter
+{
+    decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+    decltype(&::workbook_add_format) workbook_add_format = nullptr;
+    decltype(&::workbook_close) workbook_close = nullptr;
+    decltype(&::format_set_num_format) format_set_num_format = nullptr;
+    decltype(&::worksheet_set_column) worksheet_set_column = nullptr;
+    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
+    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+    decltype(&::worksheet_write_datetime) worksheet_write_datetime = nullptr;
+    decltype(&::worksheet_write_boolean) worksheet_write_boolean = nullptr;
+    decltype(&::lxw_strerror) lxw_strerror = nullptr;
+    QString error; // why it is not there; empty once every function is found
+
+    static const XlsxWriter &get()
+    {
+        static const XlsxWriter api = [] {
+            XlsxWriter a;
+            QLibrary library(QStringLiteral("xlsxwriter"), QStringLiteral(LXW_SOVERSION));
+            if (!library.load()) {
+                a.error = library.errorString();
+                return a;
+            }
+            const auto find = [&](auto &fn, const char *name) {
+                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(library.resolve(name));
+                if (!fn && a.error.isEmpty())
+                    a.error = library.errorString();
+            };
+            find(a.workbook_new_opt, "workbook_new_opt");
+            find(a.workbook_add_worksheet, "workbook_add_worksheet");
+            find(a.workbook_add_format, "workbook_add_format");
+            find(a.workbook_close, "workbook_close");
+            find(a.format_set_num_format, "format_set_num_format");
+            find(a.worksheet_set_column, "worksheet_set_column");
+            find(a.worksheet_write_number, "worksheet_write_number");
+            find(a.worksheet_write_string, "worksheet_write_string");
+            find(a.worksheet_write_datetime, "worksheet_write_datetime");
+            find(a.worksheet_write_boolean, "worksheet_write_boolean");
+            find(a.lxw_strerror, "lxw_strerror");
+            return a; // the library stays loaded for the rest of the run
+        }();
+        return api;
+    }
+};
+
 class Writer
 {
 public:
-    Writer(lxw_workbook *wb, lxw_worksheet *ws)
-        : m_wb(wb)
+    Writer(const XlsxWriter &api, lxw_workbook *wb, lxw_worksheet *ws)
+        : x(api)
+        , m_wb(wb)
         , m_ws(ws)
     {
     }
@@ -83,8 +133,8 @@ public:
     {
         if (numberFormat.isEmpty())
             return nullptr;
-        lxw_format *f = workbook_add_format(m_wb);
-        format_set_num_format(f, numberFormat.toUtf8().constData());
+        lxw_format *f = x.workbook_add_format(m_wb);
+        x.format_set_num_format(f, numberFormat.toUtf8().constData());
         return f;
     }
 
@@ -101,7 +151,7 @@ public:
         case CellType::Number:
             if (!std::isfinite(cell.Number))
                 return true;
-            rc = worksheet_write_number(m_ws, row, col, cell.Number, numberFormat);
+            rc = x.worksheet_write_number(m_ws, row, col, cell.Number, numberFormat);
             break;
         case CellType::Date:
             if (!cell.Date.isValid())
@@ -111,15 +161,15 @@ public:
                 rc = writeText(row, col, cell.Date.toString(QStringLiteral("yyyy-MM-dd")));
             } else {
                 lxw_datetime dt{cell.Date.year(), cell.Date.month(), cell.Date.day(), 0, 0, 0.0};
-                rc = worksheet_write_datetime(m_ws, row, col, &dt, dateFormat);
+                rc = x.worksheet_write_datetime(m_ws, row, col, &dt, dateFormat);
             }
             break;
         case CellType::Boolean:
-            rc = worksheet_write_boolean(m_ws, row, col, cell.Bool ? 1 : 0, nullptr);
+            rc = x.worksheet_write_boolean(m_ws, row, col, cell.Bool ? 1 : 0, nullptr);
             break;
         }
         if (rc != LXW_NO_ERROR) {
-            m_error = QString::fromUtf8(lxw_strerror(rc));
+            m_error = QString::fromUtf8(x.lxw_strerror(rc));
             return false;
         }
         return true;
@@ -144,9 +194,10 @@ private:
         char *end = m_encoder.appendToBuffer(m_buffer.data(), t);
         *end = '\0';
         // Always a string cell: a text that starts with "=", "+", "-" or "@" stays text.
-        return worksheet_write_string(m_ws, row, col, m_buffer.constData(), nullptr);
+        return x.worksheet_write_string(m_ws, row, col, m_buffer.constData(), nullptr);
     }
 
+    const XlsxWriter &x;
     lxw_workbook *m_wb;
     lxw_worksheet *m_ws;
     QStringEncoder m_encoder{QStringEncoder::Utf8};
@@ -156,17 +207,20 @@ private:
 
 QString writeWorkbook(const QString &path, const Sheet &sheet)
 {
+    const XlsxWriter &x = XlsxWriter::get();
+    if (!x.error.isEmpty())
+        return QStringLiteral("无法加载 libxlsxwriter:") + x.error;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    lxw_workbook *wb = x.workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!wb)
         return QStringLiteral("无法建立工作簿");
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    lxw_worksheet *ws = x.workbook_add_worksheet(wb, nullptr);
     if (!ws) {
-        workbook_close(wb);
+        x.workbook_close(wb);
         return QStringLiteral("无法建立工作表");
     }
-    Writer out(wb, ws);
+    Writer out(x, wb, ws);
     const int columns = sheet.Columns.size();
     QVector<lxw_format *> numberFormats(columns, nullptr);
     QVector<lxw_format *> dateFormats(columns, nullptr);
@@ -177,7 +231,7 @@ QString writeWorkbook(const QString &path, const Sheet &sheet)
             numberFormats[c] = out.format(col.NumberFormat);
         dateFormats[c] = isDateFormat(col.NumberFormat) ? out.format(col.NumberFormat) : defaultDate;
         if (col.Width > 0)
-            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), col.Width, nullptr);
+            x.worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), col.Width, nullptr);
     }
 
     bool ok = true;
@@ -198,11 +252,11 @@ QString writeWorkbook(const QString &path, const Sheet &sheet)
         ok = out.write(lxw_row_t(sheet.RowCount + 1), lxw_col_t(c), sheet.Footer[c], numberFormats[c], dateFormats[c]);
 
     // The workbook is assembled and its file written only here.
-    const lxw_error rc = workbook_close(wb);
+    const lxw_error rc = x.workbook_close(wb);
     if (!ok)
         return out.error();
     if (rc != LXW_NO_ERROR)
-        return QString::fromUtf8(lxw_strerror(rc));
+        return QString::fromUtf8(x.lxw_strerror(rc));
     return QString();
 }
 
