@@ -262,7 +262,8 @@ void DbRows::toOther(Column &c, int rows)
     c.cells = {};
     c.texts = {};
     c.strings = {};
-    c.index = {};
+    c.buckets = {};
+    c.hashes = {};
     c.chars = {};
     c.starts = {};
     c.packed = false;
@@ -322,20 +323,45 @@ void DbRows::putText(Column &c, QStringView s, const QString *shared)
     } else if (c.packed) {
         i = addText(c, s);
     } else {
-        const auto it = c.index.find(s);
-        if (it != c.index.end()) {
-            i = it->second;
-        } else {
-            i = quint32(c.strings.size());
-            c.strings.push_back(shared ? *shared : s.toString());
-            // The key views the kept text: moving the QString keeps its characters where they are.
-            c.index.emplace(QStringView(c.strings.back()), i);
-        }
+        i = findOrAdd(c, s, shared);
         if (row >= DedupCheckRows && int(c.strings.size()) > row / 2)
             pack(c);
     }
     c.nulls.push_back(false);
     c.texts.push_back(i);
+}
+
+// The index of text among the column's distinct texts, added when it is new.
+quint32 DbRows::findOrAdd(Column &c, QStringView text, const QString *shared)
+{
+    const size_t h = qHash(text);
+    if (c.buckets.empty())
+        c.buckets.assign(64, 0);
+    size_t mask = c.buckets.size() - 1;
+    for (size_t k = h & mask; c.buckets[k] != 0; k = (k + 1) & mask) {
+        const quint32 i = c.buckets[k] - 1;
+        if (c.hashes[i] == h && QStringView(c.strings[i]) == text)
+            return i;
+    }
+    const quint32 i = quint32(c.strings.size());
+    c.strings.push_back(shared ? *shared : text.toString());
+    c.hashes.push_back(h);
+    if (c.strings.size() * 2 > c.buckets.size()) { // at most half full
+        c.buckets.assign(c.buckets.size() * 2, 0);
+        mask = c.buckets.size() - 1;
+        for (quint32 j = 0; j < quint32(c.hashes.size()); ++j) {
+            size_t k = c.hashes[j] & mask;
+            while (c.buckets[k] != 0)
+                k = (k + 1) & mask;
+            c.buckets[k] = j + 1;
+        }
+        return i;
+    }
+    size_t k = h & mask;
+    while (c.buckets[k] != 0)
+        k = (k + 1) & mask;
+    c.buckets[k] = i + 1;
+    return i;
 }
 
 QStringView DbRows::textOf(const Column &c, quint32 i)
@@ -366,7 +392,8 @@ void DbRows::pack(Column &c)
     for (const QString &t : c.strings)
         addText(c, t);
     c.strings = {};
-    c.index = {};
+    c.buckets = {};
+    c.hashes = {};
     c.packed = true;
 }
 

@@ -6,7 +6,6 @@
 #include <QVariant>
 #include <QVector>
 
-#include <unordered_map>
 #include <vector>
 
 // The rows of a query result, held column by column in typed arrays instead of a QVariant per cell:
@@ -129,10 +128,6 @@ public:
     bool operator!=(const DbRows &other) const { return !(*this == other); }
 
 private:
-    struct TextHash
-    {
-        size_t operator()(QStringView text) const noexcept { return qHash(text); }
-    };
     struct Column
     {
         Kind kind = Empty;
@@ -149,8 +144,10 @@ private:
         std::vector<char16_t> chars; // packed texts, one after another...
         std::vector<size_t> starts;  // ...text i in chars[starts[i], starts[i + 1])
         bool packed = false;
-        // strings -> index while texts repeat; the keys view the texts held in strings
-        std::unordered_map<QStringView, quint32, TextHash> index;
+        // strings -> index while texts repeat: open addressing, a bucket holds index + 1 (0: free),
+        // hashes[i] the hash of strings[i]
+        std::vector<quint32> buckets;
+        std::vector<size_t> hashes;
         size_t reserve = 0;            // rows expected, when known beforehand
         std::vector<QVariant> others;
     };
@@ -161,6 +158,7 @@ private:
     static void toOther(Column &c, int rows);
     static void put(Column &c, const QVariant &v);
     static void putText(Column &c, QStringView text, const QString *shared);
+    static quint32 findOrAdd(Column &c, QStringView text, const QString *shared);
     static QStringView textOf(const Column &c, quint32 i);
     static void pack(Column &c);
     static quint32 addText(Column &c, QStringView text);
