@@ -23,7 +23,7 @@ for b in "${db_benches[@]}" "${plain_benches[@]}"; do wanted "$b" && targets+=("
 [ ${#targets[@]} -gt 0 ] || { echo "no such benchmark: $*" >&2; exit 2; }
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 log="$build/bench.log"  # the programs' other output, for when a line says "failed"
 : > "$log"
 status=0
