@@ -1,8 +1,7 @@
 #include "DM.h"
 
-#include "DbSqlite.h"
-
 #include "AppPaths.h"
+#include "DbSqlite.h"
 #include "Global.h"
 #include "PasswordHash.h"
 #include "ReportDefaults.h"
@@ -132,7 +131,7 @@ double DbResult::number(int row, const QString &name, int digits) const
 double DbResult::number(int row, int col, int digits) const
 {
     double d = 0;
-    if (row >= 0 && row < size() && rows.numberAt(row, col, &d))
+    if (rows.numberAt(row, col, &d))
         return RoundFloat(digits, d); // a number read where the store holds it
     const QVariant v = value(row, col);
     if (v.isNull())

@@ -337,8 +337,9 @@ quint32 DbRows::findOrAdd(Column &c, QStringView text, const QString *shared)
     const size_t h = qHash(text);
     if (c.buckets.empty())
         c.buckets.assign(64, 0);
-    size_t mask = c.buckets.size() - 1;
-    for (size_t k = h & mask; c.buckets[k] != 0; k = (k + 1) & mask) {
+    const size_t mask = c.buckets.size() - 1;
+    size_t k = h & mask;
+    for (; c.buckets[k] != 0; k = (k + 1) & mask) {
         const quint32 i = c.buckets[k] - 1;
         if (c.hashes[i] == h && QStringView(c.strings[i]) == text)
             return i;
@@ -346,21 +347,17 @@ quint32 DbRows::findOrAdd(Column &c, QStringView text, const QString *shared)
     const quint32 i = quint32(c.strings.size());
     c.strings.push_back(shared ? *shared : text.toString());
     c.hashes.push_back(h);
-    if (c.strings.size() * 2 > c.buckets.size()) { // at most half full
-        c.buckets.assign(c.buckets.size() * 2, 0);
-        mask = c.buckets.size() - 1;
-        for (quint32 j = 0; j < quint32(c.hashes.size()); ++j) {
-            size_t k = c.hashes[j] & mask;
-            while (c.buckets[k] != 0)
-                k = (k + 1) & mask;
-            c.buckets[k] = j + 1;
-        }
-        return i;
-    }
-    size_t k = h & mask;
-    while (c.buckets[k] != 0)
-        k = (k + 1) & mask;
     c.buckets[k] = i + 1;
+    if (c.strings.size() * 2 > c.buckets.size()) { // kept at most half full
+        c.buckets.assign(c.buckets.size() * 2, 0);
+        const size_t wider = c.buckets.size() - 1;
+        for (quint32 j = 0; j < quint32(c.hashes.size()); ++j) {
+            size_t b = c.hashes[j] & wider;
+            while (c.buckets[b] != 0)
+                b = (b + 1) & wider;
+            c.buckets[b] = j + 1;
+        }
+    }
     return i;
 }
 

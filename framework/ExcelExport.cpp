@@ -123,7 +123,7 @@ class Writer
 {
 public:
     Writer(const XlsxWriter &api, lxw_workbook *wb, lxw_worksheet *ws)
-        : x(api)
+        : m_api(api)
         , m_wb(wb)
         , m_ws(ws)
     {
@@ -133,8 +133,8 @@ public:
     {
         if (numberFormat.isEmpty())
             return nullptr;
-        lxw_format *f = x.workbook_add_format(m_wb);
-        x.format_set_num_format(f, numberFormat.toUtf8().constData());
+        lxw_format *f = m_api.workbook_add_format(m_wb);
+        m_api.format_set_num_format(f, numberFormat.toUtf8().constData());
         return f;
     }
 
@@ -151,7 +151,7 @@ public:
         case CellType::Number:
             if (!std::isfinite(cell.Number))
                 return true;
-            rc = x.worksheet_write_number(m_ws, row, col, cell.Number, numberFormat);
+            rc = m_api.worksheet_write_number(m_ws, row, col, cell.Number, numberFormat);
             break;
         case CellType::Date:
             if (!cell.Date.isValid())
@@ -161,15 +161,15 @@ public:
                 rc = writeText(row, col, cell.Date.toString(QStringLiteral("yyyy-MM-dd")));
             } else {
                 lxw_datetime dt{cell.Date.year(), cell.Date.month(), cell.Date.day(), 0, 0, 0.0};
-                rc = x.worksheet_write_datetime(m_ws, row, col, &dt, dateFormat);
+                rc = m_api.worksheet_write_datetime(m_ws, row, col, &dt, dateFormat);
             }
             break;
         case CellType::Boolean:
-            rc = x.worksheet_write_boolean(m_ws, row, col, cell.Bool ? 1 : 0, nullptr);
+            rc = m_api.worksheet_write_boolean(m_ws, row, col, cell.Bool ? 1 : 0, nullptr);
             break;
         }
         if (rc != LXW_NO_ERROR) {
-            m_error = QString::fromUtf8(x.lxw_strerror(rc));
+            m_error = QString::fromUtf8(m_api.lxw_strerror(rc));
             return false;
         }
         return true;
@@ -194,10 +194,10 @@ private:
         char *end = m_encoder.appendToBuffer(m_buffer.data(), t);
         *end = '\0';
         // Always a string cell: a text that starts with "=", "+", "-" or "@" stays text.
-        return x.worksheet_write_string(m_ws, row, col, m_buffer.constData(), nullptr);
+        return m_api.worksheet_write_string(m_ws, row, col, m_buffer.constData(), nullptr);
     }
 
-    const XlsxWriter &x;
+    const XlsxWriter &m_api;
     lxw_workbook *m_wb;
     lxw_worksheet *m_ws;
     QStringEncoder m_encoder{QStringEncoder::Utf8};
