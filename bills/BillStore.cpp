@@ -45,8 +45,10 @@ bool numberTaken(const QString &billNo, QString *error)
     return r.ok && !r.isEmpty();
 }
 
-// Header and lines inside the caller's transaction; *message says what failed.
-bool write(Bill *bill, bool adding, qint64 version, qint64 *id, bool *headerRefused, QString *message)
+// Header and lines inside the caller's transaction; *message says what failed. *written gets the
+// lines as they are stored.
+bool write(Bill *bill, bool adding, qint64 version, qint64 *id, bool *headerRefused, QString *message,
+           QVector<BillLine> *written)
 {
     BillHeader &h = bill->header;
     const QString billNo = h.BillNo.trimmed();
@@ -56,6 +58,7 @@ bool write(Bill *bill, bool adding, qint64 version, qint64 *id, bool *headerRefu
     const double yhe = rounded(h.yhe);
     const QVariant yheValue = h.yhe.isNull() ? QVariant() : QVariant(yhe);
     h.zje = FromCents(totalCents);
+    h.yhe = yheValue;
     h.fkje = BillMath::Receivable(FromCents(totalCents), yhe);
 
     // The header row first: its insert or version-checked update holds the row until the commit,
@@ -102,9 +105,22 @@ bool write(Bill *bill, bool adding, qint64 version, qint64 *id, bool *headerRefu
     }
     QVector<QVariantList> rows;
     rows.reserve(bill->lines.size());
-    for (const BillLine &l : bill->lines)
-        rows.push_back({billNo, l.spcode.trimmed(), l.spname.trimmed(), l.spxh.trimmed(), l.sppp.trimmed(),
-                        l.spdw.trimmed(), rounded(l.sl), rounded(l.dj), rounded(l.je), l.memo.trimmed()});
+    written->clear();
+    written->reserve(bill->lines.size());
+    for (const BillLine &line : bill->lines) {
+        BillLine l;
+        l.spcode = line.spcode.trimmed();
+        l.spname = line.spname.trimmed();
+        l.spxh = line.spxh.trimmed();
+        l.sppp = line.sppp.trimmed();
+        l.spdw = line.spdw.trimmed();
+        l.sl = rounded(line.sl);
+        l.dj = rounded(line.dj);
+        l.je = rounded(line.je);
+        l.memo = line.memo.trimmed();
+        rows.push_back({billNo, l.spcode, l.spname, l.spxh, l.sppp, l.spdw, l.sl, l.dj, l.je, l.memo});
+        written->push_back(l);
+    }
     if (!fm_DM->execBatch(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
                                          " VALUES (?,?,?,?,?,?,?,?,?,?)"),
                           rows, &error)) {
@@ -241,9 +257,14 @@ Result save(Bill *bill, bool adding, qint64 version)
         if (!tx.ok())
             return failed(Outcome::WriteFailed, WriteFailText + CrCr + tx.error());
         result.written = true;
-        if (write(bill, adding, version, &result.id, &headerRefused, &result.message)) {
-            if (tx.commit())
+        QVector<BillLine> lines;
+        if (write(bill, adding, version, &result.id, &headerRefused, &result.message, &lines)) {
+            if (tx.commit()) {
+                bill->header.autoid = result.id;
+                bill->header.UpdateTime = adding ? 0 : version + 1;
+                bill->lines = lines;
                 return result;
+            }
             result.message = WriteFailText + CrCr + tx.error();
         }
     }

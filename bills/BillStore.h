@@ -36,7 +36,8 @@ struct Result
 // Saves a new bill (adding) or the stored bill header.autoid (editing) whose version was
 // `version` when editing began. A number already taken and a bill changed or deleted meanwhile are
 // refused; otherwise header and lines are written in one transaction, the header first, its
-// totals made from the line amounts (set into bill->header as they are written).
+// totals made from the line amounts (set into bill->header as they are written). Once saved,
+// *bill is the bill as stored: its autoid, version and lines as written.
 Result save(Bill *bill, bool adding, qint64 version);
 
 // Deletes the bill with its lines, only in the version shown.

@@ -427,13 +427,22 @@ bool Tfm_LSGLEdit::OpenBill()
     bool found = false;
     QString error;
     if (!BillStore::load(BillID, &bill, &found, &error)) {
+        // The bill on show stays, and with it the id that the window moves on from.
         Msg::info(ReadFailText + CrCr + error, this);
-        dst_Master->close();
-        dst_Detail->clear();
+        const QString shown = dst_Master->text(QStringLiteral("autoid"));
+        BillID = shown.isEmpty() ? -1 : shown.toLongLong();
         return false;
     }
+    m_read = bill;
+    showBill(bill);
+    return true;
+}
+
+void Tfm_LSGLEdit::showBill(const Bill &bill)
+{
+    BillID = bill.header.autoid;
     QVector<QVector<QVariant>> header;
-    if (found)
+    if (bill.header.autoid >= 0)
         header << BillStore::headerValues(bill.header);
     dst_Master->load(BillStore::headerFields(), header);
     // A fresh load drops the record set's locks; the window's state puts them back.
@@ -442,7 +451,6 @@ bool Tfm_LSGLEdit::OpenBill()
     dst_Master->setFieldReadOnly(QStringLiteral("OptName"), true);
     dst_Detail->load(bill.lines, bill.header.BillNo);
     dst_MasterAfterOpen();
-    return true;
 }
 
 void Tfm_LSGLEdit::dst_MasterAfterOpen()
@@ -649,8 +657,7 @@ bool Tfm_LSGLEdit::navigate(BillStore::Neighbour which, const QString &emptyText
         return false;
     }
     BillID = id;
-    OpenBill();
-    return true;
+    return OpenBill();
 }
 
 void Tfm_LSGLEdit::act_FirstExecute()
@@ -685,7 +692,7 @@ void Tfm_LSGLEdit::act_AddExecute()
     }
     BillMode = 1;
     BillID = -1;
-    OpenBill();
+    showBill(Bill()); // no bill to read: a cancel goes back to the one read before
     SetReadOnlyState(false);
     dst_Master->append();
 }
@@ -741,13 +748,16 @@ void Tfm_LSGLEdit::act_CancelExecute()
     const int oldMode = BillMode;
     BillMode = 0;
     SetReadOnlyState(true);
+    // What was entered goes even when the bill cannot be read again: the bill as read before stays.
     if (oldMode == 1) {
-        act_EndExecute();
+        if (!navigate(BillStore::Neighbour::Last, QString()))
+            showBill(m_read);
         return;
     }
     const QString shown = dst_Master->text(QStringLiteral("autoid"));
     BillID = shown.isEmpty() ? -1 : shown.toLongLong();
-    OpenBill();
+    if (!OpenBill())
+        showBill(m_read);
 }
 
 // ---- lines -------------------------------------------------------------------------------------
@@ -1082,7 +1092,11 @@ void Tfm_LSGLEdit::act_SaveExecute()
     SetReadOnlyState(true);
     BillMode = 0;
     BillID = saved.id;
-    OpenBill();
+    if (!OpenBill()) {
+        // Saved but not read back: the bill is shown as it was written.
+        m_read = bill;
+        showBill(bill);
+    }
 }
 
 void Tfm_LSGLEdit::act_DeleteExecute()

@@ -151,6 +151,7 @@ protected:
 private:
     QMetaObject::Connection m_focusWatch; // application-wide; ended before the window goes
     bool navigate(BillStore::Neighbour which, const QString &emptyText);
+    void showBill(const Bill &bill); // header and lines on show, in browse state; no bill when not stored
     void showHeaderBoxes();
     void showFooter();
     void setMaster(const QString &field, const QVariant &value);
@@ -164,6 +165,7 @@ private:
     bool editMode() const { return BillMode == 1 || BillMode == 2; }
 
     bool m_readOnly = true;
+    Bill m_read; // the bill as last read, which a cancel goes back to when it cannot read again
     bool m_shown = false;
     QString m_unitShown; // the customer box before the user typed
     bool m_restoringRow = false;

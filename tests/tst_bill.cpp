@@ -229,6 +229,7 @@ private:
     QString pickCategory;
     QHash<QString, qint64> products;
     QPointer<Tfm_LSGLEdit> win;
+    bool linesBroken = false; // tRKDetail's autoid renamed, so that reading lines fails
 
     Tfm_LSGLEdit *open(int mode, const QString &id)
     {
@@ -309,6 +310,9 @@ private slots:
     void cleanup()
     {
         delete win.data();
+        if (linesBroken)
+            QVERIFY(fm_DM->exec(QStringLiteral("ALTER TABLE tRKDetail RENAME COLUMN autoid_off TO autoid")));
+        linesBroken = false;
     }
 
     // ---- pure parts ----------------------------------------------------------------------------
@@ -1070,6 +1074,107 @@ private slots:
         QVERIFY2(msgs.last().startsWith(QStringLiteral("对不起,删除失败!\r\r")), qPrintable(msgs.last()));
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-2'")), 1); // rolled back
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 1);
+    }
+
+    // A bill whose lines cannot be read leaves the window as it stood: browse state, the bill on
+    // show with its lines, and 上一页/下一页 moving on from it once reads work again. After a save
+    // the bill is shown as written; after a delete the deleted bill stays until the next read.
+    void readFailureKeepsBill_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shown");        // the bill number on show afterwards
+        QTest::addColumn<QString>("line");         // its one line's product name
+        QTest::addColumn<QStringList>("messages"); // before the read failure's own
+        QTest::addColumn<QString>("previous");     // what 上一页 shows once reads work again
+        const QStringList none;
+        QTest::newRow("edit") << "edit" << "F-2" << "b" << none << "F-1";
+        QTest::newRow("previous") << "previous" << "F-2" << "b" << none << "F-1";
+        QTest::newRow("next") << "next" << "F-2" << "b" << none << "F-1";
+        QTest::newRow("first") << "first" << "F-2" << "b" << none << "F-1";
+        QTest::newRow("end") << "end" << "F-2" << "b" << none << "F-1";
+        QTest::newRow("cancel of an edit") << "cancel edit" << "F-2" << "b" << none << "F-1";
+        QTest::newRow("cancel of an add") << "cancel add" << "F-2" << "b" << none << "F-1";
+        QTest::newRow("save of a new bill") << "save add" << "F-4" << "新" << QStringList{"保存成功!"} << "F-3";
+        QTest::newRow("save of an edit") << "save edit" << "F-2" << "改" << QStringList{"保存成功!"} << "F-1";
+        QTest::newRow("delete") << "delete" << "F-2" << "b" << QStringList{"请确认是否删除当前单据", "删除成功!"}
+                                << "F-1";
+    }
+    void readFailureKeepsBill()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, shown);
+        QFETCH(QString, line);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, previous);
+        addBill(QStringLiteral("F-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 1, 1}}, 1);
+        const qint64 b = addBill(QStringLiteral("F-2"), QStringLiteral("乙"), {{QStringLiteral("b"), 1, 2, 2}}, 2);
+        addBill(QStringLiteral("F-3"), QStringLiteral("丙"), {{QStringLiteral("c"), 1, 3, 3}}, 3);
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = open(0, QString::number(b));
+        QCOMPARE(w->edt_BillNo->text(), QStringLiteral("F-2"));
+        if (command == QLatin1String("cancel edit") || command == QLatin1String("save edit")) {
+            w->act_EditExecute();
+            setCell(w, 0, TBillLines::spname, QStringLiteral("改"));
+        } else if (command == QLatin1String("cancel add") || command == QLatin1String("save add")) {
+            w->act_AddExecute();
+            w->edt_BillNo->selectAll();
+            QTest::keyClicks(w->edt_BillNo, QStringLiteral("F-4"));
+            w->edt_Unit->setText(QStringLiteral("散客"));
+            w->edt_UnitPropertiesValidate();
+            setCell(w, 0, TBillLines::spname, QStringLiteral("新"));
+            setCell(w, 0, TBillLines::sl, QStringLiteral("2"));
+        }
+        QCOMPARE(msgs.texts, QStringList());
+
+        // The lines' read fails on the column it orders by; every other statement works.
+        QVERIFY(fm_DM->exec(QStringLiteral("ALTER TABLE tRKDetail RENAME COLUMN autoid TO autoid_off")));
+        linesBroken = true;
+        if (command == QLatin1String("edit"))
+            w->act_EditExecute();
+        else if (command == QLatin1String("previous"))
+            w->act_PreExecute();
+        else if (command == QLatin1String("next"))
+            w->act_NextExecute();
+        else if (command == QLatin1String("first"))
+            w->act_FirstExecute();
+        else if (command == QLatin1String("end"))
+            w->act_EndExecute();
+        else if (command.startsWith(QLatin1String("cancel")))
+            w->act_CancelExecute();
+        else if (command.startsWith(QLatin1String("save")))
+            w->act_SaveExecute();
+        else
+            w->act_DeleteExecute();
+        QCOMPARE(msgs.texts.size(), messages.size() + 1);
+        QCOMPARE(msgs.texts.mid(0, messages.size()), messages);
+        QVERIFY2(msgs.last().startsWith(QStringLiteral("对不起,读取数据表失败\r\r")), qPrintable(msgs.last()));
+
+        QCOMPARE(w->BillMode, 0);
+        QCOMPARE(w->dst_Master->state(), TRecordSet::Browse);
+        QVERIFY(!w->btn_Save->isEnabled());
+        QVERIFY(w->btn_Pre->isEnabled() && w->btn_Next->isEnabled() && w->btn_Edit->isEnabled());
+        QCOMPARE(w->edt_BillNo->text(), shown);
+        QCOMPARE(w->dst_Detail->count(), 1);
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spname), line);
+        QCOMPARE(w->dst_Detail->openRow(), -1);
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("记录数：1"));
+        QCOMPARE(w->dst_Master->text(QStringLiteral("autoid")), QString::number(w->BillID));
+
+        QVERIFY(fm_DM->exec(QStringLiteral("ALTER TABLE tRKDetail RENAME COLUMN autoid_off TO autoid")));
+        linesBroken = false;
+        const DbResult stored = fm_DM->query(QStringLiteral("SELECT autoid,UpdateTime FROM tRKMaster WHERE BillNo=?"), {shown});
+        if (command == QLatin1String("delete")) {
+            QVERIFY(stored.isEmpty());
+            QCOMPARE(w->BillID, b);
+        } else {
+            // What the window holds is the stored bill, in its stored version.
+            QCOMPARE(w->BillID, stored.integer(0, QStringLiteral("autoid")));
+            QCOMPARE(w->dst_Master->text(QStringLiteral("UpdateTime")), stored.text(0, QStringLiteral("UpdateTime")));
+        }
+        msgs.clear();
+        w->act_PreExecute();
+        QCOMPARE(msgs.texts, QStringList());
+        QCOMPARE(w->edt_BillNo->text(), previous);
     }
 
     void headerPickers()

@@ -156,6 +156,11 @@ private slots:
         QCOMPARE(got.lines[0].memo, QStringLiteral("it's"));
         QCOMPARE(got.lines[1].sl.toDouble(), -1.0);
         QCOMPARE(got.lines[2].spname, QStringLiteral("茶"));
+        // The saved bill is what was stored, so that it can be shown without reading it back.
+        QCOMPARE(b.header.autoid, r.id);
+        QCOMPARE(b.header.UpdateTime, qint64(0));
+        QCOMPARE(b.header.yhe.toDouble(), 0.7);
+        QCOMPARE(linesOf(b), linesOf(got));
         const QStringList headerFields = BillStore::headerFields();
         QCOMPARE(BillStore::headerValues(got.header).size(), headerFields.size());
         QCOMPARE(BillStore::headerValues(got.header).at(headerFields.indexOf(QStringLiteral("CusName"))).toString(),
@@ -173,6 +178,7 @@ private slots:
         QCOMPARE(r.id, got.header.autoid);
         const Bill again = loaded(r.id);
         QCOMPARE(again.header.UpdateTime, qint64(1));
+        QCOMPARE(got.header.UpdateTime, qint64(1));
         QCOMPARE(again.header.Handler, QStringLiteral("王五"));
         QVERIFY(again.header.yhe.isNull());
         QCOMPARE(again.header.zje.toDouble(), 13.7);
