@@ -156,7 +156,7 @@ void TBillLines::cancel()
     }
     m_rows[row] = m_backup;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    emit linesChanged();
+    changed();
 }
 
 void TBillLines::removeLine(int row)
@@ -172,35 +172,62 @@ void TBillLines::removeLine(int row)
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.removeAt(row);
     endRemoveRows();
-    emit linesChanged();
+    changed();
 }
 
-void TBillLines::fillProduct(int row, const DbResult &products, int index)
+void TBillLines::putProduct(Line &line, const DbResult &products, int product)
 {
-    setValue(row, spcode, products.text(index, QStringLiteral("code")));
-    setValue(row, spname, products.text(index, QStringLiteral("name")));
-    setValue(row, spxh, products.text(index, QStringLiteral("spxh")));
-    setValue(row, sppp, products.text(index, QStringLiteral("sppp")));
-    setValue(row, spdw, products.text(index, QStringLiteral("spdw")));
-    const QVariant price = products.value(index, QStringLiteral("lsj"));
-    setValue(row, dj, price.isNull() ? QVariant() : QVariant(BillMath::NumberOf(price)));
+    line[spcode] = products.text(product, QStringLiteral("code"));
+    line[spname] = products.text(product, QStringLiteral("name"));
+    line[spxh] = products.text(product, QStringLiteral("spxh"));
+    line[sppp] = products.text(product, QStringLiteral("sppp"));
+    line[spdw] = products.text(product, QStringLiteral("spdw"));
+    const QVariant price = products.value(product, QStringLiteral("lsj"));
+    line[dj] = price.isNull() ? QVariant() : QVariant(BillMath::NumberOf(price));
+    line[je] = BillMath::LineAmount(line[sl], line[dj]);
+}
+
+void TBillLines::fillProduct(int row, const DbResult &products, int product)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    edit(row);
+    putProduct(m_rows[row], products, product);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    changed();
 }
 
 int TBillLines::appendProducts(const DbResult &products, const QString &billNo)
 {
+    // The sums are made once for the whole pick, not once per line.
+    m_holdChanged = true;
     if (m_open >= 0 && text(m_open, spname).isEmpty())
         cancel();
     else
         post();
-    int first = -1;
-    for (int i = 0; i < products.size(); ++i) {
-        const int row = appendLine(billNo);
-        fillProduct(row, products, i);
-        post();
-        if (first < 0)
-            first = row;
+    m_holdChanged = false;
+    if (products.isEmpty()) {
+        emit linesChanged();
+        return -1;
     }
+    const int first = m_rows.size();
+    beginInsertRows(QModelIndex(), first, first + products.size() - 1);
+    m_rows.reserve(first + products.size());
+    for (int i = 0; i < products.size(); ++i) {
+        Line line(FieldCount);
+        line[BillNo] = billNo;
+        putProduct(line, products, i);
+        m_rows << line;
+    }
+    endInsertRows();
+    emit linesChanged();
     return first;
+}
+
+void TBillLines::changed()
+{
+    if (!m_holdChanged)
+        emit linesChanged();
 }
 
 void TBillLines::setReadOnly(bool readOnly)
@@ -208,6 +235,12 @@ void TBillLines::setReadOnly(bool readOnly)
     m_readOnly = readOnly;
     if (!m_rows.isEmpty())
         emit dataChanged(index(0, 0), index(m_rows.size() - 1, columnCount() - 1));
+}
+
+int TBillLines::realCount() const
+{
+    const bool unnamedNew = m_open >= 0 && m_openIsNew && text(m_open, spname).isEmpty();
+    return m_rows.size() - (unnamedNew ? 1 : 0);
 }
 
 double TBillLines::sumQuantity() const

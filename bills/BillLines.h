@@ -31,6 +31,9 @@ public:
     void load(const QVector<BillLine> &lines, const QString &billNo); // replaces every line; none is open
     void clear();
     int count() const { return m_rows.size(); }
+    // The lines of the bill: all but a new line that has no product name yet, which leaving the
+    // grid would remove.
+    int realCount() const;
     QVector<BillLine> lines() const; // as they stand, the open line included
 
     QVariant value(int row, Field f) const;
@@ -47,9 +50,10 @@ public:
     void removeLine(int row);
 
     // A product row (code, name, spxh, sppp, spdw, lsj) into the line: its price, no quantity.
-    void fillProduct(int row, const DbResult &products, int index);
+    void fillProduct(int row, const DbResult &products, int product);
     // One posted line per product, after an open line without a name goes (a named one is
-    // posted); the first new line's row, -1 when there were no products.
+    // posted); the first new line's row, -1 when there were no products. The lines come in one
+    // insert with one linesChanged, however many there are.
     int appendProducts(const DbResult &products, const QString &billNo);
 
     void setReadOnly(bool readOnly);
@@ -75,7 +79,11 @@ signals:
 
 private:
     using Line = QVector<QVariant>;
+    static void putProduct(Line &line, const DbResult &products, int product);
+    void changed(); // linesChanged, held back while appendProducts works
+
     QVector<Line> m_rows;
+    bool m_holdChanged = false;
     int m_open = -1;
     bool m_openIsNew = false;
     Line m_backup;

@@ -508,7 +508,7 @@ void Tfm_LSGLEdit::showHeaderBoxes()
 void Tfm_LSGLEdit::showFooter()
 {
     const qint64 cents = dst_Detail->sumAmountCents();
-    lbl_Count->setText(QStringLiteral("记录数：%1").arg(dst_Detail->count()));
+    lbl_Count->setText(QStringLiteral("记录数：%1").arg(dst_Detail->realCount()));
     lbl_SumSl->setText(BillMath::QuantityText(dst_Detail->sumQuantity()));
     lbl_SumJe->setText(MoneyText(FromCents(cents)));
     // The total follows the sum of the line amounts while the bill is entered.

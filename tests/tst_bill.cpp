@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
@@ -548,6 +549,82 @@ private slots:
         QCOMPARE(w->dst_Detail->text(3, TBillLines::spcode), QStringLiteral("XYZ"));
         QVERIFY(w->dst_Detail->text(3, TBillLines::spname).isEmpty());
         QVERIFY(w->dst_Detail->value(3, TBillLines::dj).isNull());
+        QVERIFY(msgs.texts.isEmpty());
+    }
+
+    // 记录数 counts the lines of the bill: a new line still without a product name is not one
+    // (leaving the grid removes it), a named one is.
+    void lineCount()
+    {
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        QCOMPARE(w->dst_Detail->count(), 1);
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("记录数：0"));
+        w->AddProductLines(QStringLiteral("%1,%2,%3").arg(products["P03"]).arg(products["P01"]).arg(products["P02"]));
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("记录数：3"));
+        w->N3Click();
+        QCOMPARE(w->dst_Detail->count(), 4);
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("记录数：3"));
+        setCell(w, 3, TBillLines::sl, QStringLiteral("2"));
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("记录数：3"));
+        setCell(w, 3, TBillLines::spname, QStringLiteral("手写"));
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("记录数：4"));
+        w->N3Click();
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("记录数：4"));
+        w->cxGrid1Exit();
+        QCOMPARE(w->dst_Detail->count(), 4);
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("记录数：4"));
+
+        // A stored line being changed stays a line, whatever is typed into it.
+        const qint64 id = addBill(QStringLiteral("Q-1"), QStringLiteral("甲"),
+                                  {{QStringLiteral("a"), 1, 2, 2}, {QStringLiteral("b"), 1, 3, 3}}, 5);
+        delete win.data();
+        w = open(2, QString::number(id));
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("记录数：2"));
+        setCell(w, 1, TBillLines::spname, QString());
+        QCOMPARE(w->dst_Detail->openRow(), 1);
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("记录数：2"));
+        QVERIFY(msgs.texts.isEmpty());
+    }
+
+    // Products picked into a bill that holds lines: the totals count every line once, the old
+    // lines' amounts with the new ones', and the pick re-totals the bill once, not once per value.
+    void multiPickTotals()
+    {
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        setCell(w, 0, TBillLines::spname, QStringLiteral("手写"));
+        setCell(w, 0, TBillLines::sl, QStringLiteral("2"));
+        setCell(w, 0, TBillLines::dj, QStringLiteral("3.33"));
+        w->edt_yhe->setText(QStringLiteral("0.66"));
+        w->edt_yhe->setModified(true);
+        emit w->edt_yhe->editingFinished();
+        QCOMPARE(w->edt_zje->text(), QStringLiteral("6.66"));
+        w->N3Click();
+        QSignalSpy totals(w->dst_Detail, &TBillLines::linesChanged);
+        w->AddProductLines(QStringLiteral("%1,%2,%3").arg(products["P03"]).arg(products["P01"]).arg(products["P02"]));
+        QCOMPARE(totals.count(), 1);
+        QCOMPARE(w->dst_Detail->count(), 4);
+        QCOMPARE(w->dst_Detail->openRow(), -1);
+        QCOMPARE(w->currentLine(), 1);
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("记录数：4"));
+        QCOMPARE(w->lbl_SumSl->text(), QStringLiteral("2"));
+        QCOMPARE(w->lbl_SumJe->text(), QStringLiteral("6.66"));
+        QCOMPARE(w->edt_zje->text(), QStringLiteral("6.66"));
+        QCOMPARE(w->edt_fkje->text(), QStringLiteral("6.00"));
+        setCell(w, 3, TBillLines::sl, QStringLiteral("3")); // P03 at 3.456
+        QCOMPARE(w->lbl_SumSl->text(), QStringLiteral("5"));
+        QCOMPARE(w->lbl_SumJe->text(), QStringLiteral("17.03"));
+        QCOMPARE(w->edt_fkje->text(), QStringLiteral("16.37"));
+
+        // One product into the current line: one re-total, the line's quantity kept.
+        totals.clear();
+        w->setCurrentLine(3);
+        w->AddProductLines(QString::number(products["P01"]));
+        QCOMPARE(totals.count(), 1);
+        QCOMPARE(w->dst_Detail->text(3, TBillLines::spcode), QStringLiteral("P01"));
+        QCOMPARE(w->lbl_SumJe->text(), QStringLiteral("14.16"));
+        QCOMPARE(w->edt_zje->text(), QStringLiteral("14.16"));
         QVERIFY(msgs.texts.isEmpty());
     }
 

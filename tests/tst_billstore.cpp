@@ -6,6 +6,7 @@
 #include "Global.h"
 #include "TestDb.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -355,8 +356,12 @@ private slots:
         TBillLines model;
         model.setReadOnly(false);
         model.appendLine(QStringLiteral("L-1")); // an open line without a name goes
+        QCOMPARE(model.realCount(), 0);
+        QSignalSpy changes(&model, &TBillLines::linesChanged);
         QCOMPARE(model.appendProducts(products, QStringLiteral("L-1")), 0);
+        QCOMPARE(changes.count(), 1); // the footer sums are made once for the pick
         QCOMPARE(model.openRow(), -1);
+        QCOMPARE(model.realCount(), 3);
         QVector<BillLine> lines = model.lines();
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0].spcode, QStringLiteral("P01"));
@@ -371,6 +376,15 @@ private slots:
         QCOMPARE(model.value(2, TBillLines::je).toDouble(), 10.37);
         QCOMPARE(model.appendProducts(DbResult(), QStringLiteral("L-1")), -1);
         QCOMPARE(model.count(), 3);
+        changes.clear();
+        model.fillProduct(2, products, 0); // another product, the quantity kept
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(model.openRow(), 2);
+        QCOMPARE(model.text(2, TBillLines::spcode), QStringLiteral("P01"));
+        QCOMPARE(model.value(2, TBillLines::je).toDouble(), 7.5);
+        model.cancel();
+        QCOMPARE(model.text(2, TBillLines::spcode), QStringLiteral("P03"));
+        QCOMPARE(model.value(2, TBillLines::je).toDouble(), 10.37);
 
         for (int row = 0; row < 2; ++row)
             QVERIFY(model.setValue(row, TBillLines::sl, 1));
