@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QRandomGenerator>
 #include <QStringEncoder>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -53,9 +53,60 @@ QString escapeLiteralEscapes(const QString &t)
     return out;
 }
 
+// The reasons a user meets, in the program's language; any other as the system words it.
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("磁盘空间不足");
+    case EDQUOT:
+        return QStringLiteral("磁盘配额已用完");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名过长");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有权限");
+    case ENOENT:
+        return QStringLiteral("文件夹不存在");
+    case EROFS:
+        return QStringLiteral("文件系统是只读的");
+    default:
+        return QStringLiteral("系统错误%1: %2").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+// Errors of the library that come from a file operation: errno says what went wrong.
+bool isFileError(lxw_error rc)
+{
+    switch (rc) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A new empty file in dir with a short name of its own (the target's name may already be as long
+// as a name can be). Created with 0666 so that the umask decides its mode, as for any new file.
+QString createTemporary(const QDir &dir, QString *path)
+{
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        *path = dir.filePath(QStringLiteral(".~xlsx-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        const int fd = ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return QString();
+        }
+        error = errno;
+    }
+    path->clear();
+    return QStringLiteral("无法在文件夹%1中写入文件: %2").arg(QDir::toNativeSeparators(dir.path()), systemError(error));
 }
 
 // The workbook reaches the disk before it takes the old file's place.
@@ -212,13 +263,15 @@ QString writeWorkbook(const QString &path, const Sheet &sheet)
         return QStringLiteral("无法加载 libxlsxwriter:") + x.error;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    errno = 0;
     lxw_workbook *wb = x.workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!wb)
-        return QStringLiteral("无法建立工作簿");
+        return QStringLiteral("无法建立工作簿") + (errno ? QStringLiteral(": ") + systemError(errno) : QString());
     lxw_worksheet *ws = x.workbook_add_worksheet(wb, nullptr);
     if (!ws) {
+        const int error = errno;
         x.workbook_close(wb);
-        return QStringLiteral("无法建立工作表");
+        return QStringLiteral("无法建立工作表") + (error ? QStringLiteral(": ") + systemError(error) : QString());
     }
     Writer out(x, wb, ws);
     const int columns = sheet.Columns.size();
@@ -252,11 +305,13 @@ QString writeWorkbook(const QString &path, const Sheet &sheet)
         ok = out.write(lxw_row_t(sheet.RowCount + 1), lxw_col_t(c), sheet.Footer[c], numberFormats[c], dateFormats[c]);
 
     // The workbook is assembled and its file written only here.
+    errno = 0;
     const lxw_error rc = x.workbook_close(wb);
+    const int error = errno;
     if (!ok)
         return out.error();
     if (rc != LXW_NO_ERROR)
-        return QString::fromUtf8(x.lxw_strerror(rc));
+        return isFileError(rc) && error ? systemError(error) : QString::fromUtf8(x.lxw_strerror(rc));
     return QString();
 }
 
@@ -264,14 +319,28 @@ QString writeWorkbook(const QString &path, const Sheet &sheet)
 
 QString WorkbookPath(const QString &Chosen)
 {
-    const QFileInfo fi(Chosen);
-    const QString name = fi.fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    return QDir(fi.path()).filePath(stem + QStringLiteral(".xlsx"));
+    QString path = Chosen.trimmed();
+    const qsizetype nameStart = path.lastIndexOf(QLatin1Char('/')) + 1;
+    // "v1." names no extension; the file is not "v1..xlsx".
+    while (path.size() > nameStart && path.endsWith(QLatin1Char('.')))
+        path.chop(1);
+    const QStringView name = QStringView(path).mid(nameStart);
+    if (name.isEmpty())
+        return QString();
+    // Only a workbook's own extension counts as one: "v1.2" and "3.5月销售" are whole names.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        const QStringView extension = name.mid(dot + 1);
+        if (extension.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
+            return path;
+        // The workbooks were once .xls; a name typed so means the same workbook.
+        if (extension.compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0)
+            return path.left(nameStart + dot) + QStringLiteral(".xlsx");
+    }
+    return path + QStringLiteral(".xlsx");
 }
 
-QString Write(const QString &Path, const Sheet &sheet)
+QString TargetError(const QString &Path)
 {
     if (Path.trimmed().isEmpty())
         return QStringLiteral("没有指定文件名");
@@ -285,26 +354,29 @@ QString Write(const QString &Path, const Sheet &sheet)
     const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (target.exists() && !(target.permissions() & writable))
         return QStringLiteral("文件%1是只读的").arg(QDir::toNativeSeparators(target.absoluteFilePath()));
+    return QString();
+}
+
+QString Write(const QString &Path, const Sheet &sheet)
+{
+    if (const QString refused = TargetError(Path); !refused.isEmpty())
+        return refused;
     if (sheet.Columns.size() > MaxColumns)
         return QStringLiteral("列数超过工作表的上限%1列").arg(MaxColumns);
     if (qint64(sheet.RowCount) + 1 + (sheet.Footer.isEmpty() ? 0 : 1) > MaxRows)
         return QStringLiteral("行数超过工作表的上限%1行").arg(MaxRows);
 
+    const QFileInfo target(Path);
     QString tmpPath;
-    {
-        QTemporaryFile tmp(dir.filePath(QStringLiteral(".~") + target.fileName() + QStringLiteral(".XXXXXX")));
-        tmp.setAutoRemove(false);
-        if (!tmp.open())
-            return QStringLiteral("无法在文件夹%1中写入文件: %2").arg(QDir::toNativeSeparators(dir.path()), tmp.errorString());
-        tmpPath = tmp.fileName();
-    }
-    QString error = writeWorkbook(tmpPath, sheet);
+    QString error = createTemporary(target.absoluteDir(), &tmpPath);
+    if (!error.isEmpty())
+        return error;
+    error = writeWorkbook(tmpPath, sheet);
     if (error.isEmpty())
         error = syncFile(tmpPath);
     if (error.isEmpty()) {
-        QFile::setPermissions(tmpPath, target.exists() ? target.permissions()
-                                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                             | QFile::ReadOther);
+        if (target.exists())
+            QFile::setPermissions(tmpPath, target.permissions());
         // rename() replaces the old file in one step: readers see the old or the new workbook.
         if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
             != 0)

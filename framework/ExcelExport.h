@@ -51,11 +51,17 @@ struct Sheet
     QVector<Cell> Footer;                   // a last row after the rows; none when empty
 };
 
-// Writes the sheet to Path. "" on success, otherwise the reason (the file system's or the
-// library's own text).
+// Writes the sheet to Path. "" on success, otherwise the reason. A new file gets the mode the
+// umask leaves; a replaced file keeps its own.
 QString Write(const QString &Path, const Sheet &sheet);
 
-// The file that is written for a name chosen in the save dialog: its extension becomes ".xlsx".
+// Why Path cannot take a workbook (no name, its folder missing, a folder or a read-only file in
+// its place); "" when it can. Write() checks it too; the commands check before they ask to overwrite.
+QString TargetError(const QString &Path);
+
+// The file that is written for a name chosen in the save dialog: the name with ".xlsx" added,
+// unless it ends in ".xlsx" in any case; ".xls" becomes ".xlsx". Dots that end the name are
+// dropped. "" when no file is named.
 QString WorkbookPath(const QString &Chosen);
 
 // Limits of a worksheet.

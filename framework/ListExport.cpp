@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTableView>
@@ -173,7 +174,8 @@ void fillCell(Cell &cell, const Source &s, const DbRows &rows, int record)
     fillCell(cell, s, rows.value(record, col));
 }
 
-// The save dialog (SaveDialog1) in the Export folder; the flat lists ask their own overwrite question.
+// The save dialog (SaveDialog1) in the Export folder, then the file that the chosen name writes:
+// refused when it cannot take a workbook, asked about when it exists. "" when nothing is to be written.
 QString chooseTarget(QWidget *owner, const QString &Right, const QString &ModuleName, bool Open, int Rows)
 {
     if (!HasRight(Right)) {
@@ -193,8 +195,16 @@ QString chooseTarget(QWidget *owner, const QString &Right, const QString &Module
     choice.FileName = ProposedName(ModuleName);
     choice.Suffix = QStringLiteral("xlsx");
     choice.Filter = QStringLiteral("Excel 工作簿 (*.xlsx)");
-    const QString chosen = Prompt::chooseFile(owner, choice).trimmed();
-    return chosen.isEmpty() ? QString() : ExcelExport::WorkbookPath(chosen);
+    const QString file = ExcelExport::WorkbookPath(Prompt::chooseFile(owner, choice));
+    if (file.isEmpty())
+        return QString();
+    if (const QString refused = ExcelExport::TargetError(file); !refused.isEmpty()) {
+        Msg::info(FailedText + QStringLiteral("\r") + refused, owner);
+        return QString();
+    }
+    if (QFileInfo::exists(file) && !Msg::ask(OverwriteQuestion + QStringLiteral("\r") + QDir::toNativeSeparators(file), owner))
+        return QString();
+    return file;
 }
 
 void write(QWidget *owner, const QString &file, const ExcelExport::Sheet &sheet)
@@ -304,8 +314,6 @@ void ExportGrid(QWidget *owner, const QString &Right, const QString &ModuleName,
 {
     const QString file = chooseTarget(owner, Right, ModuleName, model->isOpen(), model->recordCount());
     if (file.isEmpty())
-        return;
-    if (QFileInfo::exists(file) && !Msg::ask(OverwriteQuestion, owner))
         return;
     write(owner, file, GridSheet(view, model, footer));
 }

@@ -22,12 +22,15 @@ QString ProposedName(const QString &ModuleName);
 
 // Flat lists and the query windows: what the grid shows (visible columns in their shown order with
 // their captions, the rows in their shown order, the footer's summaries as a last row when the
-// grid has one), after the overwrite question.
+// grid has one).
 void ExportGrid(QWidget *owner, const QString &Right, const QString &ModuleName, const QTableView *view,
                 const TListModel *model, const TGridFooter *footer);
 
 // Tree lists: every field of the data set whose tag is not greater than TagLimit, as text, in the
-// data set's order, labels in row 1; no overwrite question.
+// data set's order, labels in row 1.
+//
+// Both write the file that the chosen name gives (ExcelExport::WorkbookPath) and ask before they
+// replace an existing one, naming it.
 void ExportDataSet(QWidget *owner, const QString &Right, const QString &ModuleName, bool Open,
                    const DbResult &DataSet, const QList<TListColumn> &Columns, const QHash<QString, int> &FieldTags,
                    int TagLimit);
@@ -38,7 +41,7 @@ ExcelExport::Sheet DataSetSheet(const DbResult &DataSet, const QList<TListColumn
                                 const QHash<QString, int> &FieldTags, int TagLimit);
 
 extern const QString NoDataText;        // "当前无数据!"
-extern const QString OverwriteQuestion; // "文件已存在,请确认是否覆盖"
+extern const QString OverwriteQuestion; // "文件已存在,请确认是否覆盖", the file's path on a line below
 extern const QString DoneText;          // "导出完成!"
 extern const QString FailedText;        // "导出失败!"
 

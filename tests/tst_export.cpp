@@ -1,7 +1,8 @@
 // The export to .xlsx: the writer read back with the program's own workbook reader (cell types,
-// texts that look like formulas, failing targets that keep the old file), and the "报表导出"
-// command of a flat list, a tree list and the query windows on both engines: what is written,
-// the right, the empty and closed lists, the overwrite question and failures.
+// texts that look like formulas, failing targets that keep the old file, the new file's mode, the
+// name written for the name chosen), and the "报表导出" command of a flat list, a tree list and the
+// query windows on both engines: what is written and under which name, the right, the empty and
+// closed lists, the overwrite question and failures.
 #include "BaseListCore.h"
 #include "BaseOperate.h"
 #include "Dept.h"
@@ -28,6 +29,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using ExcelExport::Cell;
@@ -99,6 +101,10 @@ bool makeTarget(const QString &dir, const QString &kind, QString *target)
         *target = QDir(dir).filePath(QStringLiteral("gone/old.xlsx"));
         return true;
     }
+    if (kind == QLatin1String("toolong")) { // 260 bytes, past the 255 a file name may have
+        *target = QDir(dir).filePath(QString(85, QChar(0x957F)) + QStringLiteral(".xlsx"));
+        return true;
+    }
     if (!writeFile(*target, OldBytes))
         return false;
     return kind != QLatin1String("readonly")
@@ -110,7 +116,29 @@ bool oldKept(const QString &target, const QString &kind)
 {
     if (kind == QLatin1String("folder"))
         return content(target + QStringLiteral("/inside")) == OldBytes;
-    return kind == QLatin1String("missing") || content(target) == OldBytes;
+    return kind == QLatin1String("missing") || kind == QLatin1String("toolong") || content(target) == OldBytes;
+}
+
+// Sets the process's umask for as long as it lives.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask)
+        : m_before(::umask(mask))
+    {
+    }
+    ~Umask() { ::umask(m_before); }
+    Umask(const Umask &) = delete;
+    Umask &operator=(const Umask &) = delete;
+
+private:
+    mode_t m_before;
+};
+
+// The overwrite question about a file.
+QString overwriteQuestion(const QString &file)
+{
+    return QStringLiteral("文件已存在,请确认是否覆盖\r") + QDir::toNativeSeparators(file);
 }
 
 QAbstractItemView *viewOf(QWidget *w)
@@ -322,8 +350,9 @@ private slots:
         QTest::newRow("target is a folder") << "folder" << "是一个文件夹";
         QTest::newRow("folder missing") << "missing" << "不存在";
         QTest::newRow("too many rows") << "rows" << "行数超过工作表的上限";
+        QTest::newRow("name too long") << "toolong" << "文件名过长";
         if (::geteuid() != 0) // root writes anywhere
-            QTest::newRow("folder not writable") << "locked" << "";
+            QTest::newRow("folder not writable") << "locked" << "没有权限";
     }
     void writerFailures()
     {
@@ -348,12 +377,74 @@ private slots:
         QVERIFY(oldKept(target, kind));
     }
 
+    // A new workbook is made as the user's umask says; a replaced one keeps the old file's mode.
+    void fileMode_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("oldMode"); // 0: no old file
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 077") << 077 << 0 << 0600;
+        QTest::newRow("umask 022") << 022 << 0 << 0644;
+        QTest::newRow("umask 027") << 027 << 0 << 0640;
+        QTest::newRow("replaced file keeps its mode") << 022 << 0660 << 0660;
+    }
+    void fileMode()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, oldMode);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("mode.xlsx"));
+        if (oldMode) {
+            QVERIFY(writeFile(path, OldBytes));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(oldMode)), 0);
+        }
+        ExcelExport::Sheet sheet;
+        sheet.Columns = {{QStringLiteral("A"), QString(), 0}};
+        QString error;
+        {
+            const Umask masked{mode_t(mask)};
+            error = ExcelExport::Write(path, sheet);
+        }
+        QCOMPARE(error, QString());
+        struct stat st{};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+    }
+
+    // The file written for the name chosen in the save dialog.
+    void workbookPath_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("dots in the name") << "/a/b/v1.2" << "/a/b/v1.2.xlsx";
+        QTest::newRow("Chinese after a number with a point") << "/a/b/3.5月销售" << "/a/b/3.5月销售.xlsx";
+        QTest::newRow("no extension") << "/a/b/物品信息20240305" << "/a/b/物品信息20240305.xlsx";
+        QTest::newRow("dot in a folder, none in the name") << "/a/b.c/x" << "/a/b.c/x.xlsx";
+        QTest::newRow("workbook extension") << "/a/x.y.xlsx" << "/a/x.y.xlsx";
+        QTest::newRow("upper-case workbook extension") << "/a/销售.XLSX" << "/a/销售.XLSX";
+        QTest::newRow("mixed-case workbook extension") << "/a/v1.2.Xlsx" << "/a/v1.2.Xlsx";
+        QTest::newRow("old workbook extension") << "/a/b/物品信息20240305.XLS" << "/a/b/物品信息20240305.xlsx";
+        QTest::newRow("old workbook extension after dots") << "/a/v1.2.xls" << "/a/v1.2.xlsx";
+        QTest::newRow("other extension") << "/a/data.csv" << "/a/data.csv.xlsx";
+        QTest::newRow("extension-like end") << "/a/report.xlsx2" << "/a/report.xlsx2.xlsx";
+        QTest::newRow("hidden name") << "/a/.hidden" << "/a/.hidden.xlsx";
+        QTest::newRow("trailing dot") << "/a/v1." << "/a/v1.xlsx";
+        QTest::newRow("trailing dots after dots") << "/a/v1.2.." << "/a/v1.2.xlsx";
+        QTest::newRow("trailing dot after the extension") << "/a/x.xlsx." << "/a/x.xlsx";
+        QTest::newRow("relative path") << "Export/v1.2" << "Export/v1.2.xlsx";
+        QTest::newRow("name alone") << "3.5月销售" << "3.5月销售.xlsx";
+        QTest::newRow("spaces around") << "  /a/v1.2 " << "/a/v1.2.xlsx";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("a folder") << "/a/b/" << "";
+        QTest::newRow("dots only") << "/a/.." << "";
+    }
     void workbookPath()
     {
-        QCOMPARE(ExcelExport::WorkbookPath(QStringLiteral("/a/b/物品信息20240305.XLS")), QStringLiteral("/a/b/物品信息20240305.xlsx"));
-        QCOMPARE(ExcelExport::WorkbookPath(QStringLiteral("/a/b.c/x")), QStringLiteral("/a/b.c/x.xlsx"));
-        QCOMPARE(ExcelExport::WorkbookPath(QStringLiteral("/a/x.y.xlsx")), QStringLiteral("/a/x.y.xlsx"));
-        QCOMPARE(ExcelExport::WorkbookPath(QStringLiteral("/a/.hidden")), QStringLiteral("/a/.hidden.xlsx"));
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QCOMPARE(ExcelExport::WorkbookPath(chosen), written);
     }
 
     // ---- the command in each kind of window --------------------------------------------------
@@ -569,60 +660,108 @@ private slots:
         QCOMPARE(QFile::exists(target), messages == QStringList{QStringLiteral("导出完成!")});
     }
 
-    // An existing file: the flat lists and the queries ask first, the tree lists replace it.
+    // The name typed is the file written, with ".xlsx" added; a file that the name's dots would once
+    // have cut it to stays as it was.
+    void chosenName_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        for (const char *host : {"employees", "departments", "bills"}) {
+            const QByteArray h(host);
+            QTest::newRow(h + ", dots in the name") << host << "v1.2" << "v1.2.xlsx";
+            QTest::newRow(h + ", Chinese after a number with a point") << host << "3.5月销售" << "3.5月销售.xlsx";
+            QTest::newRow(h + ", upper-case extension") << host << "销售.XLSX" << "销售.XLSX";
+        }
+    }
+    void chosenName()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        std::unique_ptr<QWidget> w = openHost(host);
+        QTemporaryDir dir;
+        for (const char *old : {"v1.xlsx", "3.xlsx", "销售.xlsx"})
+            QVERIFY(writeFile(dir.filePath(QString::fromUtf8(old)), OldBytes));
+        TestPrompter rec;
+        rec.files = {dir.filePath(typed)};
+        w->findChild<QAction *>(QStringLiteral("btn_Export"))->trigger();
+        QCOMPARE(rec.texts, QStringList{QStringLiteral("导出完成!")});
+        QStringList expected{QStringLiteral("v1.xlsx"), QStringLiteral("3.xlsx"), QStringLiteral("销售.xlsx"), written};
+        expected.sort();
+        QCOMPARE(entries(dir.path()), expected);
+        for (const char *old : {"v1.xlsx", "3.xlsx", "销售.xlsx"})
+            QCOMPARE(content(dir.filePath(QString::fromUtf8(old))), OldBytes);
+        QVERIFY(readBack(dir.filePath(written), 1, 1).error.isEmpty());
+    }
+
+    // An existing file: every list asks first, naming the file that would be replaced.
     void overwrite_data()
     {
         QTest::addColumn<QString>("host");
-        QTest::addColumn<QList<bool>>("answers");
-        QTest::addColumn<QStringList>("messages");
-        QTest::addColumn<bool>("replaced");
-        const QString ask = QStringLiteral("文件已存在,请确认是否覆盖");
-        const QString done = QStringLiteral("导出完成!");
-        QTest::newRow("flat list, no") << "employees" << QList<bool>{false} << QStringList{ask} << false;
-        QTest::newRow("flat list, yes") << "employees" << QList<bool>{true} << QStringList{ask, done} << true;
-        QTest::newRow("line query, no") << "lines" << QList<bool>{false} << QStringList{ask} << false;
-        QTest::newRow("bill query, yes") << "bills" << QList<bool>{true} << QStringList{ask, done} << true;
-        QTest::newRow("tree list, no question") << "departments" << QList<bool>{false} << QStringList{done} << true;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("yes");
+        for (const char *host : {"employees", "departments", "lines", "bills"}) {
+            const QByteArray h(host);
+            // Chosen as ".xls": the question is about the file that is written.
+            QTest::newRow(h + ", no") << host << "exists.xls" << "exists.xlsx" << false;
+            QTest::newRow(h + ", yes") << host << "exists.xls" << "exists.xlsx" << true;
+            QTest::newRow(h + ", dots in the name, no") << host << "v1.2" << "v1.2.xlsx" << false;
+            QTest::newRow(h + ", dots in the name, yes") << host << "v1.2" << "v1.2.xlsx" << true;
+        }
     }
     void overwrite()
     {
         QFETCH(QString, host);
-        QFETCH(QList<bool>, answers);
-        QFETCH(QStringList, messages);
-        QFETCH(bool, replaced);
+        QFETCH(QString, typed);
+        QFETCH(QString, file);
+        QFETCH(bool, yes);
         std::unique_ptr<QWidget> w = openHost(host);
-        const QString target = tmp.filePath(QStringLiteral("exists.xlsx"));
-        const QByteArray old("the old workbook");
-        QVERIFY(writeFile(target, old));
+        QTemporaryDir dir;
+        const QString target = dir.filePath(file);
+        QVERIFY(writeFile(target, OldBytes));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("v1.xlsx")), OldBytes));
+        const QStringList before = entries(dir.path());
         TestPrompter rec;
-        rec.answers = answers;
-        // Chosen as ".xls": the question is about the file that is written.
-        rec.files = {tmp.filePath(QStringLiteral("exists.xls"))};
+        rec.answers = {yes};
+        rec.files = {dir.filePath(typed)};
         w->findChild<QAction *>(QStringLiteral("btn_Export"))->trigger();
+        QStringList messages{overwriteQuestion(target)};
+        if (yes)
+            messages << QStringLiteral("导出完成!");
         QCOMPARE(rec.texts, messages);
-        if (messages.contains(QStringLiteral("文件已存在,请确认是否覆盖")))
-            QCOMPARE(rec.captions.first(), QStringLiteral("确认"));
-        QCOMPARE(content(target) != old, replaced);
-        if (replaced)
+        QCOMPARE(rec.captions.first(), QStringLiteral("确认"));
+        QCOMPARE(content(target) != OldBytes, yes);
+        if (yes)
             QVERIFY(readBack(target, 1, 1).error.isEmpty());
-        QVERIFY(!QFile::exists(tmp.filePath(QStringLiteral("exists.xls"))));
+        QCOMPARE(entries(dir.path()), before);
+        QCOMPARE(content(dir.filePath(QStringLiteral("v1.xlsx"))), OldBytes);
     }
 
-    // A target that cannot be written: "导出失败!" with the reason; the old file stays as it was.
+    // A target that cannot be written: "导出失败!" with the reason, before any overwrite question;
+    // the old file stays as it was.
     void failingTarget_data()
     {
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("typedWithExtension"); // else the name typed lacks ".xlsx"
         QTest::addColumn<QString>("reason");
-        QTest::newRow("flat list, read-only file") << "products" << "readonly" << "是只读的";
-        QTest::newRow("tree list, read-only file") << "departments" << "readonly" << "是只读的";
-        QTest::newRow("tree list, a folder of that name") << "departments" << "folder" << "是一个文件夹";
-        QTest::newRow("line query, folder gone") << "lines" << "missing" << "不存在";
+        QTest::newRow("flat list, read-only file") << "products" << "readonly" << true << "是只读的";
+        QTest::newRow("tree list, read-only file") << "departments" << "readonly" << true << "是只读的";
+        QTest::newRow("tree list, a folder of that name") << "departments" << "folder" << true << "是一个文件夹";
+        QTest::newRow("flat list, a folder of the name with its extension") << "employees" << "folder" << false << "是一个文件夹";
+        QTest::newRow("tree list, a folder of the name with its extension") << "departments" << "folder" << false << "是一个文件夹";
+        QTest::newRow("bill query, a folder of the name with its extension") << "bills" << "folder" << false << "是一个文件夹";
+        QTest::newRow("line query, folder gone") << "lines" << "missing" << true << "不存在";
+        QTest::newRow("flat list, name too long") << "employees" << "toolong" << false << "文件名过长";
+        QTest::newRow("tree list, name too long") << "departments" << "toolong" << false << "文件名过长";
     }
     void failingTarget()
     {
         QFETCH(QString, host);
         QFETCH(QString, kind);
+        QFETCH(bool, typedWithExtension);
         QFETCH(QString, reason);
         std::unique_ptr<QWidget> w = openHost(host);
         QTemporaryDir dir;
@@ -630,9 +769,9 @@ private slots:
         QVERIFY(makeTarget(dir.path(), kind, &target));
         const QStringList before = entries(dir.path());
         TestPrompter rec;
-        rec.files = {target};
+        rec.files = {typedWithExtension ? target : target.chopped(5)};
         w->findChild<QAction *>(QStringLiteral("btn_Export"))->trigger();
-        QVERIFY(!rec.texts.isEmpty());
+        QCOMPARE(rec.texts.size(), 1); // no question about a file that cannot be written
         const QString last = rec.last();
         QVERIFY2(last.startsWith(QStringLiteral("导出失败!\r")) && last.contains(reason), qPrintable(last));
         QCOMPARE(rec.captions.last(), QStringLiteral("提示"));
