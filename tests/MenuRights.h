@@ -1,4 +1,5 @@
 #pragma once
+#include <QtTest>
 // The commands of the main window's menu as the firm gates them, written down here on their own so
 // that the tests check the program's command table against them instead of against itself.
 
@@ -38,3 +39,11 @@ inline const MenuRight MenuRights[] = {
     {"act_Help", "帮助...", "", Opens::Nothing},
     {"act_About", "关于...", "", Opens::Modal},
 };
+
+// One row a menu command, named by its caption: the column "entry" indexes MenuRights.
+inline void addMenuRightRows()
+{
+    QTest::addColumn<int>("entry");
+    for (int i = 0; i < int(std::size(MenuRights)); ++i)
+        QTest::newRow(MenuRights[i].caption) << i;
+}

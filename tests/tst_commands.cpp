@@ -82,9 +82,7 @@ void tst_commands::everyCommandIsComplete()
 
 void tst_commands::windowsWorkUnderTheCommandsRight_data()
 {
-    QTest::addColumn<int>("entry"); // into MenuRights
-    for (int i = 0; i < int(std::size(MenuRights)); ++i)
-        QTest::newRow(MenuRights[i].caption) << i;
+    addMenuRightRows();
 }
 
 void tst_commands::windowsWorkUnderTheCommandsRight()

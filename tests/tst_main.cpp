@@ -249,9 +249,7 @@ void tst_main::gatedHandlersCheckRights()
 
 void tst_main::commandRights_data()
 {
-    QTest::addColumn<int>("entry"); // into MenuRights
-    for (int i = 0; i < int(std::size(MenuRights)); ++i)
-        QTest::newRow(MenuRights[i].caption) << i;
+    addMenuRightRows();
 }
 
 void tst_main::commandRights()
