@@ -84,6 +84,15 @@ struct Pick
     std::function<int(TBaseListCore *list)> drive; // the operator's keys and clicks, in place of choose
 };
 
+// The codes a list window holds, in record order.
+QStringList listedCodes(const TBaseListCore *list)
+{
+    QStringList out;
+    for (int r = 0; r < list->listCount(); ++r)
+        out << list->listResult().text(r, QStringLiteral("code"));
+    return out;
+}
+
 // The grid of a flat list (gd_List) or the tree of a tree list (gd_list).
 QAbstractItemView *listView(QWidget *list)
 {
@@ -199,9 +208,7 @@ private slots:
                 pick.categoryEnabled = dict->cmb_Type->isEnabled();
                 pick.category = dict->cmb_Type->currentText();
             }
-            pick.listed.clear();
-            for (int r = 0; r < list->listCount(); ++r)
-                pick.listed << list->listResult().text(r, QStringLiteral("code"));
+            pick.listed = listedCodes(list);
             if (pick.drive) {
                 const int result = pick.drive(list);
                 if (list->isVisible())
@@ -478,17 +485,18 @@ private slots:
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("filter");
-        QTest::addColumn<QString>("classTable"); // the tree beside the grid; "" for none
         QTest::addColumn<QString>("way");
         QTest::addColumn<QString>("target");     // code of the row to go to
         const struct
         {
-            const char *form, *filter, *classTable, *classTree, *prefix;
-        } kinds[] = {{"fm_Employee", "", "tDepartment", "trv_Dept", "E"},
-                     {"fm_Units", "", "tUnitClass", "trv_Class", "D"},
-                     {"fm_Product", "", "tProductClass", "trv_Class", "P"},
-                     {"fm_Dictionary", "22", "", "", "B"},
-                     {"fm_Dept", "", "", "", ""}};
+            const char *form, *filter;
+            bool classTree; // a class tree beside the grid
+            const char *prefix;
+        } kinds[] = {{"fm_Employee", "", true, "E"},
+                     {"fm_Units", "", true, "D"},
+                     {"fm_Product", "", true, "P"},
+                     {"fm_Dictionary", "22", false, "B"},
+                     {"fm_Dept", "", false, ""}};
         // keys: Down to the row; click: a click on it; class: a click on class 001 in the tree first.
         // manage: the same list opened without a pick mode, where Enter only moves the focus on.
         const char *ways[] = {"keys, Enter", "keys, 选择", "click, Enter", "click, 选择", "double click",
@@ -498,19 +506,18 @@ private slots:
             for (const char *way : ways) {
                 // Only the class trees reach the tree beside a grid; a tree list moves no focus on Enter.
                 const bool besideTree = QByteArray(way).startsWith("class") || QByteArray(way).startsWith("manage");
-                if (besideTree && !*k.classTable)
+                if (besideTree && !k.classTree)
                     continue;
                 // In the class 001 the third record is the second row; without a class it is the third.
                 const QString target = *k.prefix ? QLatin1String(k.prefix) + QStringLiteral("03") : QStringLiteral("002");
                 QTest::addRow("%s, %s", k.form, way) << QString::fromLatin1(k.form) << QString::fromLatin1(k.filter)
-                                                     << QString::fromLatin1(k.classTable) << QString::fromUtf8(way) << target;
+                                                     << QString::fromUtf8(way) << target;
             }
     }
     void pickHighlighted()
     {
         QFETCH(QString, form);
         QFETCH(QString, filter);
-        QFETCH(QString, classTable);
         QFETCH(QString, way);
         QFETCH(QString, target);
         seedPickRows();
@@ -540,8 +547,7 @@ private slots:
                     // Enter on the class tree moves on; it picks nothing and keeps the class chosen.
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                     openAfterTreeEnter = list->isVisible();
-                    for (int r = 0; r < list->listCount(); ++r)
-                        listedAfterTreeEnter << list->listResult().text(r, QStringLiteral("code"));
+                    listedAfterTreeEnter = listedCodes(list);
                     if (!openAfterTreeEnter)
                         return list->result();
                 }
@@ -567,11 +573,9 @@ private slots:
                 return -1;
             }
             if (manage) {
-                for (int r = 0; r < list->listCount(); ++r)
-                    listedBeforeEnter << list->listResult().text(r, QStringLiteral("code"));
+                listedBeforeEnter = listedCodes(list);
                 QTest::keyClick(view, Qt::Key_Return);
-                for (int r = 0; r < list->listCount(); ++r)
-                    listedAfterEnter << list->listResult().text(r, QStringLiteral("code"));
+                listedAfterEnter = listedCodes(list);
                 rowKept = onRowOf(view, cell);
                 focusMoved = QApplication::focusWidget() != view;
                 return -1;
