@@ -373,13 +373,15 @@ void TBaseListCore::act_RefreshExecute()
     LoadList();
 }
 
+bool TBaseListCore::canSelect() const
+{
+    return (SelectMode == 1 || SelectMode == 2) && listOpen() && listCount() > 0;
+}
+
 void TBaseListCore::act_SelectExecute()
 {
-    if (SelectMode != 1 && SelectMode != 2)
-        return;
-    if (!listOpen() || listCount() == 0)
-        return;
-    accept();
+    if (canSelect())
+        accept();
 }
 
 void TBaseListCore::act_ExitExecute()

@@ -67,6 +67,8 @@ public:
     // Pick mode: prepares the window as a modal picker and shows it without waiting; the
     // reference boxes run it through the prompter, and a chosen row ends it with OK.
     void OpenPicker();
+    // The select command would close the window with a pick: a pick mode and rows to pick from.
+    bool canSelect() const;
 
     // The search box and the switch, for the window's own filter.
     int searchItem() const;

@@ -112,10 +112,13 @@ void Tfm_BaseSingle::saveWindowState()
 
 bool Tfm_BaseSingle::FormKeyDown(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && QApplication::focusWidget() == gd_List) {
-        const bool used = TBaseListCore::FormKeyDown(event);
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && QApplication::focusWidget() == gd_List
+        && canSelect()) {
+        // A picker takes the highlighted row before any focus move: moving on into the class tree
+        // beside the grid could reload the list under the highlight. The picker closes, so there is
+        // nothing left to move the focus in.
         act_SelectExecute();
-        return used;
+        return true;
     }
     return TBaseListCore::FormKeyDown(event);
 }

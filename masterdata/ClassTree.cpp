@@ -80,9 +80,15 @@ TClassTree::TClassTree(QWidget *list, QVBoxLayout *listLayout, QWidget *grid, co
     splitter->setObjectName(QStringLiteral("Splitter1"));
     listLayout->addWidget(m_body, 1);
 
+    // Only a change of the class counts. The view makes its first node (the root, standing for no
+    // class, like no node at all) current when the focus first enters it, say by Enter in the grid;
+    // that must not reload the list under the highlighted row.
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        if (m_attached)
-            emit chosenChanged();
+        const int now = chosen();
+        if (!m_attached || now == m_chosen)
+            return;
+        m_chosen = now;
+        emit chosenChanged();
     });
     connect(tree, &QTreeView::expanded, this, &TClassTree::nodeImageChanged);
     connect(tree, &QTreeView::collapsed, this, &TClassTree::nodeImageChanged);
@@ -135,6 +141,7 @@ void TClassTree::prepareShow()
     if (tree->model()->rowCount() > 0)
         tree->expand(tree->model()->index(0, 0));
     tree->selectionModel()->clear();
+    m_chosen = -1;
     m_attached = true;
     const bool hasClasses = model->recordCount() > 0;
     panel->setVisible(hasClasses);

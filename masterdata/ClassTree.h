@@ -37,7 +37,7 @@ public:
     // Reads the classes; on failure shows the read failure with the database's text.
     bool open(const QString &sql);
     // Before the list's first load: root open, nothing chosen, the panel hidden when there is no
-    // class at all. Changes of the chosen node are reported from here on.
+    // class at all. Changes of the chosen class are reported from here on (the root counts as none).
     void prepareShow();
 
     int chosen() const;                   // record of the chosen class; -1 for none or the root
@@ -64,4 +64,5 @@ public slots:
 private:
     QSplitter *m_body;
     bool m_attached = false;
+    int m_chosen = -1; // the class last reported
 };

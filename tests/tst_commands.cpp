@@ -11,6 +11,7 @@
 #include "Global.h"
 #include "LSGLEdit.h"
 #include "MasterDataWindows.h"
+#include "MenuRights.h"
 #include "Rights.h"
 #include "WindowRegistry.h"
 
@@ -75,24 +76,28 @@ void tst_commands::everyCommandIsComplete()
             QVERIFY2(catalogue.contains(c.right), what + " has no right in the catalogue");
     }
     QVERIFY(!Commands::find(QStringLiteral("act_Nothing")));
+    QCOMPARE(Commands::all().size(), qsizetype(std::size(MenuRights))); // no command beyond the menu's
     QCOMPARE(Commands::menus(), (QStringList{"【开单管理】", "【基础设置】", "【系统管理】", "【系统帮助】"}));
 }
 
 void tst_commands::windowsWorkUnderTheCommandsRight_data()
 {
-    QTest::addColumn<QString>("action");
-    for (const Command &c : Commands::all())
-        if (!c.form.isEmpty() && !c.right.isEmpty())
-            QTest::newRow(qPrintable(c.action)) << c.action;
+    addMenuRightRows();
 }
 
 void tst_commands::windowsWorkUnderTheCommandsRight()
 {
-    // The right that opens a window is the one its own commands build on: a list's module code, or
-    // the bill window's code with the add operation.
-    QFETCH(QString, action);
-    const Command *c = Commands::find(action);
+    // Every menu command carries the firm's right for it (none for the free ones), and the right
+    // that opens a window is the one its own commands build on: a list's module code, or the bill
+    // window's code with the add operation.
+    QFETCH(int, entry);
+    const MenuRight &m = MenuRights[entry];
+    const Command *c = Commands::find(QLatin1String(m.action));
     QVERIFY(c);
+    QCOMPARE(c->caption, QString::fromUtf8(m.caption));
+    QCOMPARE(c->right, QLatin1String(m.right));
+    if (c->form.isEmpty() || c->right.isEmpty())
+        return;
     std::unique_ptr<QWidget> w(WindowRegistry::create(c->form));
     QVERIFY(w);
     QString code;

@@ -8,6 +8,7 @@
 #include "BaseForm.h"
 #include "Global.h"
 #include "Main.h"
+#include "MenuRights.h"
 #include "Navigate.h"
 #include "WindowRegistry.h"
 
@@ -54,6 +55,8 @@ private slots:
     void rightsGating_data();
     void rightsGating();
     void gatedHandlersCheckRights();
+    void commandRights_data();
+    void commandRights();
     void childWindows();
     void closingADialogReturnsToItsList();
     void billWindowsArePlacedInside();
@@ -67,11 +70,23 @@ private slots:
 
 private:
     void grant(const QString &user, const QStringList &codes);
+    void runMenuEntry(const MenuRight &entry, bool held);
     std::unique_ptr<TestDb> db;
     std::unique_ptr<TestPrompter> msgs;
 };
 
 namespace {
+// The entry of the main window's menus that shows caption.
+QAction *menuEntry(const Tfm_Main &w, const QString &caption)
+{
+    for (QAction *top : w.menuBar()->actions())
+        if (QMenu *m = top->menu())
+            for (QAction *a : m->actions())
+                if (a->text() == caption)
+                    return a;
+    return nullptr;
+}
+
 int modalOpened = 0;
 // A modal dialog stand-in that records it was opened and closes itself as soon as it runs.
 QWidget *selfClosingDialog(QWidget *parent)
@@ -93,8 +108,10 @@ void tst_main::initTestCase()
         w->setObjectName(QStringLiteral("fm_LSGLEdit"));
         return w;
     });
-    for (const char *list : {"fm_Dept", "fm_Dictionary", "fm_Product", "fm_Units", "fm_Employee", "fm_User", "fm_LSDJCX",
-                             "fm_LSMXCX"})
+    WindowRegistry::add(QStringLiteral("fm_Company"), selfClosingDialog);
+    WindowRegistry::add(QStringLiteral("fm_About"), selfClosingDialog);
+    for (const char *list : {"fm_Dept", "fm_Dictionary", "fm_ProductClass", "fm_Product", "fm_UnitClass", "fm_Units",
+                             "fm_Employee", "fm_User", "fm_LSDJCX", "fm_LSMXCX"})
         WindowRegistry::add(QLatin1String(list), [](QWidget *p) { return new FakeList(p); });
 }
 
@@ -203,8 +220,11 @@ void tst_main::rightsGating()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(msgs->texts.isEmpty());
-    for (const auto &g : Tfm_Main::GatedActions())
-        QVERIFY2(w.findChild<QAction *>(g.first)->isEnabled() == enabled.contains(g.first), qPrintable(g.first));
+    for (const MenuRight &m : MenuRights) {
+        QAction *a = menuEntry(w, QString::fromUtf8(m.caption));
+        QVERIFY2(a && a->objectName() == QLatin1String(m.action), m.caption);
+        QVERIFY2(a->isEnabled() == (!*m.right || enabled.contains(a->objectName())), m.caption);
+    }
     for (const char *free : {"act_Company", "act_ChangePWD", "act_SysSet", "act_About", "act_Help", "act_CurWindow",
                              "act_CloseAll", "act_MinimizeAll", "act_ShowMain", "act_Exit"})
         QVERIFY2(w.findChild<QAction *>(QLatin1String(free))->isEnabled(), free);
@@ -224,6 +244,60 @@ void tst_main::gatedHandlersCheckRights()
     w.runCommand(QStringLiteral("act_Dept"));
     QCOMPARE(msgs->last(), NoRightText);
     QCOMPARE(w.mdiArea->subWindowList().size(), before);
+    msgs->answers = {true};
+}
+
+void tst_main::commandRights_data()
+{
+    addMenuRightRows();
+}
+
+void tst_main::commandRights()
+{
+    // A gated command is refused to a user who holds every other right of the menu and all the
+    // command's own operations, and opens for a user who holds its right alone; the others open
+    // for a user without any right.
+    QFETCH(int, entry);
+    const MenuRight &m = MenuRights[entry];
+    const QString right = QString::fromLatin1(m.right);
+    if (!right.isEmpty()) {
+        QStringList others;
+        for (const MenuRight &o : MenuRights)
+            if (*o.right && right != QLatin1String(o.right))
+                others << QLatin1String(o.right);
+        for (int op = 1; op <= 9; ++op)
+            others << right + QStringLiteral("0") + QString::number(op);
+        QVERIFY(TestDb::grantOnly(others));
+        runMenuEntry(m, false);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(TestDb::grantOnly(right.isEmpty() ? QStringList() : QStringList{right}));
+    runMenuEntry(m, true);
+}
+
+void tst_main::runMenuEntry(const MenuRight &entry, bool held)
+{
+    Tfm_Main w; // the rights are read when the main window shows
+    w.resize(1000, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QAction *a = menuEntry(w, QString::fromUtf8(entry.caption));
+    QVERIFY(a);
+    QCOMPARE(a->objectName(), QLatin1String(entry.action));
+    QCOMPARE(a->isEnabled(), held);
+    msgs->clear();
+    msgs->fileChoices.clear();
+    modalOpened = 0;
+    const int windows = w.mdiArea->subWindowList().size();
+    if (held)
+        a->trigger();
+    else
+        w.runCommand(a->objectName()); // the navigation window's way in, past the menu
+    QCOMPARE(msgs->texts, held ? QStringList() : QStringList{NoRightText});
+    QCOMPARE(w.mdiArea->subWindowList().size() - windows, held && entry.opens == Opens::Window ? 1 : 0);
+    QCOMPARE(modalOpened, held && entry.opens == Opens::Modal ? 1 : 0);
+    QCOMPARE(msgs->fileChoices.size(), held && entry.opens == Opens::File ? 1 : 0);
     msgs->answers = {true};
 }
 

@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -78,7 +81,53 @@ struct Pick
     QString category;
     QStringList listed; // codes, in record order
     QString choose;     // code of the row to confirm; empty cancels
+    std::function<int(TBaseListCore *list)> drive; // the operator's keys and clicks, in place of choose
 };
+
+// The codes a list window holds, in record order.
+QStringList listedCodes(const TBaseListCore *list)
+{
+    QStringList out;
+    for (int r = 0; r < list->listCount(); ++r)
+        out << list->listResult().text(r, QStringLiteral("code"));
+    return out;
+}
+
+// The grid of a flat list (gd_List) or the tree of a tree list (gd_list).
+QAbstractItemView *listView(QWidget *list)
+{
+    auto *view = list->findChild<QAbstractItemView *>(QStringLiteral("gd_List"));
+    return view ? view : list->findChild<QAbstractItemView *>(QStringLiteral("gd_list"));
+}
+
+// The cell of a view that shows text (a code or a name), at any depth; invalid when none does.
+QModelIndex cellShowing(QAbstractItemView *view, const QString &text)
+{
+    const QAbstractItemModel *m = view->model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QModelIndexList found =
+            m->match(m->index(0, c), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        if (!found.isEmpty())
+            return found.first();
+    }
+    return {};
+}
+
+bool onRowOf(QAbstractItemView *view, const QModelIndex &cell)
+{
+    const QModelIndex at = view->currentIndex();
+    return at.isValid() && at.row() == cell.row() && at.parent() == cell.parent();
+}
+
+void clickCell(QAbstractItemView *view, const QModelIndex &cell, bool twice = false)
+{
+    view->scrollTo(cell);
+    const QPoint at = view->visualRect(cell).center();
+    if (twice)
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    else
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+}
 }
 
 class tst_refer : public QObject
@@ -159,9 +208,13 @@ private slots:
                 pick.categoryEnabled = dict->cmb_Type->isEnabled();
                 pick.category = dict->cmb_Type->currentText();
             }
-            pick.listed.clear();
-            for (int r = 0; r < list->listCount(); ++r)
-                pick.listed << list->listResult().text(r, QStringLiteral("code"));
+            pick.listed = listedCodes(list);
+            if (pick.drive) {
+                const int result = pick.drive(list);
+                if (list->isVisible())
+                    list->reject();
+                return result < 0 ? int(QDialog::Rejected) : list->result();
+            }
             return TestPrompter::chooseRecord(w, QStringLiteral("code"), pick.choose);
         };
     }
@@ -392,6 +445,168 @@ private slots:
         QPointer<QWidget> list = refer.ListForm;
         refer.FreeListForm();
         QVERIFY(!list);
+    }
+
+    // ---- the operator's own pick: keys and clicks -------------------------------------------------
+
+    // Two classes (001, 002) of each tree, and per kind four records alternating between them.
+    void seedPickRows()
+    {
+        for (const char *t : {"tDepartment", "tProductClass", "tUnitClass", "tEmployee", "tProduct", "tUnit", "tBase"})
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
+        ids.clear();
+        const struct
+        {
+            const char *classTable, *table, *prefix, *classColumn;
+        } kinds[] = {{"tDepartment", "tEmployee", "E", "deptid"},
+                     {"tUnitClass", "tUnit", "D", "typeid"},
+                     {"tProductClass", "tProduct", "P", "typeid"}};
+        for (const auto &k : kinds) {
+            const qint64 first = addNode(QLatin1String(k.classTable), QStringLiteral("001"), QStringLiteral("一类"), {}, 0);
+            const qint64 second = addNode(QLatin1String(k.classTable), QStringLiteral("002"), QStringLiteral("二类"), {}, 0);
+            ids[QLatin1String(k.classTable) + QStringLiteral("001")] = first;
+            ids[QLatin1String(k.classTable) + QStringLiteral("002")] = second;
+            for (int i = 1; i <= 4; ++i) {
+                const QString code = QLatin1String(k.prefix) + QStringLiteral("0%1").arg(i);
+                ids[code] = insert(QStringLiteral("INSERT INTO %1 (code,name,py,stop,%2) VALUES (?,?,?,0,?)")
+                                       .arg(QLatin1String(k.table), QLatin1String(k.classColumn)),
+                                   {code, QStringLiteral("名") + code, code, i % 2 ? first : second});
+            }
+        }
+        for (int i = 1; i <= 4; ++i) {
+            const QString code = QStringLiteral("B0%1").arg(i);
+            ids[code] = addBase(code, QStringLiteral("名") + code, code, 0, 22);
+        }
+    }
+
+    // Whatever way the operator reaches a row (arrow keys or a click, in the grid alone or after
+    // choosing a class in the tree beside it), Enter, a double click and 选择 take that row.
+    void pickHighlighted_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("target");     // code of the row to go to
+        const struct
+        {
+            const char *form, *filter;
+            bool classTree; // a class tree beside the grid
+            const char *prefix;
+        } kinds[] = {{"fm_Employee", "", true, "E"},
+                     {"fm_Units", "", true, "D"},
+                     {"fm_Product", "", true, "P"},
+                     {"fm_Dictionary", "22", false, "B"},
+                     {"fm_Dept", "", false, ""}};
+        // keys: Down to the row; click: a click on it; class: a click on class 001 in the tree first.
+        // manage: the same list opened without a pick mode, where Enter only moves the focus on.
+        const char *ways[] = {"keys, Enter", "keys, 选择", "click, Enter", "click, 选择", "double click",
+                              "class, click, Enter", "class, double click", "class, Enter in the tree",
+                              "manage, keys, Enter"};
+        for (const auto &k : kinds)
+            for (const char *way : ways) {
+                // Only the class trees reach the tree beside a grid; a tree list moves no focus on Enter.
+                const bool besideTree = QByteArray(way).startsWith("class") || QByteArray(way).startsWith("manage");
+                if (besideTree && !k.classTree)
+                    continue;
+                // In the class 001 the third record is the second row; without a class it is the third.
+                const QString target = *k.prefix ? QLatin1String(k.prefix) + QStringLiteral("03") : QStringLiteral("002");
+                QTest::addRow("%s, %s", k.form, way) << QString::fromLatin1(k.form) << QString::fromLatin1(k.filter)
+                                                     << QString::fromUtf8(way) << target;
+            }
+    }
+    void pickHighlighted()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, filter);
+        QFETCH(QString, way);
+        QFETCH(QString, target);
+        seedPickRows();
+        QString failure; // the drive cannot fail the test itself: it runs inside the picker call
+        QStringList listedAfterTreeEnter;
+        bool openAfterTreeEnter = false;
+        const bool manage = way.startsWith(QLatin1String("manage"));
+        QStringList listedBeforeEnter, listedAfterEnter;
+        bool rowKept = false, focusMoved = false;
+        pick.drive = [&](TBaseListCore *list) -> int {
+            list->activateWindow();
+            if (!QTest::qWaitForWindowActive(list)) {
+                failure = QStringLiteral("the picker never became active");
+                return -1;
+            }
+            QAbstractItemView *view = listView(list);
+            if (way.startsWith(QLatin1String("class"))) {
+                const QList<QTreeView *> trees = list->findChildren<QTreeView *>(QRegularExpression(QStringLiteral("^trv_")));
+                QTreeView *tree = trees.size() == 1 ? trees.first() : nullptr;
+                const QModelIndex node = tree ? cellShowing(tree, QStringLiteral("一类")) : QModelIndex();
+                if (!node.isValid()) {
+                    failure = QStringLiteral("no class node 一类");
+                    return -1;
+                }
+                clickCell(tree, node);
+                if (way.endsWith(QLatin1String("Enter in the tree"))) {
+                    // Enter on the class tree moves on; it picks nothing and keeps the class chosen.
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                    openAfterTreeEnter = list->isVisible();
+                    listedAfterTreeEnter = listedCodes(list);
+                    if (!openAfterTreeEnter)
+                        return list->result();
+                }
+            }
+            const QModelIndex cell = cellShowing(view, target);
+            if (!cell.isValid()) {
+                failure = QStringLiteral("row %1 is not listed").arg(target);
+                return -1;
+            }
+            if (way.contains(QLatin1String("keys"))) {
+                view->setFocus(Qt::TabFocusReason); // where a picker puts it; a managed list needs a Tab
+                for (int i = 0; i < 10 && !onRowOf(view, cell); ++i)
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            } else if (way.endsWith(QLatin1String("double click"))) {
+                clickCell(view, cell);
+                clickCell(view, cell, true);
+                return list->result();
+            } else {
+                clickCell(view, cell);
+            }
+            if (!onRowOf(view, cell)) {
+                failure = QStringLiteral("the highlight is not on %1").arg(target);
+                return -1;
+            }
+            if (manage) {
+                listedBeforeEnter = listedCodes(list);
+                QTest::keyClick(view, Qt::Key_Return);
+                listedAfterEnter = listedCodes(list);
+                rowKept = onRowOf(view, cell);
+                focusMoved = QApplication::focusWidget() != view;
+                return -1;
+            }
+            if (way.endsWith(QStringLiteral("选择")))
+                list->btn_Select->click();
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            return list->result();
+        };
+        TestPrompter rec;
+        TRefer refer;
+        const int result = refer.SelectFromList(form, filter, QString(), manage ? QString() : QStringLiteral("1"), QString());
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(rec.texts.isEmpty());
+        if (manage) {
+            // Enter moves the focus on and leaves the list and its highlighted row as they were.
+            QCOMPARE(result, 2);
+            QVERIFY(focusMoved);
+            QVERIFY(rowKept);
+            QCOMPARE(listedAfterEnter, listedBeforeEnter);
+            return;
+        }
+        if (way.endsWith(QLatin1String("Enter in the tree"))) {
+            QVERIFY(openAfterTreeEnter);
+            QCOMPARE(listedAfterTreeEnter.size(), 2); // the class's records only
+        }
+        QCOMPARE(result, 1);
+        QCOMPARE(refer.ID, QString::number(ids.value(form == QLatin1String("fm_Dept") ? QStringLiteral("tDepartment") + target : target)));
+        QCOMPARE(refer.Name, form == QLatin1String("fm_Dept") ? QStringLiteral("二类") : QStringLiteral("名") + target);
+        refer.FreeListForm();
     }
 
     void unknownKinds_data()
