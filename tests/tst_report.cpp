@@ -1051,6 +1051,8 @@ private slots:
         QVERIFY(warning->isVisible());
         QCOMPARE(warning->text(), QStringLiteral("列宽合计 240.0 mm,超出纸张可打印宽度 180.0 mm,表格将超出纸张"));
         QVERIFY(fit->isVisible());
+        if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP"))
+            d.grab().save(qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/designer-too-wide.png"));
         QTest::mouseClick(fit, Qt::LeftButton);
         const Template &fitted = d.currentTemplate();
         QCOMPARE(fitted.spanWidth(0, fitted.columns.size()), fitted.printableWidth());
