@@ -1,4 +1,6 @@
 #include "ReportDesigner.h"
+#include "ReportEngine.h"
+#include "ReportLayout.h"
 #include "ReportPreview.h"
 
 #include <QCheckBox>
@@ -19,6 +21,7 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 using namespace ReportModel;
 
@@ -49,6 +52,19 @@ QCheckBox *check(const char *name, const QString &text, QWidget *parent)
 }
 
 const char *const Specials[][2] = {{"PAGE", "页码"}, {"PAGES", "总页数"}, {"DATE", "打印日期"}};
+
+// The format box takes no number format with more decimals than a number prints.
+class FormatValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return ReportLayout::formatAccepted(input) ? Acceptable : Invalid;
+    }
+};
+
+const QString DiscardQuestion = QStringLiteral("报表设计尚未保存,请确认是否放弃修改");
 } // namespace
 
 ReportDesigner::ReportDesigner(const Template &t, const ReportData &d, const QString &path, const QString &folder,
@@ -69,6 +85,8 @@ ReportDesigner::ReportDesigner(const Template &t, const ReportData &d, const QSt
     if (!tmpl.bands.isEmpty() && !tmpl.band(first))
         first = tmpl.bands.first().type;
     selectBand(first);
+    updateWidthWarning();
+    savedXml = toXml(tmpl);
 }
 
 Template ReportDesigner::emptyTemplate()
@@ -142,6 +160,14 @@ void ReportDesigner::buildUi()
     colButtons->addWidget(addCol);
     colButtons->addWidget(delCol);
     colsLayout->addLayout(colButtons);
+    // Shown while the columns are wider than the paper's printable width.
+    lbl_WidthWarning = new QLabel(cols);
+    lbl_WidthWarning->setObjectName(QStringLiteral("lbl_WidthWarning"));
+    lbl_WidthWarning->setWordWrap(true);
+    lbl_WidthWarning->setStyleSheet(QStringLiteral("color: #c00000;"));
+    btn_FitColumns = button("btn_FitColumns", QStringLiteral("按纸宽调整列宽"), cols);
+    colsLayout->addWidget(lbl_WidthWarning);
+    colsLayout->addWidget(btn_FitColumns);
     leftLayout->addWidget(cols, 1);
 
     auto *bands = new QGroupBox(QStringLiteral("栏(勾选则打印)"), left);
@@ -206,7 +232,7 @@ void ReportDesigner::buildUi()
     spn_FontSize->setDecimals(1);
     spn_FontSize->setSpecialValueText(QStringLiteral("(报表字号)"));
     chk_Bold = check("chk_Bold", QStringLiteral("粗体(&B)"), cellBox);
-    chk_Wrap = check("chk_Wrap", QStringLiteral("自动换行(不勾选则截断)"), cellBox);
+    chk_Wrap = check("chk_Wrap", QStringLiteral("自动换行(不勾选则缩小字号)"), cellBox);
     auto *borders = new QWidget(cellBox);
     auto *bordersLayout = new QHBoxLayout(borders);
     bordersLayout->setContentsMargins(0, 0, 0, 0);
@@ -221,6 +247,7 @@ void ReportDesigner::buildUi()
     cmb_Format->setEditable(true);
     cmb_Format->addItems({QString(), QStringLiteral("0"), QStringLiteral("0.00"), QStringLiteral("0.000"),
                           QStringLiteral("#,##0.00"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-dd hh:mm")});
+    cmb_Format->setValidator(new FormatValidator(cmb_Format));
     cellForm->addRow(QStringLiteral("内容(&T)"), edt_Text);
     cellForm->addRow(QStringLiteral("水平"), cmb_Align);
     cellForm->addRow(QStringLiteral("垂直"), cmb_VAlign);
@@ -323,9 +350,11 @@ void ReportDesigner::buildUi()
             tmpl.columns[item->row()] = w;
         loadColumns();
         loadBand();
+        updateWidthWarning();
     });
     connect(addCol, &QPushButton::clicked, this, [this] { addColumn(); });
     connect(delCol, &QPushButton::clicked, this, [this] { deleteColumn(); });
+    connect(btn_FitColumns, &QPushButton::clicked, this, [this] { fitColumns(); });
 
     // Bands
     connect(lst_Bands, &QListWidget::currentRowChanged, this, [this](int r) {
@@ -455,6 +484,31 @@ void ReportDesigner::storePage()
     lbl_Status->setText(QStringLiteral("可打印宽度 %1 mm,列宽合计 %2 mm")
                             .arg(tmpl.printableWidth(), 0, 'f', 1)
                             .arg(tmpl.spanWidth(0, tmpl.columns.size()), 0, 'f', 1));
+    updateWidthWarning();
+}
+
+void ReportDesigner::updateWidthWarning()
+{
+    const double total = tmpl.spanWidth(0, tmpl.columns.size()), printable = tmpl.printableWidth();
+    const bool tooWide = total > printable + 0.05;
+    lbl_WidthWarning->setText(tooWide ? QStringLiteral("列宽合计 %1 mm,超出纸张可打印宽度 %2 mm,表格将超出纸张")
+                                            .arg(total, 0, 'f', 1)
+                                            .arg(printable, 0, 'f', 1)
+                                      : QString());
+    lbl_WidthWarning->setVisible(tooWide);
+    btn_FitColumns->setVisible(tooWide);
+}
+
+void ReportDesigner::fitColumns()
+{
+    const double total = tmpl.spanWidth(0, tmpl.columns.size()), printable = tmpl.printableWidth();
+    if (total <= 0 || printable <= 0)
+        return;
+    for (double &w : tmpl.columns)
+        w = qMax(0.5, w * printable / total);
+    loadColumns();
+    loadBand();
+    updateWidthWarning();
 }
 
 void ReportDesigner::loadColumns()
@@ -600,7 +654,11 @@ void ReportDesigner::storeCell()
     c.wrap = chk_Wrap->isChecked();
     c.borders = (chk_Left->isChecked() ? BorderLeft : 0) | (chk_Top->isChecked() ? BorderTop : 0)
                 | (chk_Right->isChecked() ? BorderRight : 0) | (chk_BottomBorder->isChecked() ? BorderBottom : 0);
-    c.format = cmb_Format->currentText().trimmed();
+    const QString format = cmb_Format->currentText().trimmed();
+    if (ReportLayout::formatAccepted(format))
+        c.format = format;
+    else
+        lbl_Status->setText(QStringLiteral("格式的小数位数最多 %1 位").arg(ReportLayout::MaxDecimals));
     QTableWidgetItem *item = tbl_Band->item(cellRow, cellColumn);
     if (!item) {
         item = new QTableWidgetItem;
@@ -772,5 +830,18 @@ bool ReportDesigner::save()
     }
     edt_File->setText(path);
     lbl_Status->setText(QStringLiteral("报表已保存到 %1").arg(QDir::toNativeSeparators(path)));
+    savedXml = toXml(tmpl);
     return true;
+}
+
+bool ReportDesigner::isModified() const
+{
+    return toXml(tmpl) != savedXml;
+}
+
+void ReportDesigner::done(int result)
+{
+    if (isModified() && !ReportEngine::ask(this, DiscardQuestion))
+        return;
+    QDialog::done(result);
 }

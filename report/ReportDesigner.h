@@ -1,7 +1,8 @@
 #pragma once
 // The modal designer: page, columns, bands and cells of a template; variables and band fields are
 // picked from lists by caption; the preview runs over the window's live data; the design is saved
-// to a .rmf file (in the save folder unless the operator chooses another place).
+// to a .rmf file (in the save folder unless the operator chooses another place). 关闭 and Esc ask
+// before unsaved changes are thrown away; columns wider than the paper are shown and can be fitted.
 #include "ReportData.h"
 #include "ReportTemplate.h"
 
@@ -13,6 +14,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QTableWidget;
 
 class ReportDesigner : public QDialog
@@ -28,6 +30,13 @@ public:
     const ReportModel::Template &currentTemplate() const { return tmpl; }
     // Writes the design to the file named in the file box; false with the reason shown.
     bool save();
+    // Whether the design differs from what was opened or last saved.
+    bool isModified() const;
+    // Scales the column widths so that together they are the page's printable width.
+    void fitColumns();
+
+    // Closing (关闭, Esc, the window's close box) asks first when changes are not saved.
+    void done(int result) override;
 
     // The band shown in the grid, and the cell being edited (grid row and column).
     void selectBand(ReportModel::BandType type);
@@ -50,6 +59,7 @@ private:
     void splitCell();
     void preview();
     void browse();
+    void updateWidthWarning();
 
     ReportModel::Band &band();
     ReportModel::Cell *cellAt(int row, int column);
@@ -58,6 +68,7 @@ private:
     ReportModel::Template tmpl;
     ReportData data;
     QString saveFolder;
+    QByteArray savedXml; // the design as opened or last saved
     ReportModel::BandType current = ReportModel::BandType::MasterData;
     int cellRow = -1, cellColumn = -1;
     bool loading = false;
@@ -77,4 +88,6 @@ private:
     QListWidget *lst_Variables = nullptr, *lst_Fields = nullptr;
     QLineEdit *edt_File = nullptr;
     QLabel *lbl_Status = nullptr;
+    QLabel *lbl_WidthWarning = nullptr;
+    QPushButton *btn_FitColumns = nullptr;
 };

@@ -14,6 +14,8 @@ namespace {
 PreviewHook previewHook;
 PreviewHook designHook;
 MessageHook messageHook;
+QuestionHook questionHook;
+} // namespace
 
 void tell(QWidget *parent, const QString &text)
 {
@@ -22,7 +24,13 @@ void tell(QWidget *parent, const QString &text)
     else
         QMessageBox::information(parent, QStringLiteral("提示"), text);
 }
-} // namespace
+
+bool ask(QWidget *parent, const QString &text)
+{
+    if (questionHook)
+        return questionHook(parent, text);
+    return QMessageBox::question(parent, QStringLiteral("确认"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
 
 void setPreviewHook(PreviewHook hook)
 {
@@ -37,6 +45,11 @@ void setDesignHook(PreviewHook hook)
 void setMessageHook(MessageHook hook)
 {
     messageHook = std::move(hook);
+}
+
+void setQuestionHook(QuestionHook hook)
+{
+    questionHook = std::move(hook);
 }
 
 QString unreadableMessage(const QString &templatePath, const QString &reason)
@@ -93,6 +106,11 @@ bool renderPdf(const QString &templatePath, const ReportData &data, const QStrin
         return false;
     }
     const ReportLayout::Document doc = ReportLayout::layout(t, data);
+    if (!doc.failure.isEmpty()) {
+        if (error)
+            *error = doc.failure;
+        return false;
+    }
     return ReportPainter::writePdf(doc, pdfPath, error);
 }
 

@@ -39,6 +39,13 @@ void setDesignHook(PreviewHook hook);
 // with the caption "提示"; the program routes it through its message helper (and so do its tests).
 using MessageHook = std::function<void(QWidget *parent, const QString &text)>;
 void setMessageHook(MessageHook hook);
+// How the engine asks the operator a question (true for Yes). By default a box with the caption
+// "确认" and Yes and No; the program routes it through its message helper.
+using QuestionHook = std::function<bool(QWidget *parent, const QString &text)>;
+void setQuestionHook(QuestionHook hook);
+// Tell and ask through the hooks (the preview and the designer use these).
+void tell(QWidget *parent, const QString &text);
+bool ask(QWidget *parent, const QString &text);
 
 // The message for a template file that cannot be read: "对不起,报表文件〔name〕无法读取:" + reason.
 QString unreadableMessage(const QString &templatePath, const QString &reason);

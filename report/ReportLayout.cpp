@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QTextLayout>
 #include <cmath>
 
 using namespace ReportModel;
@@ -16,12 +17,125 @@ constexpr double PtPerMm = 72.0 / 25.4;
 const QString MasterAlias = QStringLiteral("报表字段");
 const QString DetailAlias = QStringLiteral("明细字段");
 
-qint64 pow10(int n)
+// Texts are fitted into a little less than their room: a printer or a screen may draw them a
+// little wider than the layouter measures.
+constexpr double Slack = 0.98;
+constexpr int ScaleSteps = 8; // FontScaleStep steps from the full size down to MinFontScale
+// What a page number is measured as while the page count is not known.
+const QString PageNumberStandIn = QStringLiteral("8888");
+const QChar Ellipsis(0x2026);
+
+// 10^n for 0 <= n <= 19.
+quint64 pow10u(int n)
 {
-    qint64 p = 1;
+    quint64 p = 1;
     while (n-- > 0)
         p *= 10;
     return p;
+}
+
+double scaleOf(int step)
+{
+    return step >= ScaleSteps ? MinFontScale : 1.0 - step * FontScaleStep;
+}
+
+int stepOf(double scale)
+{
+    return qBound(0, int(std::lround((1.0 - scale) / FontScaleStep)), ScaleSteps);
+}
+
+QFont scaledFont(const QFont &font, int step)
+{
+    if (step == 0)
+        return font;
+    QFont f(font);
+    f.setPointSizeF(font.pointSizeF() * scaleOf(step));
+    return f;
+}
+
+// The device texts are measured on: 72 dots per inch, so that its pixels are points.
+QPaintDevice *measureDevice()
+{
+    static QImage device = [] {
+        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        const int dpm = qRound(72 / 0.0254);
+        image.setDotsPerMeterX(dpm);
+        image.setDotsPerMeterY(dpm);
+        return image;
+    }();
+    return &device;
+}
+
+// The width a text may take in a cell `cellWidth` points wide.
+double roomIn(double cellWidth)
+{
+    return qMax(0.0, cellWidth - 2 * CellPadX) * Slack;
+}
+
+// The largest size (the fewest steps down) at which `text` fits on one line in `room`; -1 when
+// it does not even at MinFontScale.
+int shrinkStep(const QString &text, const QFont &font, double room)
+{
+    const double width = QFontMetricsF(font, measureDevice()).horizontalAdvance(text);
+    if (width <= room)
+        return 0;
+    // Sizes shrink about in proportion to their widths: start a step above the estimate.
+    int step = qMax(1, int(std::ceil((1.0 - room / width) / FontScaleStep)) - 1);
+    for (; step <= ScaleSteps; ++step)
+        if (QFontMetricsF(scaledFont(font, step), measureDevice()).horizontalAdvance(text) <= room)
+            return step;
+    return -1;
+}
+
+double lineHeight(const QFont &font)
+{
+    return QFontMetricsF(font, measureDevice()).height() + 2 * CellPadY;
+}
+
+struct Lines
+{
+    QVector<int> breaks;
+    int shown = -1;
+    double height = 0;
+};
+
+// Breaks a text into lines `room` wide: at word boundaries where it can, inside a word that is
+// wider than a line. Lines past `maxHeight` are left out.
+Lines breakLines(const QString &text, const QFont &font, double room, double maxHeight)
+{
+    Lines out;
+    QString s = text;
+    s.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(s, font, measureDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const double leading = QFontMetricsF(font, measureDevice()).leading();
+    layout.beginLayout();
+    int lines = 0, lastStart = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(qMax(1.0, room));
+        const double height = out.height + (lines > 0 ? leading : 0) + line.height();
+        if (lines > 0 && height > maxHeight) {
+            // One character less on the last line leaves room for the "…" that says so.
+            int shown = qMax(lastStart, line.textStart() - 1);
+            while (shown > lastStart && s[shown - 1].isSpace())
+                --shown;
+            out.shown = shown;
+            break;
+        }
+        if (lines > 0)
+            out.breaks.append(line.textStart());
+        lastStart = line.textStart();
+        out.height = height;
+        ++lines;
+    }
+    layout.endLayout();
+    out.height += 2 * CellPadY;
+    return out;
 }
 
 bool isDateFormat(const QString &f)
@@ -43,10 +157,16 @@ bool isNumberFormat(const QString &f)
     return true;
 }
 
-int formatDecimals(const QString &f)
+// Digits after the point a number format asks for (more than MaxDecimals for a refused one).
+int askedDecimals(const QString &f)
 {
     const int dot = f.indexOf(QLatin1Char('.'));
     return dot < 0 ? 0 : f.size() - dot - 1;
+}
+
+int formatDecimals(const QString &f)
+{
+    return qMin(MaxDecimals, askedDecimals(f));
 }
 
 QString group(const QString &digits)
@@ -84,23 +204,49 @@ ValueKind kindOf(const QVariant &v)
     }
 }
 
-// Units of 1/10^scale of a value; false for a value that is no number.
-bool toUnits(const QVariant &v, int scale, qint64 *units)
+// A value as a whole number of 1/10^scale units: no number, a number, or one too large for them.
+enum class Units { None, Ok, TooLarge };
+
+Units unitsOf(double d, int scale, qint64 *units)
+{
+    if (!std::isfinite(d))
+        return Units::None;
+    const double x = d * double(pow10u(scale));
+    if (!(std::fabs(x) < 9.2e18))
+        return Units::TooLarge;
+    *units = std::llround(x);
+    return Units::Ok;
+}
+
+Units toUnits(const QVariant &v, int scale, qint64 *units)
 {
     switch (kindOf(v)) {
     case ValueKind::Whole:
-        *units = v.toLongLong() * pow10(scale);
-        return true;
+        return __builtin_mul_overflow(v.toLongLong(), qint64(pow10u(scale)), units) ? Units::TooLarge : Units::Ok;
     case ValueKind::Real:
-        *units = std::llround(v.toDouble() * double(pow10(scale)));
-        return std::isfinite(v.toDouble());
+        return unitsOf(v.toDouble(), scale, units);
     case ValueKind::Text: {
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(d))
-            return false;
-        *units = std::llround(d * double(pow10(scale)));
+        return ok ? unitsOf(d, scale, units) : Units::None;
+    }
+    case ValueKind::Other:
+        break;
+    }
+    return Units::None;
+}
+
+// Whether a value prints as a number (one that never wraps: smaller, then OverflowMark).
+bool printsAsNumber(const QVariant &v, const QString &format)
+{
+    switch (kindOf(v)) {
+    case ValueKind::Whole:
         return true;
+    case ValueKind::Real:
+        return std::isfinite(v.toDouble());
+    case ValueKind::Text: {
+        qint64 u = 0;
+        return isNumberFormat(format) && toUnits(v, formatDecimals(format), &u) == Units::Ok;
     }
     case ValueKind::Other:
         break;
@@ -112,11 +258,21 @@ bool toUnits(const QVariant &v, int scale, qint64 *units)
 struct Part
 {
     enum Kind { Literal, Field, Sum, Count, Page, Pages } kind = Literal;
-    QString text;      // Literal
-    int band = 0;      // 0 master, 1 detail
-    int column = -1;   // Field, Sum; -1 with Count: the rows
-    qint64 total = 0;  // Sum (units of 1/10^scale), Count
+    QString text;          // Literal
+    int band = 0;          // 0 master, 1 detail
+    int column = -1;       // Field, Sum; -1 with Count: the rows
+    qint64 total = 0;      // Sum (units of 1/10^scale), Count
     int scale = 0;
+    bool overflow = false; // Sum: beyond what the units hold
+};
+
+// A text as its cell shows it: the style (a smaller one for a shrunk text), the lines, the height.
+struct Shown
+{
+    QString text;
+    int style = 0;
+    QVector<int> breaks;
+    double height = 0;
 };
 
 struct CCell
@@ -129,14 +285,13 @@ struct CCell
     bool pageRefs = false;
     int decimals = -1;
     QString format;
-    QString text;          // fixed text
+    Shown shown;           // fixed text, fitted once; with pageRefs the style the numbers fit in
     QVector<Part> parts;
 };
 
 struct CRow
 {
     double height = 0;
-    bool anyWrap = false;
     QVector<CCell> cells;
 };
 
@@ -145,6 +300,32 @@ struct CBand
     bool present = false;
     QVector<CRow> rows;
     double height = 0; // without growth of wrapped cells
+};
+
+// What a style measures, kept so that the common short text is measured without shaping it.
+struct Measure
+{
+    QFontMetricsF metrics;
+    double line = 0;                    // one line's height with the cell's padding
+    mutable QHash<char16_t, double> advances;
+
+    explicit Measure(const QFont &font) : metrics(font, measureDevice()), line(lineHeight(font)) {}
+
+    // The sum of the characters' advances (a line break, or characters outside the basic plane,
+    // count as too wide: they are measured as a whole).
+    double quickWidth(const QString &text) const
+    {
+        double w = 0;
+        for (const QChar ch : text) {
+            if (ch == QLatin1Char('\n') || ch.isSurrogate())
+                return 1e9;
+            auto it = advances.constFind(ch.unicode());
+            if (it == advances.constEnd())
+                it = advances.insert(ch.unicode(), metrics.horizontalAdvance(ch));
+            w += *it;
+        }
+        return w;
+    }
 };
 
 enum Phase { Begin, MasterRow, DetailStart, DetailRow, DetailEnd, NextMaster, SummaryPhase, Done };
@@ -158,16 +339,24 @@ struct Layouter::Impl
     Document doc;
     CBand bands[BandTypeCount];
     QHash<QString, int> styleIndex;
-    QVector<QFontMetricsF> metrics;
-    QImage measureDevice;
+    QHash<int, int> scaledIndex; // style * (ScaleSteps + 1) + step: the style at that smaller size
+    QVector<Measure> measures;   // of each style
 
     Phase phase = Begin;
     int masterRow = 0, detailRow = 0, masterLoops = 0;
     bool hasDetail = false, inDetail = false, pageOpen = false;
     double y = 0, freshY = 0, limit = 0;
     double left = 0;
+    double maxTextHeight = 1e9; // a cell's lines never run past a page
 
     const ReportBand &source(int band) const { return band == 0 ? data.master : data.detail; }
+
+    int addStyle(const Style &s)
+    {
+        doc.styles.append(s);
+        measures.append(Measure(s.font));
+        return doc.styles.size() - 1;
+    }
 
     int styleFor(const Cell &c)
     {
@@ -187,10 +376,26 @@ struct Layouter::Impl
         s.font.setPointSizeF(size);
         s.font.setBold(c.bold);
         s.flags = flags;
-        doc.styles.append(s);
-        metrics.append(QFontMetricsF(s.font, &measureDevice));
-        styleIndex.insert(key, doc.styles.size() - 1);
-        return doc.styles.size() - 1;
+        const int index = addStyle(s);
+        styleIndex.insert(key, index);
+        return index;
+    }
+
+    // The style at `scale` of a style's size.
+    int scaledStyle(int style, double scale)
+    {
+        const int step = stepOf(scale);
+        if (step == 0)
+            return style;
+        const int key = style * (ScaleSteps + 1) + step;
+        auto it = scaledIndex.constFind(key);
+        if (it != scaledIndex.constEnd())
+            return *it;
+        Style s = doc.styles[style];
+        s.font = scaledFont(s.font, step);
+        const int index = addStyle(s);
+        scaledIndex.insert(key, index);
+        return index;
     }
 
     int findColumn(const ReportBand &b, const QString &caption) const
@@ -242,10 +447,11 @@ struct Layouter::Impl
         if (sum) {
             p->kind = Part::Sum;
             p->scale = sumScale(p->band, p->column);
-            for (int r = 0; r < b.rowCount; ++r) {
+            for (int r = 0; r < b.rowCount && !p->overflow; ++r) {
                 qint64 u = 0;
-                if (toUnits(b.value(r, p->column), p->scale, &u))
-                    p->total += u;
+                const Units k = toUnits(b.value(r, p->column), p->scale, &u);
+                if (k == Units::TooLarge || (k == Units::Ok && __builtin_add_overflow(p->total, u, &p->total)))
+                    p->overflow = true;
             }
         } else {
             p->kind = Part::Count;
@@ -317,13 +523,22 @@ struct Layouter::Impl
             c->parts.append(p);
         }
         flush();
-        if (c->fixed && !c->pageRefs) {
-            c->text = resolve(*c, 0, 0);
+        if (c->pageRefs) {
+            // The numbers are known only when painted: the style is chosen for numbers of four digits.
+            QString standIn;
+            for (const Part &p : std::as_const(c->parts))
+                standIn += p.kind == Part::Page || p.kind == Part::Pages ? PageNumberStandIn : partText(*c, p);
+            const Fit f = fitText(standIn, doc.styles[c->style].font, c->w, Flow::Number);
+            c->shown.style = scaledStyle(c->style, f.overflow ? MinFontScale : f.scale);
+            c->shown.height = measures[c->shown.style].line;
+        } else if (c->fixed) {
+            bool numeric = false;
+            c->shown = fitted(*c, resolve(*c, &numeric), numeric);
             c->parts.clear();
         }
     }
 
-    QString partText(const CCell &c, const Part &p) const
+    QString partText(const CCell &c, const Part &p, bool *numeric = nullptr) const
     {
         switch (p.kind) {
         case Part::Literal:
@@ -333,11 +548,20 @@ struct Layouter::Impl
             const int row = p.band == 0 ? masterRow : detailRow;
             if (row < 0 || row >= b.rowCount || !b.value)
                 return QString();
-            return formatValue(b.value(row, p.column), c.format, b.columns[p.column].decimals);
+            const QVariant v = b.value(row, p.column);
+            if (numeric)
+                *numeric = printsAsNumber(v, c.format);
+            return formatValue(v, c.format, b.columns[p.column].decimals);
         }
         case Part::Sum:
+            if (numeric)
+                *numeric = true;
+            if (p.overflow)
+                return OverflowMark;
             return formatScaled(p.total, p.scale, c.format, source(p.band).columns[p.column].decimals);
         case Part::Count:
+            if (numeric)
+                *numeric = true;
             return QString::number(p.total);
         case Part::Page:
         case Part::Pages:
@@ -346,13 +570,39 @@ struct Layouter::Impl
         return QString();
     }
 
-    QString resolve(const CCell &c, int, int) const
+    // The cell's text for the current rows; *numeric tells whether it is a number alone.
+    QString resolve(const CCell &c, bool *numeric) const
     {
+        *numeric = false;
         if (c.parts.size() == 1)
-            return partText(c, c.parts[0]);
+            return partText(c, c.parts[0], numeric);
         QString s;
         for (const Part &p : c.parts)
             s += partText(c, p);
+        return s;
+    }
+
+    // How a text shows in its cell: as it is when it fits (measured cheaply first), else as the
+    // fitting rules decide.
+    Shown fitted(const CCell &c, const QString &text, bool numeric)
+    {
+        Shown s;
+        s.style = c.style;
+        if (text.isEmpty())
+            return s;
+        const Measure &m = measures[c.style];
+        const double room = roomIn(c.w);
+        if (m.quickWidth(text) <= room || (!text.contains(QLatin1Char('\n')) && m.metrics.horizontalAdvance(text) <= room)) {
+            s.text = text;
+            s.height = m.line;
+            return s;
+        }
+        const Flow flow = numeric ? Flow::Number : c.wrap ? Flow::Wrap : Flow::Line;
+        const Fit f = fitText(text, doc.styles[c.style].font, c.w, flow, maxTextHeight);
+        s.style = scaledStyle(c.style, f.scale);
+        s.text = f.overflow ? OverflowMark : f.shown >= 0 ? text.left(f.shown) + Ellipsis : text;
+        s.breaks = f.breaks;
+        s.height = f.height;
         return s;
     }
 
@@ -373,7 +623,6 @@ struct Layouter::Impl
                     cc.wrap = c.wrap;
                     cc.format = c.format;
                     compileText(c.text, &cc);
-                    cr.anyWrap = cr.anyWrap || cc.wrap;
                     cr.cells.append(cc);
                 }
                 cb.height += cr.height;
@@ -382,29 +631,48 @@ struct Layouter::Impl
         }
     }
 
-    double wrappedHeight(const CCell &c, const QString &text) const
+    void fail(BandType type)
     {
-        const QRectF r = metrics[c.style].boundingRect(QRectF(0, 0, qMax(1.0, c.w - 2 * CellPadX), 1e6),
-                                                       doc.styles[c.style].flags, text);
-        return r.height() + 2 * CellPadY;
+        const bool detail = type == BandType::DetailHeader || type == BandType::DetailData || type == BandType::DetailFooter;
+        doc.failure = QStringLiteral("报表排版已停止:%1第 %2 行数据的文字超过 %3 字")
+                          .arg(bandTypeCaption(type))
+                          .arg((detail ? detailRow : masterRow) + 1)
+                          .arg(MaxRowText);
+        phase = Done;
     }
 
     // Lays out one instance of a band at y (opening a new page first when it does not fit).
     void place(BandType type, bool isData)
     {
         const CBand &b = bands[int(type)];
-        if (!b.present)
+        if (!b.present || phase == Done)
             return;
-        // Texts first: wrapped cells decide the heights of their rows.
+        // Texts first, then their fits: their lines decide the heights of their rows.
         QVector<QString> texts;
+        QVector<char> numeric;
+        int length = 0;
+        for (const CRow &r : b.rows)
+            for (const CCell &c : r.cells) {
+                bool n = false;
+                texts.append(c.fixed || c.pageRefs ? QString() : resolve(c, &n));
+                numeric.append(n);
+                length += texts.last().size();
+            }
+        if (length > MaxRowText) {
+            fail(type);
+            return;
+        }
+        QVector<Shown> shown;
+        shown.reserve(texts.size());
         QVector<double> heights;
         double total = 0;
+        int ti = 0;
         for (const CRow &r : b.rows) {
             double h = r.height;
             for (const CCell &c : r.cells) {
-                texts.append(c.fixed ? c.text : resolve(c, 0, 0));
-                if (c.wrap && !c.pageRefs && !texts.last().isEmpty())
-                    h = qMax(h, wrappedHeight(c, texts.last()));
+                shown.append(c.fixed || c.pageRefs ? c.shown : fitted(c, texts[ti], numeric[ti]));
+                h = qMax(h, shown.last().height);
+                ++ti;
             }
             heights.append(h);
             total += h;
@@ -413,13 +681,13 @@ struct Layouter::Impl
             newPage();
         }
         Page &page = doc.pages.last();
-        int ti = 0;
+        ti = 0;
         for (int ri = 0; ri < b.rows.size(); ++ri) {
             const CRow &r = b.rows[ri];
             for (const CCell &c : r.cells) {
                 Item it;
                 it.rect = QRectF(c.x, y, c.w, heights[ri]);
-                it.style = c.style;
+                it.style = shown[ti].style;
                 it.borders = c.borders;
                 if (c.pageRefs) {
                     QVector<PagePart> parts;
@@ -433,7 +701,8 @@ struct Layouter::Impl
                     doc.pageParts.append(parts);
                     it.pageRefs = doc.pageParts.size() - 1;
                 } else {
-                    it.text = texts[ti];
+                    it.text = shown[ti].text;
+                    it.breaks = shown[ti].breaks;
                 }
                 ++ti;
                 page.items.append(it);
@@ -519,6 +788,10 @@ struct Layouter::Impl
             case Done:
                 break;
             }
+            if (!doc.failure.isEmpty()) {
+                doc.complete = false;
+                phase = Done;
+            }
         }
         return phase == Done;
     }
@@ -533,10 +806,7 @@ Layouter::Layouter(const Template &t, const ReportData &data, const QDate &today
     if (!d->data.detail.value)
         d->data.detail.rowCount = 0;
     d->today = today;
-    d->measureDevice = QImage(8, 8, QImage::Format_ARGB32_Premultiplied);
-    const int dpm = qRound(72 / 0.0254);
-    d->measureDevice.setDotsPerMeterX(dpm);
-    d->measureDevice.setDotsPerMeterY(dpm);
+    d->maxTextHeight = (t.pageHeight() - t.page.top - t.page.bottom) * PtPerMm;
     d->left = t.page.left * PtPerMm;
     d->doc.pageSize = QSizeF(t.pageWidth() * PtPerMm, t.pageHeight() * PtPerMm);
     d->doc.landscape = t.page.landscape;
@@ -594,25 +864,62 @@ QStringList Document::pageTexts(int page) const
     return out;
 }
 
+Fit fitText(const QString &text, const QFont &font, double cellWidth, Flow flow, double maxHeight)
+{
+    Fit f;
+    const double room = roomIn(cellWidth);
+    // A text of several lines (a line break in a value) goes on its lines at its size.
+    const bool lines = flow == Flow::Wrap || (flow == Flow::Line && text.contains(QLatin1Char('\n')));
+    if (!lines) {
+        const int step = shrinkStep(text, font, room);
+        if (step >= 0 || flow == Flow::Number) {
+            f.overflow = step < 0;
+            const int markStep = f.overflow ? shrinkStep(OverflowMark, font, room) : step;
+            const int shown = markStep < 0 ? ScaleSteps : markStep;
+            f.scale = scaleOf(shown);
+            f.height = lineHeight(scaledFont(font, shown));
+            return f;
+        }
+    }
+    // Past the smallest size a line holds, a text goes on more lines at that size.
+    const int step = lines ? 0 : ScaleSteps;
+    const Lines broken = breakLines(text, scaledFont(font, step), room, maxHeight);
+    f.scale = scaleOf(step);
+    f.breaks = broken.breaks;
+    f.shown = broken.shown;
+    f.height = broken.height;
+    return f;
+}
+
 QString formatScaled(qint64 units, int scale, const QString &format, int decimals)
 {
-    const int d = isNumberFormat(format) ? formatDecimals(format) : decimals >= 0 ? decimals : scale;
+    scale = qBound(0, scale, 18);
+    const int d = qMin(MaxDecimals, isNumberFormat(format) ? formatDecimals(format) : decimals >= 0 ? decimals : scale);
     const bool negative = units < 0;
     quint64 u = negative ? quint64(-(units + 1)) + 1 : quint64(units);
+    int held = scale; // decimals u holds; the rest are zeros written out, never multiplied in
     if (d < scale) {
-        const quint64 div = quint64(pow10(scale - d));
-        u = (u + div / 2) / div; // half away from zero
-    } else if (d > scale) {
-        u *= quint64(pow10(d - scale));
+        const quint64 div = pow10u(scale - d);
+        u = u / div + (u % div >= div / 2 ? 1 : 0); // half away from zero
+        held = d;
     }
-    const quint64 p = quint64(pow10(d));
+    const quint64 p = pow10u(held);
     QString whole = QString::number(u / p);
     if (format.contains(QLatin1Char(',')))
         whole = group(whole);
     QString s = (negative && u != 0 ? QStringLiteral("-") : QString()) + whole;
-    if (d > 0)
-        s += QLatin1Char('.') + QString::number(u % p).rightJustified(d, QLatin1Char('0'));
+    if (d > 0) {
+        s += QLatin1Char('.');
+        if (held > 0)
+            s += QString::number(u % p).rightJustified(held, QLatin1Char('0'));
+        s += QString(d - held, QLatin1Char('0'));
+    }
     return s;
+}
+
+bool formatAccepted(const QString &format)
+{
+    return !isNumberFormat(format.trimmed()) || askedDecimals(format.trimmed()) <= MaxDecimals;
 }
 
 QString formatValue(const QVariant &v, const QString &format, int decimals)
@@ -624,7 +931,7 @@ QString formatValue(const QVariant &v, const QString &format, int decimals)
         if (isNumberFormat(format)) {
             qint64 u = 0;
             const int d = formatDecimals(format);
-            if (toUnits(v, d, &u))
+            if (toUnits(v, d, &u) == Units::Ok)
                 return formatScaled(u, d, format, d);
         }
         return v.toString();
@@ -636,7 +943,7 @@ QString formatValue(const QVariant &v, const QString &format, int decimals)
         const double x = v.toDouble();
         if (!std::isfinite(x))
             return QString();
-        const int d = isNumberFormat(format) ? formatDecimals(format) : decimals;
+        const int d = qMin(MaxDecimals, isNumberFormat(format) ? formatDecimals(format) : decimals);
         if (d < 0) {
             QString s = QString::number(x, 'f', 6);
             while (s.endsWith(QLatin1Char('0')))
@@ -645,9 +952,16 @@ QString formatValue(const QVariant &v, const QString &format, int decimals)
                 s.chop(1);
             return s == QLatin1String("-0") ? QStringLiteral("0") : s;
         }
-        if (std::fabs(x) * double(pow10(d)) < 9e15)
-            return formatScaled(std::llround(x * double(pow10(d))), d, format, d);
-        return QString::number(x, 'f', d);
+        if (std::fabs(x) * double(pow10u(d)) < 9e15)
+            return formatScaled(std::llround(x * double(pow10u(d))), d, format, d);
+        // Beyond the units: as the double holds it, grouped when the format asks.
+        QString s = QString::number(x, 'f', d);
+        if (format.contains(QLatin1Char(','))) {
+            const int sign = s.startsWith(QLatin1Char('-')) ? 1 : 0;
+            const int dot = d > 0 ? s.indexOf(QLatin1Char('.')) : s.size();
+            s = s.left(sign) + group(s.mid(sign, dot - sign)) + s.mid(dot);
+        }
+        return s;
     }
     case ValueKind::Other:
         break;

@@ -17,6 +17,38 @@ namespace ReportLayout {
 constexpr double CellPadX = 1.5;
 constexpr double CellPadY = 0.5;
 
+// A text is never cut at its cell's edge. What is too wide is drawn smaller, in steps of
+// FontScaleStep down to MinFontScale of its size; past that a number shows OverflowMark and any
+// other text goes on more lines (the row grows).
+constexpr double MinFontScale = 0.6;
+constexpr double FontScaleStep = 0.05;
+inline const QString OverflowMark = QStringLiteral("###");
+// Characters of text one instance of a band may lay out (its rows with their values): past it the
+// layout stops with a failure rather than keep a workstation busy on one row.
+constexpr int MaxRowText = 20000;
+// Digits after the point that a number prints at most: what a double holds.
+constexpr int MaxDecimals = 10;
+
+enum class Flow {
+    Number, // one line: smaller, then OverflowMark
+    Line,   // a text of a cell that does not wrap: smaller, then more lines at the smallest size
+    Wrap    // a text of a wrapping cell: more lines at its size
+};
+
+// How a text is shown in its cell.
+struct Fit
+{
+    double scale = 1;      // of the font's size
+    QVector<int> breaks;   // where its second and later lines start
+    bool overflow = false; // a number too wide even at MinFontScale: OverflowMark shows instead
+    int shown = -1;        // a text longer than a page holds: its first `shown` characters, then "…"
+    double height = 0;     // of its lines with the cell's padding, points
+};
+
+// Decides how `text` in `font` is shown in a cell `cellWidth` points wide, measured in points
+// (the layouter's own measure); no line grows taller than `maxHeight` points of lines.
+Fit fitText(const QString &text, const QFont &font, double cellWidth, Flow flow, double maxHeight = 1e9);
+
 // How a cell's text is drawn; shared by the many cells that look alike.
 struct Style
 {
@@ -38,6 +70,7 @@ struct Item
     int style = 0;     // into Document::styles
     int borders = 0;   // ReportModel::Border bits
     int pageRefs = -1; // into Document::pageParts when the text holds [PAGE] or [PAGES]
+    QVector<int> breaks; // where the text's second and later lines start, as the layouter broke it
 };
 
 struct Page
@@ -53,6 +86,7 @@ struct Document
     QVector<QVector<PagePart>> pageParts;
     QVector<Page> pages;
     bool complete = false;  // every page laid out (the page count is final)
+    QString failure;        // why the layout stopped before the end (too much work for one row)
 
     // The text of an item as printed on page `page` (0-based); "…" stands for the page count while
     // the document is not complete.
@@ -70,7 +104,7 @@ public:
     Layouter(const Layouter &) = delete;
     Layouter &operator=(const Layouter &) = delete;
 
-    // Lays out about `rows` more data rows; true once the document is complete.
+    // Lays out about `rows` more data rows; true once the document is complete or has failed.
     bool step(int rows = 200);
     void run() { while (!step(1 << 20)) {} }
     const Document &document() const;
@@ -84,8 +118,11 @@ private:
 Document layout(const ReportModel::Template &t, const ReportData &data, const QDate &today = QDate::currentDate());
 
 // Formats a value as a cell prints it: numbers by the cell's format ("0.00", "#,##0.00") or else
-// the column's decimals, dates by a date format or "yyyy-MM-dd", booleans as 是/否.
+// the column's decimals (at most MaxDecimals either way), dates by a date format or "yyyy-MM-dd",
+// booleans as 是/否.
 QString formatValue(const QVariant &v, const QString &format, int decimals);
+// False for a number format with more decimals than MaxDecimals (the designer refuses it).
+bool formatAccepted(const QString &format);
 // A whole number of 1/10^scale units printed with the format's decimals (or `decimals`).
 QString formatScaled(qint64 units, int scale, const QString &format, int decimals);
 

@@ -9,6 +9,27 @@ using namespace ReportLayout;
 
 namespace ReportPainter {
 
+namespace {
+// A text on the lines the layouter broke it into.
+QString onLines(const QString &text, const QVector<int> &breaks)
+{
+    QString out;
+    out.reserve(text.size() + breaks.size());
+    int start = 0;
+    for (int i = 0; i <= breaks.size(); ++i) {
+        const int end = i < breaks.size() ? qBound(start, breaks[i], int(text.size())) : int(text.size());
+        int e = end;
+        while (e > start && text[e - 1].isSpace())
+            --e;
+        if (i > 0)
+            out += QLatin1Char('\n');
+        out += QStringView(text).mid(start, e - start);
+        start = end;
+    }
+    return out;
+}
+} // namespace
+
 PagePainter::PagePainter(const Document &d, QPaintDevice *device) : doc(d)
 {
     scale = device->logicalDpiY() / 72.0;
@@ -53,7 +74,11 @@ void PagePainter::paint(QPainter &p, int page, double zoom) const
             current = it.style;
             p.setFont(fonts[current]);
         }
-        p.drawText(r.adjusted(CellPadX * s, CellPadY * s, -CellPadX * s, -CellPadY * s), doc.styles[current].flags, text);
+        // The layouter chose sizes and lines that fit: nothing is wrapped again, and a device that
+        // draws a glyph a hair wider than measured spills it rather than cut it.
+        const int flags = (doc.styles[current].flags & ~Qt::TextWordWrap) | Qt::TextDontClip;
+        p.drawText(r.adjusted(CellPadX * s, CellPadY * s, -CellPadX * s, -CellPadY * s), flags,
+                   it.breaks.isEmpty() ? text : onLines(text, it.breaks));
     }
     p.restore();
 }

@@ -1,9 +1,11 @@
 #include "ReportPreview.h"
+#include "ReportEngine.h"
 #include "ReportPainter.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace ReportModel;
 
@@ -69,7 +72,11 @@ private:
 using ReportPreviewDetail::PageView;
 
 namespace {
-const int SliceRows = 400; // rows laid out per timer tick: the window stays responsive
+// What one timer tick lays out at most: rows, and milliseconds (checked between small steps), so
+// the window stays responsive however heavy the rows are.
+const int SliceRows = 400;
+const int SliceStep = 20;
+const int SliceMs = 40;
 const double ZoomSteps[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 }
 
@@ -107,10 +114,7 @@ ReportPreview::ReportPreview(const Template &t, const ReportData &d, QWidget *pa
     bar->addWidget(lbl_Pages);
     action("act_Next", QStringLiteral("下一页"), QKeySequence(Qt::Key_PageDown), [this] { showPage(page + 1); });
     action("act_Last", QStringLiteral("末页"), QKeySequence(Qt::CTRL | Qt::Key_End), [this] {
-        if (layouter)
-            layouter->run(); // the last page is known only once every page is laid out
-        updateStatus();
-        showPage(document().pages.size() - 1);
+        whenComplete(Then::ShowLast); // the last page is known only once every page is laid out
     });
     bar->addSeparator();
     action("act_ZoomOut", QStringLiteral("缩小"), QKeySequence::ZoomOut, [this] {
@@ -135,6 +139,7 @@ ReportPreview::ReportPreview(const Template &t, const ReportData &d, QWidget *pa
         setZoom(z);
     });
     bar->addSeparator();
+    act_Stop = action("act_Stop", QStringLiteral("停止"), QKeySequence(), [this] { stopLayout(); });
     action("act_Close", QStringLiteral("退出"), QKeySequence(), [this] { reject(); });
 
     scroll = new QScrollArea(this);
@@ -184,25 +189,96 @@ bool ReportPreview::layoutComplete() const
     return layouter->document().complete;
 }
 
+bool ReportPreview::layoutRunning() const
+{
+    return timer->isActive();
+}
+
 void ReportPreview::restartLayout()
 {
     // Pages are laid out from the timer once the window is open, a slice at a time; the first
     // slice brings the first page.
     layouter = std::make_unique<ReportLayout::Layouter>(tmpl, data);
     page = 0;
+    stopped = false;
+    then = Then::Nothing;
     view->refit();
-    updateStatus();
     timer->start();
+    updateStatus();
 }
 
 void ReportPreview::layoutSlice()
 {
     const bool first = document().pages.isEmpty();
-    if (layouter->step(SliceRows))
+    QElapsedTimer clock;
+    clock.start();
+    bool done = false;
+    for (int rows = 0; !done && rows < SliceRows && clock.elapsed() < SliceMs; rows += SliceStep)
+        done = layouter->step(SliceStep);
+    if (done)
         timer->stop();
     updateStatus();
-    if (first || layoutComplete())
+    if (first || done)
         view->update(); // the first page is there, or the page count is final now
+    if (!done)
+        return;
+    if (!document().failure.isEmpty()) {
+        then = Then::Nothing;
+        ReportEngine::tell(this, document().failure);
+        return;
+    }
+    finish(std::exchange(then, Then::Nothing));
+}
+
+void ReportPreview::finish(Then what)
+{
+    switch (what) {
+    case Then::ShowLast:
+        showPage(document().pages.size() - 1);
+        break;
+    case Then::Print:
+        printNow();
+        break;
+    case Then::Nothing:
+        break;
+    }
+}
+
+// Runs `what` now when every page is laid out, else once they are (a stopped layout goes on).
+void ReportPreview::whenComplete(Then what)
+{
+    if (layoutComplete()) {
+        finish(what);
+        return;
+    }
+    if (!document().failure.isEmpty())
+        return;
+    then = what;
+    stopped = false;
+    timer->start();
+    updateStatus();
+}
+
+void ReportPreview::stopLayout()
+{
+    if (!timer->isActive())
+        return;
+    timer->stop();
+    stopped = true;
+    then = Then::Nothing;
+    updateStatus();
+    view->update();
+}
+
+void ReportPreview::keyPressEvent(QKeyEvent *event)
+{
+    // Esc ends a layout that is running; once it stands, Esc closes the preview.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && layoutRunning()) {
+        stopLayout();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void ReportPreview::updateStatus()
@@ -211,8 +287,11 @@ void ReportPreview::updateStatus()
     const QSignalBlocker block(spn_Page);
     spn_Page->setRange(1, qMax(1, pages));
     spn_Page->setValue(page + 1);
+    const bool ended = stopped || !document().failure.isEmpty();
     lbl_Pages->setText(layoutComplete() ? QStringLiteral(" / 共 %1 页 ").arg(pages)
+                       : ended          ? QStringLiteral(" / 已排 %1 页(已停止) ").arg(pages)
                                         : QStringLiteral(" / 已排 %1 页… ").arg(pages));
+    act_Stop->setEnabled(timer->isActive());
 }
 
 void ReportPreview::showPage(int p)
@@ -267,11 +346,11 @@ void ReportPreview::pageSetup()
 
 void ReportPreview::printDocument()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    layouter->run();
-    QApplication::restoreOverrideCursor();
-    updateStatus();
-    view->update();
+    whenComplete(Then::Print); // every page is printed: the layout goes on to the end first
+}
+
+void ReportPreview::printNow()
+{
     printer.setPageLayout(ReportPainter::pageLayout(document()));
     printer.setFromTo(0, 0);
     QPrintDialog dlg(&printer, this);

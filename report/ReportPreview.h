@@ -1,7 +1,8 @@
 #pragma once
 // The preview: shows the pages while they are laid out (a timer on the GUI thread lays out a slice
-// at a time, so the first page is on screen before the last one exists), with zoom, page
-// navigation, page setup, print and exit.
+// at a time, so the first page is on screen before the last one exists and the window answers
+// meanwhile), with zoom, page navigation, page setup, print and exit. 停止 or Esc ends the layout
+// where it is; the pages laid out stay on screen.
 #include "ReportData.h"
 #include "ReportLayout.h"
 #include "ReportTemplate.h"
@@ -10,6 +11,8 @@
 #include <QPrinter>
 #include <memory>
 
+class QAction;
+class QKeyEvent;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
@@ -27,6 +30,7 @@ public:
 
     const ReportLayout::Document &document() const;
     bool layoutComplete() const;
+    bool layoutRunning() const;
     int currentPage() const { return page; }
     void showPage(int page);
     void setZoom(double zoom); // 1: the paper's size on the screen
@@ -35,11 +39,21 @@ public:
 public slots:
     void pageSetup();
     void printDocument();
+    void stopLayout();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // What waits for every page to be laid out.
+    enum class Then { Nothing, ShowLast, Print };
+
     void restartLayout();
     void layoutSlice();
+    void whenComplete(Then then);
+    void finish(Then then);
     void updateStatus();
+    void printNow();
 
     ReportModel::Template tmpl;
     ReportData data;
@@ -51,6 +65,9 @@ private:
     QSpinBox *spn_Page = nullptr;
     QLabel *lbl_Pages = nullptr;
     QComboBox *cmb_Zoom = nullptr;
+    QAction *act_Stop = nullptr;
     int page = 0;
     double zoomFactor = 1.0;
+    bool stopped = false;
+    Then then = Then::Nothing;
 };

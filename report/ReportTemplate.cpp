@@ -275,13 +275,14 @@ private:
             return fail(QStringLiteral("%1出现了两次").arg(bandTypeCaption(type)));
         Band band;
         band.type = type;
+        int cells = 0, text = 0;
         while (nextChild()) {
             if (x.name() != QLatin1String("row"))
                 return fail(QStringLiteral("第%1行:栏中只能有行").arg(x.lineNumber()));
             if (band.rows.size() >= MaxRows)
                 return fail(QStringLiteral("%1的行超过 %2 行").arg(bandTypeCaption(type)).arg(MaxRows));
             Row row;
-            if (!number("height", 1, 1000, &row.height, true) || !readRow(&row))
+            if (!number("height", 1, 1000, &row.height, true) || !readRow(type, &row, &cells, &text))
                 return false;
             band.rows.append(row);
         }
@@ -291,13 +292,16 @@ private:
         return true;
     }
 
-    bool readRow(Row *row)
+    // Reads a row's cells, counting them and their texts into the band's.
+    bool readRow(BandType type, Row *row, int *bandCells, int *bandText)
     {
         while (nextChild()) {
             if (x.name() != QLatin1String("cell"))
                 return fail(QStringLiteral("第%1行:行中只能有单元格").arg(x.lineNumber()));
             if (row->cells.size() >= MaxCells)
                 return fail(QStringLiteral("一行的单元格超过 %1 个").arg(MaxCells));
+            if (++*bandCells > MaxBandCells)
+                return fail(QStringLiteral("%1的单元格超过 %2 个").arg(bandTypeCaption(type)).arg(MaxBandCells));
             Cell c;
             if (!integer("col", 0, MaxColumns - 1, &c.column) || !integer("span", 1, MaxColumns, &c.span))
                 return false;
@@ -328,6 +332,9 @@ private:
                 return false;
             if (c.text.size() > MaxTextLength)
                 return fail(QStringLiteral("单元格文字超过 %1 字").arg(MaxTextLength));
+            *bandText += c.text.size();
+            if (*bandText > MaxBandText)
+                return fail(QStringLiteral("%1的文字超过 %2 字").arg(bandTypeCaption(type)).arg(MaxBandText));
             row->cells.append(c);
         }
         return failure.isEmpty() && !x.hasError();

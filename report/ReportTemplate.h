@@ -41,7 +41,7 @@ struct Cell
     bool bold = false;
     int borders = 0;      // Border bits
     QString format;       // number format ("0.00", "#,##0.00") or date format ("yyyy-MM-dd")
-    bool wrap = false;    // long text wraps and the row grows; otherwise it is clipped at the edge
+    bool wrap = false;    // long text wraps and the row grows; otherwise it is drawn smaller first
 };
 
 struct Row
@@ -89,6 +89,10 @@ QStringList pageSizeNames();
 
 // Largest template file the reader accepts.
 constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+// What one band may hold (all its rows): every cell is laid out again for each row or page the
+// band prints on, so these bound the work of a print whatever the file holds.
+constexpr int MaxBandCells = 1000;
+constexpr int MaxBandText = 20000; // characters of its cells' texts
 
 QByteArray toXml(const Template &t);
 // Reads a template; false with a Chinese reason for a file that is not a readable template of ours

@@ -5,9 +5,15 @@
 #include "ReportPainter.h"
 #include "ReportPreview.h"
 #include "ReportTemplate.h"
+#include "Msg.h"
+#include "TestPrompt.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -140,6 +146,131 @@ double yOf(const Document &doc, int page, const QString &text)
     return -1;
 }
 
+// The device the layouter measures on: 72 dots per inch, its pixels are points.
+QImage pointDevice()
+{
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    const int dpm = qRound(72 / 0.0254);
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    return image;
+}
+
+// The lines of a laid-out text, as the painter draws them.
+QStringList linesOf(const QString &text, const QVector<int> &breaks)
+{
+    QStringList lines;
+    int start = 0;
+    for (int i = 0; i <= breaks.size(); ++i) {
+        const int end = i < breaks.size() ? breaks[i] : int(text.size());
+        QString line = text.mid(start, end - start);
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        lines << line;
+        start = end;
+    }
+    return lines;
+}
+
+// The first text of a document that leaves its cell, measured with its style's font as the
+// layouter measures: a line wider than the cell within its padding, lines taller than the cell, or
+// a font below the smallest size allowed. Empty when every text stays inside.
+QString outsideItsCell(const Document &doc, double designedSize)
+{
+    QImage device = pointDevice();
+    for (int p = 0; p < doc.pages.size(); ++p)
+        for (const ReportLayout::Item &it : doc.pages[p].items) {
+            const QString text = doc.text(it, p);
+            if (text.isEmpty())
+                continue;
+            const QFont &font = doc.styles[it.style].font;
+            const QString where = QStringLiteral("page %1, \"%2\": ").arg(p + 1).arg(text);
+            if (font.pointSizeF() < designedSize * ReportLayout::MinFontScale - 1e-6)
+                return where + QStringLiteral("font of %1 pt").arg(font.pointSizeF());
+            const QFontMetricsF fm(font, &device);
+            const QStringList lines = linesOf(text, it.breaks);
+            for (const QString &line : lines)
+                if (fm.horizontalAdvance(line) > it.rect.width() - 2 * ReportLayout::CellPadX + 1e-6)
+                    return where + QStringLiteral("line \"%1\" is %2 pt wide in a cell of %3 pt")
+                                       .arg(line)
+                                       .arg(fm.horizontalAdvance(line))
+                                       .arg(it.rect.width());
+            const double height = lines.size() * fm.height() + (lines.size() - 1) * fm.leading() + 2 * ReportLayout::CellPadY;
+            if (height > it.rect.height() + 1e-6)
+                return where + QStringLiteral("%1 lines need %2 pt in a cell of %3 pt").arg(lines.size()).arg(height).arg(it.rect.height());
+        }
+    return QString();
+}
+
+// Values as wide as a real firm's: bill numbers, 18-digit ID cards, 19-digit accounts, long names,
+// amounts to 99,999,999.99 and quantities to 1,000,000.
+const QString LongCompany = QStringLiteral("诺华五金机电设备(南京)有限公司城东批发部暨华东区物流配送中心 Norvale Hardware & Electrical Co., Ltd.");
+
+ReportData firmData()
+{
+    Table t;
+    t.columns = {col("BillNo", "单据编号"), col("cardno", "身份证号"), col("zh", "银行帐号"), col("spname", "物品名称"),
+                 col("dtDate", "开单日期"), col("sl", "数量", 2), col("je", "金额", 2), col("memo", "备注")};
+    t.rows = {{"XS20261213000123", "110101199003071234", "6222021234567890123", "康师傅红烧牛肉面五连包整箱装(批发)",
+               QDate(2026, 12, 13), 1000000.0, 99999999.99, "送货上门,请提前一天电话联系收货人,下午三点以后到"},
+              {"XS1", "1", "2", "面", QDate(2026, 1, 2), 1.0, 0.5, QString()},
+              {"XS20261213000124", "11010119900307123X", "6222021234567890124", "不锈钢螺丝", QDate(2026, 12, 31), 2.5,
+               -99999999.99, "x"}};
+    ReportData d;
+    d.variables = {{"单位名称", LongCompany}, {"操作员", "王小明"}};
+    d.master = t.band(QStringLiteral("报表字段"));
+    return d;
+}
+
+// A list designed with columns too narrow for those values; the amount column as wide as given.
+Template firmTemplate(double amountWidth)
+{
+    Template t;
+    t.columns = {18, 22, 22, 20, 14, 11, amountWidth, 20};
+    const QStringList captions = {"单据编号", "身份证号", "银行帐号", "物品名称", "开单日期", "数量", "金额", "备注"};
+    Cell company = textCell(0, QStringLiteral("[单位名称]"));
+    company.span = 2;
+    Cell date = textCell(2, QStringLiteral("打印日期：[DATE]"));
+    date.span = 6;
+    date.align = HAlign::Right;
+    t.ensureBand(BandType::PageHeader).rows = {Row{6, {company, date}}};
+    Row heads, values;
+    for (int i = 0; i < captions.size(); ++i) {
+        Cell h = textCell(i, captions[i]);
+        h.bold = true;
+        h.borders = BorderAll;
+        heads.cells << h;
+        Cell v = textCell(i, QStringLiteral("[报表字段.%1]").arg(captions[i]));
+        v.borders = BorderAll;
+        v.align = i == 5 || i == 6 ? HAlign::Right : HAlign::Left;
+        v.format = i == 5 ? QStringLiteral("#,##0.00") : i == 6 ? QStringLiteral("0.00") : i == 4 ? QStringLiteral("yyyy-MM-dd") : QString();
+        v.wrap = i == 7;
+        values.cells << v;
+    }
+    t.ensureBand(BandType::ColumnHeader).rows = {heads};
+    t.ensureBand(BandType::MasterData).rows = {values};
+    t.ensureBand(BandType::PageFooter).rows = {Row{6, {textCell(0, QStringLiteral("第[PAGE]页 共[PAGES]页"))}}};
+    return t;
+}
+
+// A template of one band of `rows` rows of `cells` wrapping cells, each holding `length` characters.
+QByteArray bandOf(int rows, int cells, int length)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<nvkd-report version=\"1\"><page size=\"A4\" width=\"210\" height=\"297\" "
+                     "orientation=\"portrait\" left=\"15\" top=\"12\" right=\"15\" bottom=\"12\"/><columns>";
+    for (int c = 0; c < cells; ++c)
+        xml += "<column width=\"" + QByteArray::number(180.0 / cells) + "\"/>";
+    xml += "</columns><band type=\"masterData\">";
+    const QByteArray text(length, 'x');
+    for (int r = 0; r < rows; ++r) {
+        xml += "<row height=\"6\">";
+        for (int c = 0; c < cells; ++c)
+            xml += "<cell col=\"" + QByteArray::number(c) + "\" span=\"1\" wrap=\"1\">" + text + "</cell>";
+        xml += "</row>";
+    }
+    return xml + "</band></nvkd-report>\n";
+}
+
 QString pdfText(const QString &pdf)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
@@ -161,6 +292,7 @@ private slots:
         ReportEngine::setPreviewHook(nullptr);
         ReportEngine::setDesignHook(nullptr);
         ReportEngine::setMessageHook(nullptr);
+        ReportEngine::setQuestionHook(nullptr);
     }
 
     void roundTrip()
@@ -383,6 +515,8 @@ private slots:
         QTest::newRow("large amounts") << QVariantList{10000000000000.01, 10000000000000.01, 10000000000000.01} << 2 << "0.00"
                                        << "30000000000000.03" << "3";
         QTest::newRow("no format: column decimals") << QVariantList{1.005, 2.0} << 3 << "" << "3.005" << "2";
+        QTest::newRow("beyond what a sum holds") << QVariantList{5e16, 5e16} << 2 << "0.00" << "###" << "2";
+        QTest::newRow("whole number beyond the units") << QVariantList{qint64(9000000000000000000), qint64(1)} << 2 << "0.00" << "###" << "2";
     }
 
     void sums()
@@ -426,6 +560,20 @@ private slots:
         QTest::newRow("date and time") << QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))) << "" << -1 << "2026-01-02 03:04:05";
         QTest::newRow("bool") << QVariant(true) << "" << -1 << "是";
         QTest::newRow("null") << QVariant() << "0.00" << 2 << "";
+        // At most the ten decimals a double holds, whatever the format or the column asks.
+        const QString nineteen = QStringLiteral("0.0000000000000000000");
+        QTest::newRow("ten decimals") << QVariant(1.0 / 3) << "0.0000000000" << -1 << "0.3333333333";
+        QTest::newRow("nineteen decimals print ten") << QVariant(0.5) << nineteen << -1 << "0.5000000000";
+        QTest::newRow("negative, nineteen decimals") << QVariant(-0.5) << nineteen << -1 << "-0.5000000000";
+        QTest::newRow("integer, nineteen decimals") << QVariant(qint64(7)) << nineteen << -1 << "7.0000000000";
+        QTest::newRow("numeric text, nineteen decimals") << QVariant(QStringLiteral("0.25")) << nineteen << -1 << "0.2500000000";
+        QTest::newRow("column decimals beyond ten") << QVariant(2.5) << "" << 15 << "2.5000000000";
+        QTest::newRow("large integer, ten decimals") << QVariant(qint64(123456789012345678)) << "#,##0.0000000000" << -1
+                                                     << "123,456,789,012,345,678.0000000000";
+        QTest::newRow("largest integer, grouped") << QVariant(qint64(-9223372036854775807 - 1)) << "#,##0" << -1
+                                                  << "-9,223,372,036,854,775,808";
+        QTest::newRow("beyond the units, grouped") << QVariant(-1e17) << "#,##0.00" << -1 << "-100,000,000,000,000,000.00";
+        QTest::newRow("amount to the cent") << QVariant(99999999.99) << "#,##0.00" << -1 << "99,999,999.99";
     }
 
     void formats()
@@ -435,6 +583,25 @@ private slots:
         QFETCH(int, decimals);
         QFETCH(QString, text);
         QCOMPARE(ReportLayout::formatValue(value, format, decimals), text);
+    }
+
+    void formatAccepted_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("none") << "" << true;
+        QTest::newRow("two decimals, grouped") << "#,##0.00" << true;
+        QTest::newRow("ten decimals") << "0.0000000000" << true;
+        QTest::newRow("eleven decimals") << "0.00000000000" << false;
+        QTest::newRow("nineteen decimals") << "0.0000000000000000000" << false;
+        QTest::newRow("date") << "yyyy-MM-dd hh:mm:ss" << true;
+    }
+
+    void formatAccepted()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, accepted);
+        QCOMPARE(ReportLayout::formatAccepted(format), accepted);
     }
 
     // A value put into a cell is never read again as a placeholder; unknown names print as written.
@@ -453,7 +620,8 @@ private slots:
                  QStringList{QStringLiteral("[PAGES] 'a' \"b\" 123|[单位名称]|[未知]|[报表字段.没有]|[|]|1/1|2026-05-06")});
     }
 
-    // A wrapped cell makes its row taller and keeps every word; a clipped cell keeps the row's height.
+    // A wrapped cell makes its row taller and keeps every word; a cell that does not wrap draws a
+    // text too long for it smaller, and past the smallest size on more lines: never cut.
     void wrapAndClip_data()
     {
         QTest::addColumn<bool>("wrap");
@@ -477,16 +645,224 @@ private slots:
         const auto &items = doc.pages[0].items;
         QCOMPARE(items.size(), 4);
         QCOMPARE(items[0].text, text);
+        QVERIFY(items[0].breaks.size() >= 2);
         const double nominal = 6 * 72 / 25.4;
         if (wrap) {
             QVERIFY(items[0].rect.height() > 2.5 * nominal);
             QVERIFY(doc.styles[items[0].style].flags & Qt::TextWordWrap);
+            QCOMPARE(doc.styles[items[0].style].font.pointSizeF(), 10.0);
         } else {
-            QCOMPARE(items[0].rect.height(), nominal);
+            QVERIFY(items[0].rect.height() >= nominal);
             QVERIFY(!(doc.styles[items[0].style].flags & Qt::TextWordWrap));
+            QCOMPARE(doc.styles[items[0].style].font.pointSizeF(), 10 * ReportLayout::MinFontScale);
         }
+        QVERIFY2(outsideItsCell(doc, 10).isEmpty(), qPrintable(outsideItsCell(doc, 10)));
         QCOMPARE(items[1].rect.height(), items[0].rect.height()); // the row's cells share its height
         QCOMPARE(items[2].rect.top(), items[0].rect.bottom());
+    }
+
+    // How a text is fitted into a cell: whole, smaller, on more lines, or a number's "###".
+    void fitText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width"); // the cell's, points
+        QTest::addColumn<int>("flow");
+        QTest::addColumn<QString>("shows"); // whole, smaller, lines, ###
+        const int number = int(ReportLayout::Flow::Number), line = int(ReportLayout::Flow::Line), wrap = int(ReportLayout::Flow::Wrap);
+        QTest::newRow("number that fits") << "1234.56" << 100.0 << number << "whole";
+        QTest::newRow("number a little too wide") << "10807109.90" << 55.0 << number << "smaller";
+        QTest::newRow("number past the smallest size") << "10807109.90" << 30.0 << number << "###";
+        QTest::newRow("overflow mark itself too wide") << "-99999999.99" << 10.0 << number << "###";
+        QTest::newRow("code a little too wide") << "XS20261213001" << 60.0 << line << "smaller";
+        QTest::newRow("ID card past the smallest size") << "110101199003071234" << 40.0 << line << "lines";
+        QTest::newRow("name wraps") << "康师傅红烧牛肉面五连包整箱装" << 40.0 << wrap << "lines";
+        QTest::newRow("one long word wraps inside") << "6222021234567890123" << 30.0 << wrap << "lines";
+        QTest::newRow("wrapped text that fits") << "M6x20" << 60.0 << wrap << "whole";
+        QTest::newRow("line breaks in a value") << "第一行\n第二行" << 200.0 << line << "lines";
+    }
+
+    void fitText()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(int, flow);
+        QFETCH(QString, shows);
+        QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+        font.setPointSizeF(10);
+        const ReportLayout::Fit f = ReportLayout::fitText(text, font, width, ReportLayout::Flow(flow));
+        QCOMPARE(f.overflow, shows == QLatin1String("###"));
+        QCOMPARE(f.breaks.isEmpty(), shows != QLatin1String("lines"));
+        QCOMPARE(f.shown, -1);
+        QVERIFY(f.scale >= ReportLayout::MinFontScale && f.scale <= 1);
+        if (!f.overflow)
+            QCOMPARE(f.scale < 1, shows == QLatin1String("smaller")
+                                      || (shows == QLatin1String("lines") && flow == int(ReportLayout::Flow::Line) && !text.contains('\n')));
+        // What is shown stays inside the cell at the size chosen.
+        QFont shown = font;
+        shown.setPointSizeF(10 * f.scale);
+        QImage device = pointDevice();
+        const QFontMetricsF fm(shown, &device);
+        const QStringList lines = linesOf(f.overflow ? ReportLayout::OverflowMark : text, f.breaks);
+        for (const QString &l : lines)
+            QVERIFY2(fm.horizontalAdvance(l) <= width - 2 * ReportLayout::CellPadX || (f.overflow && f.scale == ReportLayout::MinFontScale),
+                     qPrintable(l));
+        QVERIFY(f.height >= lines.size() * fm.height());
+        QCOMPARE(lines.join(QString()).remove(QLatin1Char('\n')), f.overflow ? ReportLayout::OverflowMark : QString(text).remove(QLatin1Char('\n')));
+
+        // A text longer than a page holds stops at the page, and says so.
+        const ReportLayout::Fit page = ReportLayout::fitText(text.repeated(50), font, 40, ReportLayout::Flow::Wrap, 60);
+        QVERIFY(page.shown > 0 && page.shown < text.size() * 50);
+        QVERIFY(page.height <= 60 + 2 * ReportLayout::CellPadY);
+    }
+
+    // A designed list with columns too narrow for a real firm's values: every text stays inside
+    // its cell, smaller or on more lines; a number too wide even at the smallest size shows "###";
+    // no value is ever printed shortened.
+    void narrowColumns_data()
+    {
+        QTest::addColumn<double>("amountWidth"); // mm
+        QTest::addColumn<QString>("amountShows"); // whole, smaller, ###
+        QTest::newRow("amount column wide enough") << 30.0 << "whole";
+        QTest::newRow("amount column a little narrow") << 18.0 << "smaller";
+        QTest::newRow("amount column far too narrow") << 8.0 << "###";
+    }
+
+    void narrowColumns()
+    {
+        QFETCH(double, amountWidth);
+        QFETCH(QString, amountShows);
+        const ReportData data = firmData();
+        const Template t = firmTemplate(amountWidth);
+        const Document doc = ReportLayout::layout(t, data, QDate(2026, 12, 13));
+        QVERIFY(doc.complete);
+        QCOMPARE(doc.pages.size(), 1);
+        QVERIFY2(outsideItsCell(doc, 10).isEmpty(), qPrintable(outsideItsCell(doc, 10)));
+
+        // The long company name in the page header: whole, on more lines at the smallest size.
+        const ReportLayout::Item &company = doc.pages[0].items[0];
+        QCOMPARE(company.text, LongCompany);
+        QVERIFY(!company.breaks.isEmpty());
+
+        const QVector<ReportLayout::Item> items = doc.pages[0].items;
+        const int columns = t.columns.size(), rows = data.master.rowCount;
+        const int first = 2 + columns; // after the page and column headers
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const ReportLayout::Item &it = items[first + r * columns + c];
+                const Cell &cell = t.band(BandType::MasterData)->rows[0].cells[c];
+                const QString value = ReportLayout::formatValue(data.master.value(r, c), cell.format, data.master.columns[c].decimals);
+                const double size = doc.styles[it.style].font.pointSizeF();
+                if (c == 5 && r == 0) { // 1,000,000.00 in 11 mm
+                    QCOMPARE(it.text, ReportLayout::OverflowMark);
+                } else if (c == 6 && r != 1) {
+                    QCOMPARE(it.text, amountShows == QLatin1String("###") ? ReportLayout::OverflowMark : value);
+                    QCOMPARE(size < 10, amountShows != QLatin1String("whole"));
+                } else {
+                    QCOMPARE(it.text, value); // codes, dates and names whole, however narrow
+                }
+            }
+        if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP")) // for a person to look at
+            QVERIFY(ReportPainter::writePdf(doc, qEnvironmentVariable("NVKD_REPORT_KEEP")
+                                                     + QStringLiteral("/narrow-%1.pdf").arg(amountShows == QLatin1String("###") ? QStringLiteral("overflow") : amountShows)));
+    }
+
+    // The seeded bill over a bill as large as a real firm's keeps every amount whole.
+    void billWideValues()
+    {
+        ReportData data = billData(3, LongCompany);
+        const auto lines = data.detail.value;
+        data.detail.value = [lines](int r, int c) -> QVariant {
+            switch (c) {
+            case 3: return QStringLiteral("康师傅红烧牛肉面五连包整箱装(批发价,含运费)");
+            case 4: return QStringLiteral("6222021234567890123");
+            case 7: return 100000.0;
+            case 8: return 108.07;
+            case 9: return 10807109.90;
+            default: return lines(r, c);
+            }
+        };
+        const auto head = data.master.value;
+        data.master.value = [head](int r, int c) -> QVariant {
+            switch (c) {
+            case 11: case 13: return 99999999.99;
+            case 12: return 0.0;
+            case 7: return QStringLiteral("110101199003071234");
+            default: return head(r, c);
+            }
+        };
+        const Document doc = ReportLayout::layout(parse(ReportEngine::defaultBillTemplate()), data);
+        QVERIFY2(outsideItsCell(doc, 9).isEmpty(), qPrintable(outsideItsCell(doc, 9)));
+        QStringList texts;
+        for (int p = 0; p < doc.pages.size(); ++p)
+            texts << doc.pageTexts(p);
+        for (const QString &s : {QStringLiteral("10807109.90"), QStringLiteral("100000.00"), QStringLiteral("32421329.70"),
+                                 QStringLiteral("300000.00"), QStringLiteral("总金额：99999999.99"), LongCompany})
+            QVERIFY2(texts.contains(s), qPrintable(s));
+        QVERIFY(!texts.contains(ReportLayout::OverflowMark));
+        if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP"))
+            QVERIFY(ReportPainter::writePdf(doc, qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/bill-wide.pdf")));
+    }
+
+    // Templates too large to lay out in reasonable time and memory are refused when read; a big
+    // designed bill is not.
+    void caps_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("cells"); // per row
+        QTest::addColumn<int>("length"); // per cell
+        QTest::addColumn<QString>("reason"); // empty: read
+        QTest::newRow("a big designed bill") << 40 << 12 << 24 << QString();
+        QTest::newRow("cells beyond a band's") << 200 << 100 << 1 << QStringLiteral("主数据的单元格超过 %1 个").arg(MaxBandCells);
+        QTest::newRow("wrapped text beyond a band's") << 9 << 100 << 4000 << QStringLiteral("主数据的文字超过 %1 字").arg(MaxBandText);
+    }
+
+    void caps()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, cells);
+        QFETCH(int, length);
+        QFETCH(QString, reason);
+        const QByteArray xml = bandOf(rows, cells, length);
+        QVERIFY(xml.size() <= MaxFileSize);
+        Template t;
+        QString error;
+        QCOMPARE(fromXml(xml, &t, &error), reason.isEmpty());
+        QCOMPARE(error, reason);
+        if (reason.isEmpty()) {
+            const Document doc = ReportLayout::layout(t, listData(50));
+            QVERIFY(doc.complete);
+        }
+    }
+
+    // A row of data that lays out more text than a row may stops the layout with the reason, and
+    // nothing is rendered.
+    void rowWorkCap()
+    {
+        QVector<Cell> cells;
+        QVector<double> widths;
+        for (int i = 0; i < 30; ++i) {
+            Cell c = textCell(i, QStringLiteral("[报表字段.备注]"));
+            c.wrap = true;
+            cells << c;
+            widths << 6;
+        }
+        const Template t = oneRow(BandType::MasterData, widths, cells);
+        ReportData d;
+        d.master.alias = QStringLiteral("报表字段");
+        d.master.columns = {col("memo", "备注")};
+        d.master.rowCount = 1000;
+        const QString memo = QStringLiteral("很长的备注 ").repeated(200);
+        d.master.value = [memo](int, int) { return QVariant(memo); };
+        const Document doc = ReportLayout::layout(t, d);
+        QVERIFY(!doc.complete);
+        QCOMPARE(doc.failure, QStringLiteral("报表排版已停止:主数据第 1 行数据的文字超过 %1 字").arg(ReportLayout::MaxRowText));
+        QTemporaryDir dir;
+        const QString rmf = dir.filePath(QStringLiteral("memo.rmf"));
+        QVERIFY(writeFile(rmf, t, nullptr));
+        QString error;
+        QVERIFY(!ReportEngine::renderPdf(rmf, d, dir.filePath(QStringLiteral("memo.pdf")), &error));
+        QCOMPARE(error, doc.failure);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("memo.pdf"))));
     }
 
     // The PDF of a bill holds the firm, the bill number and the lines as text.
@@ -569,6 +945,137 @@ private slots:
             preview.grab().save(qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/preview.png"));
         preview.findChild<QAction *>(QStringLiteral("act_Close"))->trigger();
         QVERIFY(!preview.isVisible());
+    }
+
+    // 停止 or Esc ends a long layout where it is: the window stays with the pages laid out, and
+    // 末页 lays out the rest.
+    void previewStop_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("停止") << false;
+        QTest::newRow("Esc") << true;
+    }
+
+    void previewStop()
+    {
+        QFETCH(bool, escape);
+        ReportPreview preview(parse(listTemplate()), listData(20000));
+        preview.show();
+        QCoreApplication::processEvents();
+        QVERIFY(preview.layoutRunning());
+        auto *stop = preview.findChild<QAction *>(QStringLiteral("act_Stop"));
+        QVERIFY(stop->isEnabled());
+        if (escape)
+            QTest::keyClick(&preview, Qt::Key_Escape);
+        else
+            stop->trigger();
+        QVERIFY(!preview.layoutRunning());
+        QVERIFY(preview.isVisible()); // the layout ended, not the preview
+        QVERIFY(!stop->isEnabled());
+        const int pages = preview.document().pages.size();
+        QVERIFY(pages >= 1);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(preview.document().pages.size(), pages);
+        QVERIFY(!preview.layoutComplete());
+        QVERIFY(preview.findChild<QLabel *>(QStringLiteral("lbl_Pages"))->text().contains(QStringLiteral("已停止")));
+
+        preview.findChild<QAction *>(QStringLiteral("act_Last"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(preview.layoutComplete(), 120000);
+        QCOMPARE(preview.currentPage(), preview.document().pages.size() - 1);
+        QTest::keyClick(&preview, Qt::Key_Escape);
+        QVERIFY(!preview.isVisible());
+    }
+
+    // 关闭 and Esc ask before unsaved changes are thrown away; the question goes through the
+    // program's message helper.
+    void designerUnsaved_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("unchanged, 关闭") << false << false << false << true << false << true;
+        QTest::newRow("changed, 关闭, No") << true << false << false << false << true << false;
+        QTest::newRow("changed, Esc, No") << true << false << true << false << true << false;
+        QTest::newRow("changed, Esc, Yes") << true << false << true << true << true << true;
+        QTest::newRow("changed and saved, 关闭") << true << true << false << true << false << true;
+    }
+
+    void designerUnsaved()
+    {
+        QFETCH(bool, change);
+        QFETCH(bool, save);
+        QFETCH(bool, escape);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closed);
+        TestPrompter prompter;
+        prompter.answers = {answer};
+        ReportEngine::setQuestionHook([](QWidget *parent, const QString &text) { return Msg::ask(text, parent); });
+        QTemporaryDir dir;
+        ReportDesigner d(ReportDesigner::emptyTemplate(), billData(1), QString(), dir.path());
+        d.show();
+        QVERIFY(!d.isModified());
+        if (change) {
+            d.selectBand(BandType::MasterData);
+            d.selectCell(0, 0);
+            QTest::keyClicks(d.findChild<QLineEdit *>(QStringLiteral("edt_Text")), QStringLiteral("KH"));
+            QVERIFY(d.isModified());
+        }
+        if (save)
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btn_Save")), Qt::LeftButton);
+        if (escape)
+            QTest::keyClick(&d, Qt::Key_Escape);
+        else
+            QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("btn_Close")), Qt::LeftButton);
+        QCOMPARE(prompter.texts, asked ? QStringList{QStringLiteral("报表设计尚未保存,请确认是否放弃修改")} : QStringList());
+        QCOMPARE(d.isVisible(), !closed);
+        if (!closed)
+            QCOMPARE(d.currentTemplate().band(BandType::MasterData)->rows[0].cells[0].text, QStringLiteral("KH"));
+    }
+
+    // Columns wider than the printable page are shown, and fitted to it on request; the format box
+    // takes no more decimals than a number prints.
+    void designerPageWidth()
+    {
+        QTemporaryDir dir;
+        Template t = ReportDesigner::emptyTemplate();
+        t.columns = {40, 40, 40, 40, 40, 40}; // 240 mm on the 180 mm of A4
+        ReportDesigner d(t, billData(1), QString(), dir.path());
+        d.show();
+        auto *warning = d.findChild<QLabel *>(QStringLiteral("lbl_WidthWarning"));
+        auto *fit = d.findChild<QPushButton *>(QStringLiteral("btn_FitColumns"));
+        QVERIFY(warning->isVisible());
+        QCOMPARE(warning->text(), QStringLiteral("列宽合计 240.0 mm,超出纸张可打印宽度 180.0 mm,表格将超出纸张"));
+        QVERIFY(fit->isVisible());
+        if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP"))
+            d.grab().save(qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/designer-too-wide.png"));
+        QTest::mouseClick(fit, Qt::LeftButton);
+        const Template &fitted = d.currentTemplate();
+        QCOMPARE(fitted.spanWidth(0, fitted.columns.size()), fitted.printableWidth());
+        for (double w : fitted.columns)
+            QCOMPARE(w, 30.0);
+        QVERIFY(!warning->isVisible());
+        QVERIFY(!fit->isVisible());
+        QVERIFY(d.isModified());
+        auto *widths = d.findChild<QTableWidget *>(QStringLiteral("tbl_Columns"));
+        widths->item(0, 0)->setText(QStringLiteral("100"));
+        QVERIFY(warning->isVisible());
+        auto *orientation = d.findChild<QComboBox *>(QStringLiteral("cmb_Orientation"));
+        orientation->setCurrentIndex(1);
+        emit orientation->activated(1);
+        QVERIFY(!warning->isVisible()); // landscape has the room
+
+        d.selectBand(BandType::MasterData);
+        d.selectCell(0, 0);
+        auto *format = d.findChild<QComboBox *>(QStringLiteral("cmb_Format"));
+        format->lineEdit()->clear();
+        QTest::keyClicks(format->lineEdit(), QStringLiteral("0.000000000000000000"));
+        QCOMPARE(format->currentText(), QStringLiteral("0.0000000000"));
+        QCOMPARE(d.currentTemplate().band(BandType::MasterData)->rows[0].cells[0].format, QStringLiteral("0.0000000000"));
     }
 
     // The designer edits a cell with a picked field and saves a file the reader takes.
