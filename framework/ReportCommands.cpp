@@ -52,8 +52,9 @@ TReportCommands::TReportCommands(QWidget *host, const QString &RightCode, const 
     , m_reportCode(ReportCode)
 {
     setObjectName(QStringLiteral("rmrpt_List"));
-    // The engine tells the operator through the program's one message helper.
+    // The engine tells and asks the operator through the program's one message helper.
     ReportEngine::setMessageHook([](QWidget *parent, const QString &text) { Msg::info(text, parent); });
+    ReportEngine::setQuestionHook([](QWidget *parent, const QString &text) { return Msg::ask(text, parent); });
 }
 
 // ---- band sources --------------------------------------------------------------------------------
