@@ -81,7 +81,10 @@ QString WithoutControlChars(const QString &text)
         }
         out += c;
     }
-    return changed ? out : text;
+    if (!changed)
+        return text;
+    // A text of control characters only is an empty text, not NULL.
+    return out.isNull() ? QString(QLatin1String("")) : out;
 }
 
 QString ConnectParams::sqliteFile() const
@@ -327,6 +330,23 @@ QVariant Tfm_DM::dateText(const QVariant &value)
     if (!t.isValid())
         return QVariant(QMetaType::fromType<QString>());
     return t.toString(t.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool Tfm_DM::isNullValue(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(value.constData())->isNull();
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return dateText(value).isNull();
+    default:
+        return false;
+    }
 }
 
 QVariant Tfm_DM::boundValue(const QVariant &a)

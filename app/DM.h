@@ -101,6 +101,9 @@ public:
 
     // The text a date or date-time argument is bound as; NULL for a null or invalid one.
     static QVariant dateText(const QVariant &value);
+    // Whether a value goes to the database as NULL: no value, and also a null text or byte array
+    // or an invalid date, which QVariant::isNull() does not count as NULL but the drivers bind so.
+    static bool isNullValue(const QVariant &value);
 
     // Database creation for a first start. Never replaces a database that exists.
     // Names compare case-blind; *actualName (optional) is the existing database's own spelling.

@@ -442,6 +442,10 @@ void DbRows::Filler::setReal(int column, double value)
 
 void DbRows::Filler::setText(int column, QStringView text)
 {
+    // A text is never NULL: an empty view that points nowhere (a reader's buffer not yet
+    // allocated) would become a null QString, which the drivers bind as NULL.
+    if (text.isNull())
+        text = QStringView(u"", 0);
     Column &c = m_data->columns[size_t(column)];
     if (c.kind == Text)
         putText(c, text, nullptr);

@@ -42,7 +42,8 @@ public:
         void reserve(int rows); // the row count when it is known beforehand
         void set(int column, const QVariant &value);
         // The same as set() with the value a reader holds without a QVariant: a whole number as a
-        // qlonglong, a floating number as a double, a text (copied; the view may go after the call).
+        // qlonglong, a floating number as a double, a text (copied; the view may go after the call;
+        // an empty view, null or not, is an empty text, never NULL).
         void setInteger(int column, qint64 value);
         void setReal(int column, double value);
         void setText(int column, QStringView text);

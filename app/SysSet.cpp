@@ -177,10 +177,15 @@ bool Tfm_SysSet::writeChanges(QString *error)
     for (const TSysSetModel::Row &row : dst_Master->rows()) {
         if (!row.changed())
             continue;
+        // A value read as NULL is compared as the empty text COALESCE makes of it; bound as NULL
+        // it would match no row.
+        QString original = row.Original.toString();
+        if (original.isNull())
+            original = QLatin1String("");
         const DbResult r = fm_DM->query(
             QStringLiteral("UPDATE tSysSet SET SetValue=? WHERE AutoID=? AND ")
                 + fm_DM->dialect().sameTextExactly(QStringLiteral("COALESCE(SetValue,'')")),
-            {row.Value, row.AutoID, row.Original.toString()});
+            {row.Value, row.AutoID, original});
         if (!r.ok) {
             *error = r.error;
             return false;

@@ -8,6 +8,16 @@
 
 const QString TRecordSet::ChangedElsewhereText = QStringLiteral("记录已被其他用户修改或删除,请重新打开后再修改!");
 
+namespace {
+// The same to the database: both NULL (a null text included), or neither and equal. An empty
+// text is not NULL.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = Tfm_DM::isNullValue(a);
+    return aNull == Tfm_DM::isNullValue(b) && (aNull || a == b);
+}
+}
+
 TRecordSet::TRecordSet(QObject *parent)
     : QObject(parent)
 {
@@ -138,7 +148,7 @@ bool TRecordSet::setValue(const QString &field, const QVariant &value)
         return false;
     // Program code may fill a read-only field (a new record's defaults); the editors may not.
     Record &r = m_records[m_current];
-    if (r.current[i] == value && r.current[i].isNull() == value.isNull())
+    if (sameValue(r.current[i], value))
         return true;
     if (m_state == Browse)
         m_state = Edit; // typing into a shown record starts its edit, as after a failed save
@@ -196,7 +206,7 @@ bool TRecordSet::writeRecord(Record &r, QVariant *newKey, QString *error)
     if (r.status == Inserted) {
         for (int i = 0; i < m_fields.size(); ++i) {
             const QString f = m_fields[i].toLower();
-            if (f == key || !m_baseColumns.contains(f) || r.current[i].isNull())
+            if (f == key || !m_baseColumns.contains(f) || Tfm_DM::isNullValue(r.current[i]))
                 continue;
             cols << f;
             args << r.current[i];
@@ -228,11 +238,12 @@ bool TRecordSet::writeRecord(Record &r, QVariant *newKey, QString *error)
             continue;
         const QVariant &o = r.original[i];
         const QVariant &c = r.current[i];
-        if (o == c && o.isNull() == c.isNull())
+        if (sameValue(o, c))
             continue;
         cols << f + QStringLiteral("=?");
         args << c;
-        if (o.isNull()) {
+        // A NULL original is matched as NULL: "=" with NULL matches no row.
+        if (Tfm_DM::isNullValue(o)) {
             where << f + QStringLiteral(" IS NULL");
         } else {
             where << f + QStringLiteral("=?");

@@ -60,7 +60,12 @@ bool Inport::ColumnValue(const InportKind &kind, const QString &column, const QV
             continue;
         const QString text = mapped.isNull() ? QString() : mapped.toString().trimmed();
         if (text.isEmpty()) {
-            *value = n.scale == 0 ? QVariant(QMetaType::fromType<qint64>()) : QVariant(QMetaType::fromType<double>());
+            // NULL stays NULL; an empty text is 0 in a whole-number column, as the database
+            // converts it, so an empty stop cell imports an active record.
+            if (n.scale == 0)
+                *value = Tfm_DM::isNullValue(mapped) ? QVariant(QMetaType::fromType<qint64>()) : QVariant(qint64(0));
+            else
+                *value = QVariant(QMetaType::fromType<double>());
             return true;
         }
         // The workbook writes numbers in the C locale, large and small ones with an exponent.

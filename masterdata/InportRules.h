@@ -62,8 +62,9 @@ QString CheckCodeRules(const QString &word, const QString &codeMapping, bool aut
 QList<QPair<QString, QString>> ColumnMap(const QList<QPair<QString, QString>> &rows,
                                          const QList<QPair<QString, QString>> &defaults);
 // A mapped value converted to its column's type before it is bound, the same way on both engines:
-// text columns keep it; in a number column an empty value is NULL, a number is rounded as the
-// column holds it, anything else is false with *error naming the value.
+// text columns keep it; in a number column NULL stays NULL, an empty text is 0 in a whole-number
+// column and NULL in a decimal one, a number is rounded as the column holds it, anything else is
+// false with *error naming the value.
 bool ColumnValue(const InportKind &kind, const QString &column, const QVariant &mapped, QVariant *value,
                  QString *error);
 QString InsertSql(const QString &table, const QList<QPair<QString, QString>> &map);

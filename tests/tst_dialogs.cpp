@@ -131,6 +131,47 @@ private slots:
 
     // ---- company ------------------------------------------------------------------------------
 
+    // A new firm's first start: the seeded company row holds empty texts, and the first save
+    // changes it in place; a second one, with a box emptied, stores an empty text. Runs before
+    // any test here touches the rows the database was created with.
+    void company_firstStart()
+    {
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name='' AND phone='' AND zh=''")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany")), 1);
+        gIsAdmin = true;
+        TestPrompter msgs;
+        {
+            Tfm_Company dlg;
+            dlg.show();
+            QCOMPARE(msgs.texts, QStringList());
+            QCOMPARE(dlg.edt_name->text(), QString());
+            type(dlg.edt_name, QStringLiteral("诺维尔贸易有限公司"));
+            type(dlg.edt_phone, QStringLiteral("0571-1234567"));
+            dlg.btn_Save->click();
+            QCOMPARE(msgs.texts, QStringList{Saved});
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name=? AND phone=? AND jcname='' AND zh=''"),
+                       {QStringLiteral("诺维尔贸易有限公司"), QStringLiteral("0571-1234567")}),
+                 1);
+        msgs.clear();
+        {
+            Tfm_Company dlg;
+            dlg.show();
+            QCOMPARE(dlg.edt_phone->text(), QStringLiteral("0571-1234567"));
+            dlg.edt_phone->selectAll();
+            QTest::keyClick(dlg.edt_phone, Qt::Key_Backspace);
+            type(dlg.edt_jcname, QStringLiteral("诺维尔"));
+            dlg.btn_Save->click();
+            QCOMPARE(msgs.texts, QStringList{Saved});
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name=? AND phone='' AND jcname=?"),
+                       {QStringLiteral("诺维尔贸易有限公司"), QStringLiteral("诺维尔")}),
+                 1);
+        QCOMPARE(accountRows().size(), 1);
+    }
+
     void company_showsRecord()
     {
         resetCompany(true);
@@ -448,6 +489,52 @@ private slots:
         QCOMPARE(msgs.texts, QStringList());
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name=?"), {QStringLiteral("诺维尔贸易有限公司")}), 1);
         QCOMPARE(accountRows().size(), 0);
+    }
+
+    // ---- the record set under the dialogs -----------------------------------------------------
+
+    // A column holding NULL, an empty text or a text is saved over with NULL, an empty text or a
+    // text, twice in a row on the same record: the second save starts from what the first wrote.
+    // A null QString is NULL to the database, as the drivers bind it.
+    void recordSet_nullAndEmpty_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("first");
+        QTest::addColumn<QVariant>("second");
+        const QVariant N = QVariant(QMetaType::fromType<QString>()), E = QString(""), NullText = QString();
+        QTest::newRow("NULL to a text, to empty") << N << QVariant("a") << E;
+        QTest::newRow("NULL to empty, to a text") << N << E << QVariant("b");
+        QTest::newRow("empty to a text, to NULL") << E << QVariant("a") << N;
+        QTest::newRow("empty to NULL, to empty") << E << N << E;
+        QTest::newRow("a text to empty, to a text") << QVariant("a") << E << QVariant("b");
+        QTest::newRow("a text to NULL, to a text") << QVariant("a") << N << QVariant("b");
+        QTest::newRow("a text to a null text, to a text") << QVariant("a") << NullText << QVariant("b");
+        QTest::newRow("empty to a null text, to empty") << E << NullText << E;
+    }
+    void recordSet_nullAndEmpty()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, first);
+        QFETCH(QVariant, second);
+        resetCompany(false);
+        const qint64 id = insert(QStringLiteral("INSERT INTO tCompany (name,jcname,zh) VALUES (?,'',NULL)"), {stored});
+        QVERIFY(id > 0);
+        TRecordSet rs;
+        rs.CommandText = QStringLiteral("SELECT * FROM tCompany WHERE autoid=?");
+        rs.TableName = QStringLiteral("tCompany");
+        QString error;
+        QVERIFY2(rs.open({id}, &error), qPrintable(error));
+        for (const QVariant &value : {first, second}) {
+            QVERIFY(rs.setValue(QStringLiteral("name"), value));
+            QVERIFY2(rs.applyUpdates(&error), qPrintable(error));
+            const bool isNull = value.isNull() || value.toString().isNull();
+            QCOMPARE(count(isNull ? QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE autoid=? AND name IS NULL")
+                                  : QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE autoid=? AND name=?"),
+                           isNull ? QVariantList{id} : QVariantList{id, value}),
+                     1);
+        }
+        // The columns not typed into are as they were.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE autoid=? AND jcname='' AND zh IS NULL"), {id}), 1);
     }
 
     // ---- password change ----------------------------------------------------------------------

@@ -651,7 +651,9 @@ private slots:
         QTest::addColumn<QVariant>("stopValue");
         QTest::newRow("numbers") << "=n:12.5" << "=n:1" << "=n:7" << "" << QVariant(12.5) << QVariant(1);
         QTest::newRow("rounded as held") << "=n:1.23456" << "0" << "" << "" << QVariant(1.2346) << QVariant(0);
-        QTest::newRow("empty cells are NULL") << "" << "" << "" << "" << QVariant() << QVariant();
+        // An empty text in a whole-number column is 0, as the database converts it: an imported
+        // product is active unless its stop cell says otherwise, and so shows in the product list.
+        QTest::newRow("empty price and class are NULL, an empty stop 0") << "" << "" << "" << "" << QVariant() << QVariant(0);
         QTest::newRow("price text") << "abc" << "0" << "" << "〖lsj〗的值〖abc〗不是有效的数字" << QVariant() << QVariant();
         QTest::newRow("price 1e400") << "1e400" << "0" << "" << "〖lsj〗的值〖1e400〗不是有效的数字" << QVariant()
                                      << QVariant();

@@ -396,6 +396,112 @@ private slots:
             QVERIFY(row > 0);
     }
 
+    // An empty text reads as an empty text, never as NULL, wherever it stands in the rows; NULL
+    // reads as NULL. Bound again, each value read finds its row, as the optimistic updates of the
+    // edit dialogs bind what they read.
+    void emptyTexts_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("fixture");  // rows of tCompany (name, jcname, address)
+        QTest::addColumn<QVariantList>("expected"); // the rows read; an invalid QVariant is not checked
+        const QVariant E = QString(""), N = nullOf(QMetaType::QString), X;
+        const auto rows = [](std::initializer_list<QVariantList> list) {
+            QVariantList out;
+            for (const QVariantList &r : list)
+                out << QVariant(r);
+            return out;
+        };
+        const QString three = QStringLiteral("SELECT autoid,name,jcname,address FROM tCompany ORDER BY autoid");
+        QTest::newRow("first row, first text") << three << rows({{E, "a", N}, {"b", E, E}})
+                                              << rows({{X, E, "a", N}, {X, "b", E, E}});
+        QTest::newRow("only column") << QStringLiteral("SELECT name FROM tCompany ORDER BY autoid")
+                                     << rows({{E, N, N}, {"b", N, N}, {E, N, N}}) << rows({{E}, {"b"}, {E}});
+        QTest::newRow("only column, every row empty") << QStringLiteral("SELECT name FROM tCompany ORDER BY autoid")
+                                                      << rows({{E, E, E}, {E, E, E}}) << rows({{E}, {E}});
+        QTest::newRow("after NULLs") << three << rows({{N, N, E}, {E, N, N}}) << rows({{X, N, N, E}, {X, E, N, N}});
+        QTest::newRow("after texts") << three << rows({{"abc", E, E}, {"甲", E, N}, {E, "乙", E}})
+                                     << rows({{X, "abc", E, E}, {X, "甲", E, N}, {X, E, "乙", E}});
+        QTest::newRow("NULL as NULL") << three << rows({{N, N, N}, {N, E, N}}) << rows({{X, N, N, N}, {X, N, E, N}});
+        QTest::newRow("a new firm's record") << QStringLiteral("SELECT * FROM tCompany ORDER BY autoid")
+                                             << rows({{E, E, E}}) << rows({{X, E, E, E, N, N, N, N, N, N}});
+        QTest::newRow("literals") << QStringLiteral("SELECT '' AS t, NULL AS n, 'x' AS x") << QVariantList()
+                                  << rows({{E, N, "x"}});
+    }
+    void emptyTexts()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, fixture);
+        QFETCH(QVariantList, expected);
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tCompany")));
+        for (const QVariant &row : fixture)
+            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tCompany (name,jcname,address) VALUES (?,?,?)"), row.toList()));
+
+        const DbResult r = fm_DM->query(sql);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("nvkd_main"), false));
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        QCOMPARE(r.size(), expected.size());
+        const int key = r.column(QStringLiteral("autoid"));
+        for (int row = 0; row < r.size(); ++row) {
+            QVERIFY(q.next());
+            const QVariantList want = expected[row].toList();
+            QCOMPARE(r.columns.size(), want.size());
+            for (int c = 0; c < want.size(); ++c) {
+                const QVariant v = r.value(row, c);
+                const QVariant bare = q.value(c);
+                // As the bare driver reads it: NULL, type and value, and an empty text not a null one.
+                QCOMPARE(v.isNull(), bare.isNull());
+                QCOMPARE(v.typeId(), bare.typeId());
+                QCOMPARE(v.toString().isNull(), bare.toString().isNull());
+                if (!want[c].isValid())
+                    continue;
+                QCOMPARE(v.isNull(), want[c].isNull());
+                if (!want[c].isNull()) {
+                    QVERIFY2(!v.toString().isNull(), qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(r.columns[c])));
+                    QCOMPARE(v.toString(), want[c].toString());
+                }
+                if (key < 0 || c == key)
+                    continue;
+                // Bound again, the value finds its own row.
+                const QString column = r.columns[c];
+                const DbResult found =
+                    v.isNull() ? fm_DM->query(QStringLiteral("SELECT 1 FROM tCompany WHERE autoid=? AND %1 IS NULL").arg(column),
+                                              {r.value(row, key)})
+                               : fm_DM->query(QStringLiteral("SELECT 1 FROM tCompany WHERE autoid=? AND %1=?").arg(column),
+                                              {r.value(row, key), v});
+                QVERIFY2(found.ok, qPrintable(found.error));
+                QVERIFY2(found.size() == 1, qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(column)));
+            }
+        }
+        QVERIFY(!q.next());
+    }
+
+    // A reader hands texts over as views; an empty view is an empty text, whatever it points at.
+    void textViews()
+    {
+        DbRows rows;
+        rows.setColumnCount(3);
+        {
+            DbRows::Filler fill(rows);
+            fill.setText(0, QStringView());
+            fill.setText(1, QStringView(u"a"));
+            fill.setInteger(2, 1);
+            fill.endRow();
+            fill.setText(0, QStringView(u"b"));
+            fill.setText(1, QStringView());
+            fill.setText(2, QStringView());
+            fill.endRow();
+        }
+        for (const auto &[row, column] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{1, 2}}) {
+            QVERIFY(!rows.isNull(row, column));
+            const QVariant v = rows.value(row, column);
+            QVERIFY(!v.isNull());
+            QCOMPARE(v.typeId(), int(QMetaType::QString));
+            QVERIFY2(!v.toString().isNull(), qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(column)));
+            QCOMPARE(v.toString(), QString(""));
+        }
+    }
+
     // The values as the program reads them from the store.
     void engineReads()
     {

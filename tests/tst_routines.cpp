@@ -557,6 +557,15 @@ void tst_routines::controlCharsNeverReachTheDatabase()
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.size(), 1);
     QCOMPARE(WithoutControlChars(QStringLiteral("密码\x02")), QStringLiteral("密码"));
+    // A text of control characters only is stored as an empty text, never as NULL; NULL stays NULL.
+    QVERIFY(!WithoutControlChars(QStringLiteral("\x01\x1b")).isNull());
+    QVERIFY(WithoutControlChars(QString()).isNull());
+    QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tDepartment SET name=? WHERE code=?"),
+                        {QString(QChar(1)) + QChar(0x7f), QStringLiteral("CTL")}));
+    QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tDepartment WHERE code=? AND name=''"),
+                          {QStringLiteral("CTL")})
+                 .integer(0, QStringLiteral("n")),
+             qint64(1));
 }
 
 QTEST_MAIN(tst_routines)

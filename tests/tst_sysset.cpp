@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -16,11 +17,14 @@ class tst_sysset : public QObject
 private slots:
     void init();
     void cleanup();
+    void firstStart();
     void showsEveryRow();
     void save_data();
     void save();
     void changedElsewhereIsNotOverwritten();
     void changedInCaseOnlyIsNotOverwritten();
+    void savesOverNullAndEmpty_data();
+    void savesOverNullAndEmpty();
     void enterGoesToTheNextValue();
     void about();
 
@@ -36,7 +40,9 @@ void tst_sysset::init()
     db = std::make_unique<TestDb>();
     QString error;
     QVERIFY2(db->setUp(&error), qPrintable(error));
-    QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tSysSet (AutoID,Code,Name,SetValue) VALUES (20,'X','试验参数','a')")));
+    // The first start sees the parameters exactly as the database was created with them.
+    if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("firstStart"))
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tSysSet (AutoID,Code,Name,SetValue) VALUES (20,'X','试验参数','a')")));
     msgs = std::make_unique<TestPrompter>();
     gIsAdmin = true;
     gUserCode = QStringLiteral("ADMIN");
@@ -51,6 +57,25 @@ void tst_sysset::cleanup()
 QString tst_sysset::valueOf(int autoId)
 {
     return fm_DM->query(QStringLiteral("SELECT SetValue FROM tSysSet WHERE AutoID=?"), {autoId}).text(0, QStringLiteral("SetValue"));
+}
+
+// A new firm's first start: a seeded parameter changed in the grid's own editor and saved.
+void tst_sysset::firstStart()
+{
+    Tfm_SysSet dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QCOMPARE(dlg.dst_Master->rowCount(), 2); // rows 15 and 16
+    QCOMPARE(dlg.gd_list->currentIndex(), dlg.dst_Master->index(0, TSysSetModel::ValueColumn));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("3"));
+    dlg.btn_Save->click();
+    QCOMPARE(msgs->texts, (QStringList{"请确认是否保存设置!", "设置参数成功!"}));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(valueOf(15), QStringLiteral("3"));
+    QCOMPARE(valueOf(16), QStringLiteral("530917"));
 }
 
 void tst_sysset::showsEveryRow()
@@ -142,6 +167,32 @@ void tst_sysset::changedInCaseOnlyIsNotOverwritten()
     QVERIFY(msgs->last().startsWith(QStringLiteral("对不起,读取数据表失败\r\r")));
     QCOMPARE(valueOf(20), QStringLiteral("ABC"));
     QVERIFY(dlg.isVisible());
+}
+
+// A parameter without a value (NULL or an empty text) is saved like any other; an emptied value
+// is stored as an empty text.
+void tst_sysset::savesOverNullAndEmpty_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("NULL to a value") << QVariant(QMetaType::fromType<QString>()) << "x";
+    QTest::newRow("empty to a value") << QVariant(QString("")) << "x";
+    QTest::newRow("a value to empty") << QVariant(QStringLiteral("a")) << "";
+}
+
+void tst_sysset::savesOverNullAndEmpty()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, typed);
+    QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tSysSet SET SetValue=? WHERE AutoID=20"), {stored}));
+    Tfm_SysSet dlg;
+    dlg.show();
+    QVERIFY(dlg.dst_Master->setData(dlg.dst_Master->index(2, 2), typed, Qt::EditRole));
+    dlg.btn_Save->click();
+    QCOMPARE(msgs->texts, (QStringList{"请确认是否保存设置!", "设置参数成功!"}));
+    const DbResult r = fm_DM->query(QStringLiteral("SELECT SetValue FROM tSysSet WHERE AutoID=20"));
+    QVERIFY(!r.value(0, 0).isNull());
+    QCOMPARE(r.value(0, 0).toString(), typed);
 }
 
 void tst_sysset::enterGoesToTheNextValue()

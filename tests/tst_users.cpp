@@ -147,6 +147,55 @@ private slots:
         delete db;
     }
 
+    // A new firm's first start, beside the seeded administrator: a user added, given rights, then
+    // edited, each through the dialog's save button. Runs before any test here changes the users.
+    void firstStart()
+    {
+        gIsAdmin = true;
+        gUserCode = QStringLiteral("ADMIN");
+        ListWindow w;
+        QCOMPARE(listedCodes(w.list), QStringList{"ADMIN"});
+        TestPrompter rec;
+        w.list->act_AddExecute();
+        QPointer<Tfm_UserEdit> dlg = w.dialog();
+        QVERIFY(dlg);
+        // As the employee picker hands them over.
+        QVERIFY(dlg->dst_List->setValue(QStringLiteral("OptCode"), QStringLiteral("E001")));
+        QVERIFY(dlg->dst_List->setValue(QStringLiteral("OptName"), QStringLiteral("张三")));
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!dlg);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E001' AND OptPY='ZS' AND Stop=0")), 1);
+
+        rec.clear();
+        QVERIFY(w.select(QStringLiteral("E001")));
+        w.list->act_AuthExecute();
+        dlg = w.dialog();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->trv_Auth->topLevelItem(0)->text(0), QStringLiteral("用户权限〖张三〗"));
+        Tfm_UserEdit::SetNodeState(dlg->findNode(QStringLiteral("0102")), 2);
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{"设置用户权限成功!"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!dlg);
+        QCOMPARE(rightsOf(QStringLiteral("E001")), (QStringList{"00:3", "01:3", "0102:2"}));
+
+        rec.clear();
+        QVERIFY(w.select(QStringLiteral("E001")));
+        w.list->act_EditExecute();
+        dlg = w.dialog();
+        QVERIFY(dlg);
+        QCOMPARE(dlg->EditMode, 2);
+        dlg->chk_Stop->click();
+        dlg->btn_Save->click();
+        QCOMPARE(rec.texts, QStringList{"操作成功!"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!dlg);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E001' AND Stop=1")), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='ADMIN' AND bAdmin=1 AND Stop=0")), 1);
+    }
+
     // User codes and names are stored trimmed: the user saves again, and "k9" is its duplicate.
     void codeStoredTrimmed()
     {
