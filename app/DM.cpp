@@ -1,6 +1,7 @@
 #include "DM.h"
 
 #include "AppPaths.h"
+#include "DbPostgres.h"
 #include "DbSqlite.h"
 #include "Global.h"
 #include "PasswordHash.h"
@@ -377,6 +378,8 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
         bound << boundValue(a);
     // Lists and queries read their rows straight from SQLite; the driver runs the rest.
     if (driver == DbDriver::SQLite && sqliteRead(db, sql, bound, &r))
+        return r;
+    if (driver == DbDriver::PostgreSQL && postgresRead(db, sql, bound, &r))
         return r;
     QSqlQuery q(db);
     q.setForwardOnly(true);

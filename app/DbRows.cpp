@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -139,6 +140,7 @@ void DbRows::start(Column &c, const QVariant &v, int rows)
     switch (c.type) {
     case QMetaType::Int:
     case QMetaType::LongLong:
+    case QMetaType::ULongLong: // PostgreSQL's bigint when not negative
         c.kind = Integer;
         break;
     case QMetaType::Double:
@@ -183,6 +185,11 @@ bool DbRows::encode(const Column &c, const QVariant &v, qint64 *cell)
     const void *p = v.constData();
     switch (c.kind) {
     case Integer:
+        if (c.type == QMetaType::ULongLong) {
+            const qulonglong u = *static_cast<const qulonglong *>(p);
+            *cell = qint64(u);
+            return u <= qulonglong(std::numeric_limits<qint64>::max());
+        }
         *cell = c.type == QMetaType::Int ? qint64(*static_cast<const int *>(p)) : qint64(*static_cast<const qlonglong *>(p));
         return true;
     case Real:
@@ -215,6 +222,8 @@ QVariant DbRows::decode(const Column &c, qint64 cell)
 {
     switch (c.kind) {
     case Integer:
+        if (c.type == QMetaType::ULongLong)
+            return QVariant(qulonglong(cell));
         return c.type == QMetaType::Int ? QVariant(int(cell)) : QVariant(qlonglong(cell));
     case Real: {
         double x;

@@ -1,11 +1,21 @@
 #pragma once
-// What the benchmark commands share: a database filled by one statement, and the median of rounds.
+// What the benchmark commands share: a database filled by one statement, the median of rounds, and
+// the limit a read is measured against: the client library itself (sqlite3, libpq) reading the
+// same rows and every column into plain buffers.
 #include "Global.h"
 #include "TestDb.h"
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace Bench {
 
@@ -38,5 +48,199 @@ inline void offscreenByDefault()
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
+
+// Every value of a result as a bare reader keeps it: numbers in arrays of their own, texts and
+// bytes one after another in one buffer, a NULL mark per cell.
+struct RawRows
+{
+    std::vector<qint64> integers;
+    std::vector<double> reals;
+    std::vector<char> bytes;
+    std::vector<size_t> ends;
+    std::vector<unsigned char> nulls;
+    int rows = 0;
+};
+
+[[noreturn]] inline void rawFailed(const char *what)
+{
+    std::fprintf(stderr, "raw read failed: %s\n", what);
+    std::exit(1);
+}
+
+// A bound value as the program hands it to the database, in text form.
+inline QByteArray rawText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? "1" : "0";
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return Tfm_DM::dateText(v).toString().toUtf8();
+    case QMetaType::Double:
+        return QByteArray::number(v.toDouble(), 'g', 17);
+    default:
+        return v.toString().toUtf8();
+    }
+}
+
+// Reads statements with the client library alone: on SQLite through the program's own connection,
+// on PostgreSQL through a libpq connection of its own to the same database. Destroy it before the
+// database goes.
+class RawReader
+{
+public:
+    RawReader()
+    {
+        const ConnectParams &p = fm_DM->params();
+        if (p.driver != DbDriver::PostgreSQL) {
+            const QVariant h = QSqlDatabase::database(QStringLiteral("nvkd_main"), false).driver()->handle();
+            if (qstrcmp(h.typeName(), "sqlite3*") != 0)
+                rawFailed("no sqlite3 handle");
+            m_sqlite = *static_cast<sqlite3 *const *>(h.constData());
+            return;
+        }
+        const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port ? p.port : 5432), user = p.user.toUtf8(),
+                         password = p.password.toUtf8(), name = p.database.toUtf8();
+        const char *keys[] = {"host", "port", "user", "password", "dbname", "client_encoding", nullptr};
+        const char *values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
+                                name.constData(), "UTF8", nullptr};
+        m_pg = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(m_pg) != CONNECTION_OK)
+            rawFailed(PQerrorMessage(m_pg));
+    }
+    ~RawReader() { PQfinish(m_pg); }
+    RawReader(const RawReader &) = delete;
+    RawReader &operator=(const RawReader &) = delete;
+
+    QString name() const { return m_pg ? QStringLiteral("raw libpq") : QStringLiteral("raw sqlite3"); }
+    RawRows read(const QString &sql, const QVariantList &args) const { return m_pg ? pgRead(sql, args) : sqliteRead(sql, args); }
+    // The milliseconds of one read; *rows its row count.
+    double ms(const QString &sql, const QVariantList &args, int *rows = nullptr) const
+    {
+        QElapsedTimer t;
+        t.start();
+        const RawRows r = read(sql, args);
+        const double elapsed = t.nsecsElapsed() / 1e6;
+        if (rows)
+            *rows = r.rows;
+        return elapsed;
+    }
+
+private:
+    RawRows sqliteRead(const QString &sql, const QVariantList &args) const
+    {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(m_sqlite, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+            rawFailed(sqlite3_errmsg(m_sqlite));
+        std::vector<QByteArray> kept;
+        kept.reserve(size_t(args.size()));
+        for (int i = 0; i < args.size(); ++i) {
+            const QVariant &a = args[i];
+            if (a.isNull()) {
+                sqlite3_bind_null(st, i + 1);
+                continue;
+            }
+            switch (a.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Bool:
+                sqlite3_bind_int64(st, i + 1, a.toLongLong());
+                break;
+            case QMetaType::Double:
+                sqlite3_bind_double(st, i + 1, a.toDouble());
+                break;
+            default:
+                kept.push_back(rawText(a));
+                sqlite3_bind_text(st, i + 1, kept.back().constData(), int(kept.back().size()), SQLITE_STATIC);
+            }
+        }
+        RawRows r;
+        const int n = sqlite3_column_count(st);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int c = 0; c < n; ++c) {
+                const int type = sqlite3_column_type(st, c);
+                r.nulls.push_back(type == SQLITE_NULL);
+                if (type == SQLITE_INTEGER) {
+                    r.integers.push_back(sqlite3_column_int64(st, c));
+                } else if (type == SQLITE_FLOAT) {
+                    r.reals.push_back(sqlite3_column_double(st, c));
+                } else if (type != SQLITE_NULL) {
+                    const auto *p = static_cast<const char *>(type == SQLITE_BLOB ? sqlite3_column_blob(st, c)
+                                                                                   : static_cast<const void *>(sqlite3_column_text(st, c)));
+                    r.bytes.insert(r.bytes.end(), p, p + sqlite3_column_bytes(st, c));
+                    r.ends.push_back(r.bytes.size());
+                }
+            }
+            ++r.rows;
+        }
+        if (rc != SQLITE_DONE)
+            rawFailed(sqlite3_errmsg(m_sqlite));
+        sqlite3_finalize(st);
+        return r;
+    }
+
+    // ?-marks as libpq numbers them ($1, $2, ...), quoted texts left alone.
+    static QByteArray numbered(const QString &sql)
+    {
+        const QByteArray in = sql.toUtf8();
+        QByteArray out;
+        out.reserve(in.size() + 16);
+        int mark = 0;
+        bool quoted = false;
+        for (const char ch : in) {
+            if (ch == '\'')
+                quoted = !quoted;
+            if (ch == '?' && !quoted)
+                out += '$' + QByteArray::number(++mark);
+            else
+                out += ch;
+        }
+        return out;
+    }
+
+    RawRows pgRead(const QString &sql, const QVariantList &args) const
+    {
+        PGresult *res;
+        if (args.isEmpty()) {
+            res = PQexec(m_pg, sql.toUtf8().constData());
+        } else {
+            std::vector<QByteArray> texts;
+            std::vector<const char *> values;
+            for (const QVariant &a : args) {
+                texts.push_back(a.isNull() ? QByteArray() : rawText(a));
+                values.push_back(a.isNull() ? nullptr : texts.back().constData());
+            }
+            res = PQexecParams(m_pg, numbered(sql).constData(), int(values.size()), nullptr, values.data(), nullptr,
+                               nullptr, 0);
+        }
+        if (PQresultStatus(res) != PGRES_TUPLES_OK)
+            rawFailed(PQresultErrorMessage(res));
+        RawRows r;
+        r.rows = PQntuples(res);
+        const int n = PQnfields(res);
+        r.nulls.reserve(size_t(r.rows) * size_t(n));
+        r.ends.reserve(size_t(r.rows) * size_t(n));
+        for (int row = 0; row < r.rows; ++row) {
+            for (int c = 0; c < n; ++c) {
+                const bool null = PQgetisnull(res, row, c);
+                r.nulls.push_back(null);
+                if (null)
+                    continue;
+                const char *p = PQgetvalue(res, row, c);
+                r.bytes.insert(r.bytes.end(), p, p + PQgetlength(res, row, c));
+                r.ends.push_back(r.bytes.size());
+            }
+        }
+        PQclear(res);
+        return r;
+    }
+
+    sqlite3 *m_sqlite = nullptr;
+    PGconn *m_pg = nullptr;
+};
 
 } // namespace Bench

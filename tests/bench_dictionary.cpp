@@ -1,5 +1,5 @@
-// Opens the dictionary list over 100,000 entries and compares the time with a bare query of the
-// same rows through the data module. Not a test: tools/bench.sh runs it on both engines
+// Opens the dictionary list over 100,000 entries and compares the time with the client library
+// (sqlite3, libpq) reading the same rows alone. Not a test: tools/bench.sh runs it on both engines
 // (NVKD_TEST_ENGINE=sqlite|postgresql; PostgreSQL needs the NVKD_TEST_PG_* variables).
 #include "Bench.h"
 #include "Dictionary.h"
@@ -26,17 +26,13 @@ int main(int argc, char **argv)
     const QString sql = QStringLiteral("select A.* from tBase A WHERE 1=1  AND A.CCODE=?") + Tfm_Dictionary::StopClause
                         + QStringLiteral(" order by A.code");
 
+    const Bench::RawReader raw; // goes before the database
     QList<double> bare, window;
     int listed = 0;
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer t;
-        t.start();
-        const DbResult r = fm_DM->query(sql, {3});
-        bare << t.nsecsElapsed() / 1e6;
-        if (!r.ok) {
-            std::fprintf(stderr, "query failed: %s\n", qPrintable(r.error));
-            return 1;
-        }
+        if (round % 2 == 0)
+            bare << raw.ms(sql, {3});
 
         Tfm_Dictionary list;
         list.setObjectName(QStringLiteral("fm_Dictionarybench"));
@@ -47,10 +43,12 @@ int main(int argc, char **argv)
         window << t.nsecsElapsed() / 1e6;
         listed = list.qry_List->rowCount();
         list.close();
+        if (round % 2 == 1)
+            bare << raw.ms(sql, {3});
     }
     const double b = Bench::median(bare), w = Bench::median(window);
     // No goal is set for this one: "-" in the goal column.
-    std::printf("BENCH dictionary list %d entries (%d listed) | %s | %.1f | %.1f | %.2f | -\n", Rows, listed,
-                qPrintable(TestDb::engineName()), w, b, w / b);
+    std::printf("BENCH dictionary list %d entries (%d listed) vs %s | %s | %.1f | %.1f | %.2f | -\n", Rows, listed,
+                qPrintable(raw.name()), qPrintable(TestDb::engineName()), w, b, w / b);
     return 0;
 }

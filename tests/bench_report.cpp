@@ -28,10 +28,11 @@ struct Run
     int pages = 0;
 };
 
-// The best of several rounds: the machine's other work only ever adds time.
-double best(const QList<double> &v)
+// The median of interleaved rounds: the best of them would hide a side that is often slow.
+double median(QList<double> v)
 {
-    return *std::min_element(v.begin(), v.end());
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 double timed(const std::function<void()> &work)
@@ -314,7 +315,7 @@ void measure(const QString &work, int count, int rounds, const QString &label)
         bare << (round % 2 == 0 ? b : a).ms;
         pages = p.pages;
     }
-    report(label, pages, best(program), best(bare));
+    report(label, pages, median(program), median(bare));
 }
 } // namespace
 

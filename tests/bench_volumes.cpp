@@ -1,10 +1,13 @@
 // Speed and memory at a firm's volumes: 100,000 products and 1,000,000 bill lines, on the engine
 // NVKD_TEST_ENGINE names (PostgreSQL needs the NVKD_TEST_PG_* variables; tools/bench.sh runs both).
-// Each measurement puts the program's work beside the bare database work: one QSqlQuery on the same
-// connection with the same SQL and bound values, every value read. Medians of interleaved runs.
+// Each measurement puts the program's work beside the limit the client library sets: a read beside
+// the same SQL and bound values read by sqlite3 (on the program's connection) or libpq (on one of its
+// own), every value of every row into plain buffers; the save beside the same writes and read back;
+// a sort beside a stable sort of keys read once. Medians of interleaved runs.
 // Prints one line per measurement:
 //   BENCH <work> | <engine> | <program ms> | <bare ms> | <ratio> | <goal ratio>
 // and a memory line with the peak MB, the goal MB, their ratio and 1.0. Not a test.
+#include "Bench.h"
 #include "GridFooter.h"
 #include "Global.h"
 #include "LSGLEdit.h"
@@ -91,33 +94,17 @@ QSqlDatabase connection()
     return QSqlDatabase::database(QStringLiteral("nvkd_main"), false);
 }
 
-// The bare work: one statement on the data module's connection, every value of every row read.
+const Bench::RawReader *raw = nullptr;
+
+// The bare work of a read: the client library alone, every value of every row read.
 double bareQuery(const QString &sql, const QVariantList &args, int *rowCount = nullptr)
 {
-    return ms([&] {
-        QSqlQuery q(connection());
-        q.setForwardOnly(true);
-        if (fm_DM->driver() == DbDriver::PostgreSQL)
-            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        q.prepare(sql);
-        for (const QVariant &a : args)
-            q.addBindValue(a);
-        if (!q.exec()) {
-            std::fprintf(stderr, "bare query failed: %s\n", qPrintable(q.lastError().text()));
-            std::exit(1);
-        }
-        const int n = q.record().count();
-        int rows = 0;
-        qint64 s = 0;
-        while (q.next()) {
-            ++rows;
-            for (int i = 0; i < n; ++i)
-                s += q.value(i).isNull() ? 0 : 1;
-        }
-        sink += s;
-        if (rowCount)
-            *rowCount = rows;
-    });
+    return raw->ms(sql, args, rowCount);
+}
+
+QString vsRaw(const QString &work)
+{
+    return work + QStringLiteral(" vs ") + raw->name();
 }
 
 bool run(const QString &sql)
@@ -210,7 +197,7 @@ void lineQuery(const QString &label, const QDate &from, const QDate &to, int rou
     w.show();
     QApplication::processEvents();
     const int listed = w.qry_List->rowCount();
-    compare(QStringLiteral("line query %1 (%2 lines)").arg(label).arg(listed), rounds, 1.3,
+    compare(vsRaw(QStringLiteral("line query %1 (%2 lines)").arg(label).arg(listed)), rounds, 1.3,
             [&] {
                 return ms([&] {
                     w.LoadList();
@@ -254,6 +241,8 @@ int main(int argc, char **argv)
     engine = TestDb::engineName();
     gIsAdmin = true;
     TestPrompter msgs;
+    const Bench::RawReader rawReader; // goes before the database
+    raw = &rawReader;
     QElapsedTimer built;
     built.start();
     if (!fill())
@@ -270,8 +259,8 @@ int main(int argc, char **argv)
         w.show();
         QApplication::processEvents();
         const double peak = peakMb();
-        std::printf("BENCH memory, line query of %d lines (peak MB; %.0f MB before) | %s | %.1f | 400.0 | %.2f | 1.00\n",
-                    w.qry_List->rowCount(), before, qPrintable(engine), peak, peak / 400.0);
+        std::printf("BENCH memory, line query of %d lines (peak MB; %.0f MB before) | %s | %.1f | 300.0 | %.2f | 1.00\n",
+                    w.qry_List->rowCount(), before, qPrintable(engine), peak, peak / 300.0);
         std::fflush(stdout);
     }
 
@@ -280,7 +269,7 @@ int main(int argc, char **argv)
         // The product list as the main window opens it.
         QString sql;
         QVariantList args;
-        compare(QStringLiteral("product list open, 100k rows"), rounds, 1.2,
+        compare(vsRaw(QStringLiteral("product list open, 100k rows")), rounds, 1.3,
                 [&] {
                     Tfm_Product *w = productList(0);
                     const double t = ms([&] {
@@ -328,13 +317,13 @@ int main(int argc, char **argv)
             delete w;
             return t;
         };
-        compare(QStringLiteral("product picker open, 100k rows"), rounds, 1.2, [&] { return picker(false); },
+        compare(vsRaw(QStringLiteral("product picker open, 100k rows")), rounds, 1.3, [&] { return picker(false); },
                 [&] {
                     if (sql.isEmpty())
                         picker(false);
                     return bareQuery(sql, args);
                 });
-        compare(QStringLiteral("picker search KL + Enter"), rounds, 1.2, [&] { return picker(true); },
+        compare(vsRaw(QStringLiteral("picker search KL + Enter")), rounds, 1.3, [&] { return picker(true); },
                 [&] {
                     if (searchSql.isEmpty())
                         picker(true);
@@ -342,19 +331,28 @@ int main(int argc, char **argv)
                 });
     }
     {
-        // A typed code with many matches (one in fifteen products): the program needs to know whether
-        // none, exactly one or several matched.
-        const QString pattern = QStringLiteral("%KL%");
-        compare(QStringLiteral("typed lookup, 6666 matches"), 9, 2.0,
-                [&] {
-                    TRefer refer;
-                    return ms([&] { refer.LookupByText(QStringLiteral("fm_Product"), QStringLiteral("KL"), QString(), 0, QString()); });
-                },
-                [&] {
-                    return bareQuery(QStringLiteral("SELECT AutoID,NAME FROM tProduct WHERE COALESCE(stop,0)<>1 AND "
-                                                    "(CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?) LIMIT 2"),
-                                     {pattern, pattern, pattern});
-                });
+        // A typed code with many matches (one in fifteen products), exactly one and none: the program
+        // needs to know whether none, exactly one or several matched. Against the same conditions
+        // with LIMIT 2, and against them without it (which the program must not be slower than).
+        const QString where = QStringLiteral("SELECT AutoID,NAME FROM tProduct WHERE COALESCE(stop,0)<>1 AND "
+                                             "(CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)");
+        const struct
+        {
+            const char *label;
+            QString typed;
+        } cases[] = {{"6666 matches", QStringLiteral("KL")}, {"one match", QStringLiteral("P054321")},
+                     {"no match", QStringLiteral("NOSUCH")}};
+        for (const auto &c : cases) {
+            const QString pattern = QLatin1Char('%') + c.typed + QLatin1Char('%');
+            const auto program = [&] {
+                TRefer refer;
+                return ms([&] { refer.LookupByText(QStringLiteral("fm_Product"), c.typed, QString(), 0, QString()); });
+            };
+            compare(vsRaw(QStringLiteral("typed lookup, %1, LIMIT 2").arg(QLatin1String(c.label))), 9, 2.0, program,
+                    [&] { return bareQuery(where + QStringLiteral(" LIMIT 2"), {pattern, pattern, pattern}); });
+            compare(vsRaw(QStringLiteral("typed lookup, %1, no LIMIT").arg(QLatin1String(c.label))), 5, 1.0, program,
+                    [&] { return bareQuery(where, {pattern, pattern, pattern}); });
+        }
     }
     if (wanted(QStringLiteral("header-click sort"))) {
         // Header-click sorts of the product list against a stable sort of the same rows on keys
@@ -368,7 +366,18 @@ int main(int argc, char **argv)
             const int column = m->columnIndex(QStringLiteral("gd_List") + QLatin1String(field));
             const int rc = r.column(QLatin1String(field));
             const bool numeric = QLatin1String(field) == QLatin1String("lsj");
-            compare(QStringLiteral("header-click sort of %1 rows by %2").arg(m->rowCount()).arg(QLatin1String(field)),
+            // The keys, read once before any round.
+            std::vector<double> numbers;
+            std::vector<QString> texts;
+            for (int i = 0; i < r.size(); ++i) {
+                if (numeric)
+                    numbers.push_back(r.value(i, rc).toDouble());
+                else
+                    texts.push_back(r.value(i, rc).toString());
+            }
+            compare(QStringLiteral("header-click sort of %1 rows by %2 vs stable sort of keys read once")
+                        .arg(m->rowCount())
+                        .arg(QLatin1String(field)),
                     rounds, 1.5,
                     [&] {
                         m->unsort();
@@ -382,19 +391,12 @@ int main(int argc, char **argv)
                         return ms([&] {
                             QVector<int> order(r.size());
                             std::iota(order.begin(), order.end(), 0);
-                            if (numeric) {
-                                QVector<double> keys(r.size());
-                                for (int i = 0; i < r.size(); ++i)
-                                    keys[i] = r.value(i, rc).toDouble();
-                                std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
-                            } else {
-                                QVector<QString> keys(r.size());
-                                for (int i = 0; i < r.size(); ++i)
-                                    keys[i] = r.value(i, rc).toString();
+                            if (numeric)
+                                std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return numbers[a] < numbers[b]; });
+                            else
                                 std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                                    return keys[a].compare(keys[b], Qt::CaseInsensitive) < 0;
+                                    return texts[a].compare(texts[b], Qt::CaseInsensitive) < 0;
                                 });
-                            }
                             sink += order.first();
                         });
                     });
@@ -407,7 +409,7 @@ int main(int argc, char **argv)
         const DbResult head = fm_DM->query(QStringLiteral("SELECT autoid FROM tRKMaster WHERE BillNo=?"), {BigBillNo});
         const qint64 id = head.integer(0, QStringLiteral("autoid"));
         const bool pg = fm_DM->driver() == DbDriver::PostgreSQL;
-        compare(QStringLiteral("bill save, %1 lines").arg(BigBillLines), rounds, 1.5,
+        compare(QStringLiteral("bill save, %1 lines, window after vs same writes + raw read back").arg(BigBillLines), rounds, 1.5,
                 [&] {
                     auto *w = new Tfm_LSGLEdit;
                     w->BillMode = 2;
@@ -423,30 +425,25 @@ int main(int argc, char **argv)
                     return t;
                 },
                 [&] {
+                    // The stamp the window holds, and the lines as it writes them, known beforehand.
+                    const qint64 stamp =
+                        fm_DM->query(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"), {id})
+                            .integer(0, QStringLiteral("UpdateTime"));
+                    QVector<QVariantList> lines;
+                    for (int i = 1; i <= BigBillLines; ++i)
+                        lines.append({BigBillNo, QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')),
+                                      QStringLiteral("物品%1").arg(i), QStringLiteral("XH"), QStringLiteral("品牌"),
+                                      QStringLiteral("个"), 1.0, 10.5, 10.5, QString()});
+                    const auto check = [](QSqlQuery &q, bool ok) {
+                        if (!ok) {
+                            std::fprintf(stderr, "bare save failed: %s\n", qPrintable(q.lastError().text()));
+                            std::exit(1);
+                        }
+                    };
                     return ms([&] {
-                        QSqlDatabase c = connection();
-                        QSqlQuery q(c);
+                        QSqlQuery q(connection());
                         q.setForwardOnly(true);
-                        if (pg)
-                            q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-                        const auto read = [&q] {
-                            while (q.next())
-                                for (int i = 0; i < q.record().count(); ++i)
-                                    sink += q.value(i).isNull() ? 0 : 1;
-                        };
-                        q.prepare(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"));
-                        q.addBindValue(id);
-                        q.exec();
-                        read();
-                        qint64 stamp = q.isValid() ? 0 : 0;
-                        q.finish();
-                        q.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-                        q.prepare(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"));
-                        q.addBindValue(id);
-                        q.exec();
-                        if (q.next())
-                            stamp = q.value(0).toLongLong();
-                        q.finish();
+                        check(q, q.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
                         q.prepare(QStringLiteral("UPDATE tRKMaster SET dtDate=?,Handler=?,CusName=?,ConName=?,Phone=?,"
                                                  "Address=?,fkfs=?,InvoiceNo=?,zje=?,yhe=?,fkje=?,memo=?,"
                                                  "UpdateTime=UpdateTime+1 WHERE autoid=? AND UpdateTime=?"));
@@ -456,37 +453,24 @@ int main(int argc, char **argv)
                                                               QStringLiteral("现金"), QString(), 5250.0, QVariant(),
                                                               5250.0, QString(), id, stamp})
                             q.addBindValue(v);
-                        q.exec();
+                        check(q, q.exec() && q.numRowsAffected() == 1);
                         q.prepare(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"));
                         q.addBindValue(BigBillNo);
-                        q.exec();
+                        check(q, q.exec());
+                        // One prepared insert for every line.
                         q.prepare(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
                                                  " VALUES (?,?,?,?,?,?,?,?,?,?)"));
-                        for (int i = 1; i <= BigBillLines; ++i) {
-                            q.bindValue(0, BigBillNo);
-                            q.bindValue(1, QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')));
-                            q.bindValue(2, QStringLiteral("物品%1").arg(i));
-                            q.bindValue(3, QStringLiteral("XH"));
-                            q.bindValue(4, QStringLiteral("品牌"));
-                            q.bindValue(5, QStringLiteral("个"));
-                            q.bindValue(6, 1.0);
-                            q.bindValue(7, 10.5);
-                            q.bindValue(8, 10.5);
-                            q.bindValue(9, QString());
-                            if (!q.exec()) {
-                                std::fprintf(stderr, "bare insert failed: %s\n", qPrintable(q.lastError().text()));
-                                std::exit(1);
-                            }
+                        for (const QVariantList &line : lines) {
+                            for (int i = 0; i < line.size(); ++i)
+                                q.bindValue(i, line[i]);
+                            check(q, q.exec());
                         }
-                        q.exec(QStringLiteral("COMMIT"));
-                        q.prepare(QStringLiteral("select * from tRKMaster where autoid=?"));
-                        q.addBindValue(id);
-                        q.exec();
-                        read();
-                        q.prepare(QStringLiteral("select A.* from tRKDetail A where A.BillNo=? order by A.autoid"));
-                        q.addBindValue(BigBillNo);
-                        q.exec();
-                        read();
+                        check(q, q.exec(QStringLiteral("COMMIT")));
+                        // The same read back.
+                        int rows = 0;
+                        raw->ms(QStringLiteral("select A.* from tRKMaster A where A.autoid=?"), {id});
+                        raw->ms(QStringLiteral("select A.* from tRKDetail A where A.BillNo=? order by A.autoid"), {BigBillNo}, &rows);
+                        sink += rows;
                     });
                 });
     }

@@ -329,6 +329,35 @@ private slots:
         QTest::newRow("no rows") << QStringLiteral("SELECT * FROM tRKMaster WHERE 1=0") << QVariantList() << 0;
         QTest::newRow("bytes") << QStringLiteral("SELECT FrmName,REPORT FROM tReport WHERE isDef=? ORDER BY autoid")
                                << QVariantList{1} << -1;
+        // What a reader beside the driver must give back as the driver does.
+        const bool pg = fm_DM->driver() == DbDriver::PostgreSQL;
+        QTest::newRow("whole numbers of every width")
+            << QStringLiteral("SELECT CAST(9007199254740993 AS bigint) AS big,CAST(-9007199254740993 AS bigint) AS negative,"
+                              "CAST(-5 AS smallint) AS small,CAST(2147483647 AS integer) AS i,autoid,COUNT(*) OVER () AS n "
+                              "FROM tRKMaster ORDER BY autoid")
+            << QVariantList() << 2;
+        QTest::newRow("numeric, floating and bound bigint")
+            << QStringLiteral("SELECT CAST(12345678901234.5678 AS numeric(20,4)) AS n,CAST(-0.5 AS numeric(10,3)) AS m,"
+                              "CAST(0.1 AS double precision) AS f,zje,yhe FROM tRKMaster WHERE autoid<>? ORDER BY autoid")
+            << QVariantList{qint64(9007199254740993LL)} << 2;
+        QTest::newRow("dates and timestamps")
+            << (pg ? QStringLiteral("SELECT CAST('2025-03-04' AS date) AS d,CAST('05:06:07.5' AS time) AS tm,"
+                                    "CAST('1999-12-31 23:59:59.123' AS timestamp) AS ts,CAST(NULL AS date) AS nd,"
+                                    "CAST(NULL AS timestamp) AS nts,dtDate FROM tRKMaster ORDER BY autoid")
+                   : QStringLiteral("SELECT '2025-03-04' AS d,'05:06:07.5' AS tm,'1999-12-31 23:59:59.123' AS ts,NULL AS nd,"
+                                    "NULL AS nts,dtDate FROM tRKMaster ORDER BY autoid"))
+            << QVariantList() << 2;
+        QTest::newRow("booleans")
+            << QStringLiteral("SELECT 1=1 AS yes,1=0 AS no,CAST(NULL AS boolean) AS unknown FROM tRKMaster ORDER BY autoid")
+            << QVariantList() << 2;
+        QTest::newRow("empty text beside NULL")
+            << QStringLiteral("SELECT '' AS empty,CAST(NULL AS varchar(10)) AS none,memo,spcode,'物品' AS \"名称\" "
+                              "FROM tRKDetail WHERE BillNo=? OR memo=? ORDER BY autoid")
+            << QVariantList{QStringLiteral("A1"), QString("")} << 3;
+        QTest::newRow("bytes written and read")
+            << (pg ? QStringLiteral("SELECT CAST('\\x00ff41' AS bytea) AS b,CAST(NULL AS bytea) AS nb,CAST(? AS bytea) AS bound")
+                   : QStringLiteral("SELECT X'00FF41' AS b,CAST(NULL AS blob) AS nb,CAST(? AS blob) AS bound"))
+            << QVariantList{QByteArray("\x00\x01'?\\", 5)} << 1;
         QTest::newRow("thousands of texts, repeated and not")
             << QStringLiteral("SELECT autoid,code,name,sppp,lsj,stop FROM tProduct WHERE code LIKE ? ORDER BY code")
             << QVariantList{QStringLiteral("R%")} << 6000;
