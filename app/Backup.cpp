@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Backup {
 
@@ -29,6 +31,16 @@ const QString RestoreDoneText = QStringLiteral("恢复成功,请重新运行软�
 const QString RestoreFailedText = QStringLiteral("对不起,恢复失败!");
 const QString MasterFailedText = QStringLiteral("对不起,连接Master数据库失败!");
 const QString EndSessionsFailedText = QStringLiteral("对不起,结束SQL进程失败!");
+const QString NotOurBackupText = QStringLiteral("文件不是本软件的数据库备份");
+
+QString versionDifference(const QString &version)
+{
+    if (version.trimmed() == QString::number(Tfm_DM::schemaVersion()))
+        return QString();
+    return QStringLiteral("备份文件的数据库版本(%1)与本软件的数据库版本(%2)不同,不能恢复")
+        .arg(version.trimmed().isEmpty() ? QStringLiteral("无") : version.trimmed().left(20))
+        .arg(Tfm_DM::schemaVersion());
+}
 
 namespace {
 const QString TwoBreaks = QStringLiteral("\r\r");
@@ -108,8 +120,9 @@ bool putInPlace(const QString &part, const QString &target, QString *error)
     return true;
 }
 
-// Runs the text replay of an archive and checks every line it writes as it comes.
-QString checkPgScript(const ToolCall &call)
+// Runs pg_restore's text output of an archive's data and reads it line by line as it comes, the
+// rows going to Sink (none: only checked). Stops at the first refusal or error.
+QString replayPgData(const ToolCall &call, PgDataSink *sink)
 {
     QProcess p;
     p.setProcessEnvironment(call.env);
@@ -117,23 +130,27 @@ QString checkPgScript(const ToolCall &call)
     p.start(call.program, call.args, QIODevice::ReadOnly);
     if (!p.waitForStarted(30000))
         return QStringLiteral("无法运行 %1: %2").arg(call.program, p.errorString());
-    PgScriptCheck check;
+    PgScriptCheck check(sink);
     QByteArray pending;
     auto take = [&](bool all) {
         pending += p.readAllStandardOutput();
-        int at;
-        while ((at = pending.indexOf('\n')) >= 0) {
-            check.feed(QString::fromUtf8(pending.constData(), at));
-            pending.remove(0, at + 1);
+        qsizetype from = 0, at;
+        while (!check.failed() && (at = pending.indexOf('\n', from)) >= 0) {
+            check.feed(pending.mid(from, at - from));
+            from = at + 1;
         }
-        if (all && !pending.isEmpty()) {
-            check.feed(QString::fromUtf8(pending));
-            pending.clear();
-        }
+        pending.remove(0, from);
+        if (all && !pending.isEmpty() && !check.failed())
+            check.feed(pending);
     };
-    while (p.state() != QProcess::NotRunning) {
+    while (p.state() != QProcess::NotRunning && !check.failed()) {
         p.waitForReadyRead(1000);
         take(false);
+    }
+    if (check.failed()) {
+        p.kill();
+        p.waitForFinished();
+        return check.finish();
     }
     take(true);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -142,6 +159,155 @@ QString checkPgScript(const ToolCall &call)
     }
     return check.finish();
 }
+
+// The restore's own connection to the database: the program's script and its COPY statements go
+// over it, and the archive's rows as COPY data only. Closing it undoes what was not committed.
+class PgLoader : public PgDataSink
+{
+public:
+    ~PgLoader() override
+    {
+        if (m_conn)
+            PQfinish(m_conn);
+    }
+
+    bool open(const ConnectParams &p, QString *error)
+    {
+        // The same server, user and database as the data module's connection; the database name is
+        // taken as a name only, never as connection options.
+        QList<QByteArray> keys, values;
+        auto add = [&](const char *key, const QString &value) {
+            if (!value.isEmpty()) {
+                keys << key;
+                values << value.toUtf8();
+            }
+        };
+        add("host", p.host);
+        add("port", p.port > 0 ? QString::number(p.port) : QString());
+        add("user", p.user);
+        add("password", p.password);
+        add("dbname", p.database);
+        add("connect_timeout", QStringLiteral("5"));
+        add("client_encoding", QStringLiteral("UTF8"));
+        std::vector<const char *> k, v;
+        for (int i = 0; i < keys.size(); ++i) {
+            k.push_back(keys[i].constData());
+            v.push_back(values[i].constData());
+        }
+        k.push_back(nullptr);
+        v.push_back(nullptr);
+        m_conn = PQconnectdbParams(k.data(), v.data(), 0);
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            *error = serverError();
+            return false;
+        }
+        PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr); // "already exists, skipping"
+        return true;
+    }
+
+    // One statement of the program's own text.
+    bool exec(const QString &sql, QString *error)
+    {
+        PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        PQclear(r);
+        if (!ok)
+            *error = serverError();
+        return ok;
+    }
+
+    QString beginTable(const SchemaTable &table, const QStringList &columns) override
+    {
+        // The version row comes from the script; the archive's was checked to be the same.
+        m_skipRows = table.name == QLatin1String("tSchemaVersion");
+        if (m_skipRows)
+            return QString();
+        PGresult *r = PQexec(m_conn, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table.name, columns.join(QStringLiteral(", "))).toUtf8().constData());
+        m_copying = PQresultStatus(r) == PGRES_COPY_IN;
+        PQclear(r);
+        return m_copying ? QString() : serverError();
+    }
+
+    QString row(const QByteArray &line) override
+    {
+        if (m_skipRows)
+            return QString();
+        m_buffer += line;
+        m_buffer += '\n';
+        return m_buffer.size() < (1 << 18) ? QString() : flush();
+    }
+
+    QString endTable() override
+    {
+        if (m_skipRows) {
+            m_skipRows = false;
+            return QString();
+        }
+        QString error = flush();
+        if (!error.isEmpty())
+            return error;
+        m_copying = false;
+        if (PQputCopyEnd(m_conn, nullptr) != 1)
+            return serverError();
+        PGresult *r = PQgetResult(m_conn);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            error = serverError();
+        PQclear(r);
+        drainResults();
+        return error;
+    }
+
+    QString setCounter(const SchemaTable &table, const QString &column, qint64 value, bool called) override
+    {
+        const QByteArray t = table.name.toUtf8(), c = column.toLower().toUtf8(), n = QByteArray::number(value),
+                         b = called ? "true" : "false";
+        const char *params[] = {t.constData(), c.constData(), n.constData(), b.constData()};
+        PGresult *r = PQexecParams(m_conn, "SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence($1, $2), $3, $4)",
+                                   4, nullptr, params, nullptr, nullptr, 0);
+        QString error;
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            error = serverError();
+        else if (PQntuples(r) != 1 || PQgetisnull(r, 0, 0))
+            error = NotOurBackupText + QStringLiteral("(数据表 %1 的列 %2 没有序列)").arg(table.name, column);
+        PQclear(r);
+        return error;
+    }
+
+    // Ends a COPY under way without keeping its rows; the transaction is then rolled back.
+    void abort()
+    {
+        if (m_copying) {
+            PQputCopyEnd(m_conn, "restore refused");
+            drainResults();
+            m_copying = false;
+        }
+        QString ignored;
+        exec(QStringLiteral("ROLLBACK"), &ignored);
+    }
+
+private:
+    QString serverError() const { return QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(); }
+
+    QString flush()
+    {
+        if (m_buffer.isEmpty())
+            return QString();
+        const int sent = PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size()));
+        m_buffer.clear();
+        return sent == 1 ? QString() : serverError();
+    }
+
+    void drainResults()
+    {
+        while (PGresult *r = PQgetResult(m_conn))
+            PQclear(r);
+    }
+
+    PGconn *m_conn = nullptr;
+    bool m_copying = false;
+    bool m_skipRows = false;
+    QByteArray m_buffer;
+};
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -195,52 +361,15 @@ ToolCall pgListCall(const QString &tool, const ConnectParams &params, const QStr
             toolEnvironment(params)};
 }
 
-ToolCall pgRestoreCall(const QString &tool, const ConnectParams &params, const QString &file, const QString &useList)
-{
-    // All or nothing: the first error rolls every change back. --clean replaces the objects of the
-    // archive in the existing database; --no-owner lets any owner of the database run it; only the
-    // checked entries of --use-list are replayed.
-    return {tool,
-            {QStringLiteral("--no-password"), QStringLiteral("--single-transaction"), QStringLiteral("--clean"),
-             QStringLiteral("--if-exists"), QStringLiteral("--no-owner"), QStringLiteral("--use-list=") + useList,
-             dbnameArg(params), QStringLiteral("--"), QFileInfo(file).absoluteFilePath()},
-            toolEnvironment(params)};
-}
-
 ToolCall pgScriptCall(const QString &tool, const ConnectParams &params, const QString &file, const QString &useList)
 {
     return {tool,
-            {QStringLiteral("--no-password"), QStringLiteral("--clean"), QStringLiteral("--if-exists"),
-             QStringLiteral("--no-owner"), QStringLiteral("--use-list=") + useList, QStringLiteral("--file=-"), QStringLiteral("--"),
-             QFileInfo(file).absoluteFilePath()},
+            {QStringLiteral("--no-password"), QStringLiteral("--data-only"), QStringLiteral("--use-list=") + useList,
+             QStringLiteral("--file=-"), QStringLiteral("--"), QFileInfo(file).absoluteFilePath()},
             toolEnvironment(params)};
 }
 
-namespace {
-const QString NotOurs = QStringLiteral("文件不是本软件的数据库备份");
-
-// Our table names in lower case, as the server spells them (unquoted names fold to lower case).
-QSet<QString> ourTables()
-{
-    QSet<QString> names;
-    for (const SchemaTable &t : Tfm_DM::schemaTables())
-        names << t.name.toLower();
-    return names;
-}
-
-// An identifier as pg_restore writes it: bare lower case, or in double quotes with "" for ".
-const QString Ident = QStringLiteral("(?:[a-z_][a-z0-9_$]*|\"(?:[^\"]|\"\")+\")");
-
-QString unquote(const QString &ident)
-{
-    if (ident.startsWith(QLatin1Char('"')))
-        return ident.mid(1, ident.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return ident;
-}
-
-// Why a restored table's columns are not the table's (missing or extra column); empty when they are.
-QString columnDifference(const SchemaTable &table, const QStringList &columns,
-                         Qt::CaseSensitivity cs = Qt::CaseInsensitive)
+QString columnDifference(const SchemaTable &table, const QStringList &columns, Qt::CaseSensitivity cs)
 {
     for (const QString &c : table.columns)
         if (!columns.contains(c, cs))
@@ -251,14 +380,14 @@ QString columnDifference(const SchemaTable &table, const QStringList &columns,
     return QString();
 }
 
-// Why a backup with that stored schema version cannot be restored; empty when it can.
-QString versionDifference(const QString &version)
+namespace {
+// Our table names in lower case, as the server spells them (unquoted names fold to lower case).
+QSet<QString> ourTables()
 {
-    if (version.trimmed() == QString::number(Tfm_DM::schemaVersion()))
-        return QString();
-    return QStringLiteral("备份文件的数据库版本(%1)与本软件的数据库版本(%2)不同,不能恢复")
-        .arg(version.trimmed().isEmpty() ? QStringLiteral("无") : version.trimmed().left(20))
-        .arg(Tfm_DM::schemaVersion());
+    QSet<QString> names;
+    for (const SchemaTable &t : Tfm_DM::schemaTables())
+        names << t.name.toLower();
+    return names;
 }
 
 // One raw SQLite connection, closed when it goes out of scope.
@@ -298,7 +427,122 @@ QString sqliteTextOf(sqlite3 *db, const char *sql)
     return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
 }
 
+// How SQLite sees one table: each column with its declared type, key, collation, NOT NULL and
+// default, in the table's order; its indexes and key, unique and foreign-key constraints; and its
+// CREATE statement in one letter case and spacing (which also holds CHECK constraints).
+struct TableShape
+{
+    QStringList columns;
+    QStringList constraints;
+    QString sql;
+};
+
+// SQL text in lower case with single blanks, and none beside brackets and commas; quoted texts kept.
+QString normalisedSql(const QString &sql)
+{
+    QString out;
+    QChar quote;
+    bool blank = false;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.isEmpty() && !QStringLiteral("(),").contains(c) && !QStringLiteral("(,").contains(out.back()))
+            out += QLatin1Char(' ');
+        blank = false;
+        if (c == QLatin1Char('\''))
+            quote = c;
+        out += c.toLower();
+    }
+    return out;
+}
+
+TableShape sqliteShape(sqlite3 *db, const QString &table)
+{
+    TableShape shape;
+    const QByteArray tableName = table.toUtf8();
+    for (const QStringList &c : sqliteRows(db, "SELECT name, type, \"notnull\", dflt_value, pk, hidden "
+                                               "FROM pragma_table_xinfo(?) ORDER BY cid", table)) {
+        const char *collation = nullptr;
+        int autoincrement = 0;
+        sqlite3_table_column_metadata(db, "main", tableName.constData(), c.value(0).toUtf8().constData(), nullptr,
+                                      &collation, nullptr, nullptr, &autoincrement);
+        QString d = c.value(0) + QLatin1Char(' ') + c.value(1).toUpper();
+        if (c.value(4) != QLatin1String("0"))
+            d += QStringLiteral(" PRIMARY KEY");
+        if (autoincrement)
+            d += QStringLiteral(" AUTOINCREMENT");
+        if (collation && qstricmp(collation, "BINARY") != 0)
+            d += QStringLiteral(" COLLATE ") + QString::fromUtf8(collation).toUpper();
+        if (c.value(2) != QLatin1String("0"))
+            d += QStringLiteral(" NOT NULL");
+        if (!c.value(3).isEmpty())
+            d += QStringLiteral(" DEFAULT ") + c.value(3);
+        if (c.value(5) != QLatin1String("0"))
+            d += QStringLiteral(" GENERATED");
+        shape.columns << d;
+    }
+    for (const QStringList &i : sqliteRows(db, "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?)", table)) {
+        QStringList keys;
+        for (const QStringList &k : sqliteRows(db, "SELECT name, coll, \"desc\" FROM pragma_index_xinfo(?) "
+                                                   "WHERE key = 1 ORDER BY seqno", i.value(0))) {
+            QString key = k.value(0).isEmpty() ? QStringLiteral("<表达式>") : k.value(0);
+            if (k.value(1).compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
+                key += QStringLiteral(" COLLATE ") + k.value(1).toUpper();
+            if (k.value(2) != QLatin1String("0"))
+                key += QStringLiteral(" DESC");
+            keys << key;
+        }
+        const QString on = QLatin1Char('(') + keys.join(QStringLiteral(", ")) + QLatin1Char(')')
+            + (i.value(3) != QLatin1String("0") ? QStringLiteral(" WHERE ...") : QString());
+        if (i.value(2) == QLatin1String("pk"))
+            shape.constraints << QStringLiteral("PRIMARY KEY ") + on;
+        else if (i.value(2) == QLatin1String("u"))
+            shape.constraints << QStringLiteral("UNIQUE ") + on;
+        else
+            shape.constraints << (i.value(1) != QLatin1String("0") ? QStringLiteral("UNIQUE INDEX ") : QStringLiteral("INDEX "))
+                    + i.value(0) + QLatin1Char(' ') + on;
+    }
+    for (const QStringList &f : sqliteRows(db, "SELECT \"from\", \"table\", \"to\" FROM pragma_foreign_key_list(?)", table))
+        shape.constraints << QStringLiteral("FOREIGN KEY (%1) REFERENCES %2 (%3)").arg(f.value(0), f.value(1), f.value(2));
+    shape.constraints.sort(Qt::CaseInsensitive);
+    const QList<QStringList> sql = sqliteRows(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE", table);
+    shape.sql = normalisedSql(sql.value(0).value(0));
+    return shape;
+}
+
+// Why the table Have is not the program's table Want; empty when it is. Names compare case-blind.
+QString shapeDifference(const QString &table, const TableShape &want, const TableShape &have)
+{
+    for (int i = 0; i < want.columns.size() && i < have.columns.size(); ++i) {
+        if (want.columns[i].compare(have.columns[i], Qt::CaseInsensitive) == 0)
+            continue;
+        const QString name = want.columns[i].section(QLatin1Char(' '), 0, 0);
+        if (name.compare(have.columns[i].section(QLatin1Char(' '), 0, 0), Qt::CaseInsensitive) != 0)
+            return QStringLiteral("(数据表 %1 的列的顺序与本软件的不同)").arg(table);
+        return QStringLiteral("(数据表 %1 的列 %2 是 %3, 应为 %4)")
+            .arg(table, name, have.columns[i].section(QLatin1Char(' '), 1), want.columns[i].section(QLatin1Char(' '), 1));
+    }
+    for (const QString &c : have.constraints)
+        if (!want.constraints.contains(c, Qt::CaseInsensitive))
+            return QStringLiteral("(数据表 %1 有多余的索引或约束: %2)").arg(table, c);
+    for (const QString &c : want.constraints)
+        if (!have.constraints.contains(c, Qt::CaseInsensitive))
+            return QStringLiteral("(数据表 %1 缺少索引或约束: %2)").arg(table, c);
+    if (want.sql != have.sql)
+        return QStringLiteral("(数据表 %1 的定义与本软件的不同)").arg(table);
+    return QString();
+}
+
 // What keeps the file in Db from being restored as this program's database; empty when nothing.
+// Its tables are compared with those that the program's script makes in an empty database.
 QString checkSqliteSchema(sqlite3 *db)
 {
     const QSet<QString> ours = ourTables();
@@ -310,26 +554,32 @@ QString checkSqliteSchema(sqlite3 *db)
         const QString type = o.value(0), name = o.value(1), table = o.value(2).toLower();
         if (type == QLatin1String("table")) {
             if (!ours.contains(name.toLower()) && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
-                return NotOurs + QStringLiteral("(多余的数据表 %1)").arg(name);
+                return NotOurBackupText + QStringLiteral("(多余的数据表 %1)").arg(name);
         } else if (type == QLatin1String("index")) {
             if (!ours.contains(table))
-                return NotOurs + QStringLiteral("(多余的索引 %1)").arg(name);
+                return NotOurBackupText + QStringLiteral("(多余的索引 %1)").arg(name);
         } else {
-            return NotOurs + QStringLiteral("(含有不允许的对象 %1 %2)").arg(type, name);
+            return NotOurBackupText + QStringLiteral("(含有不允许的对象 %1 %2)").arg(type, name);
         }
     }
+    SqliteHandle reference;
+    if (sqlite3_open_v2(":memory:", &reference.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK
+        || sqlite3_exec(reference.db, Tfm_DM::schemaScript(DbDriver::SQLite).toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return reference.error();
     for (const SchemaTable &t : Tfm_DM::schemaTables()) {
         const QList<QStringList> cols = sqliteRows(db, "SELECT name FROM pragma_table_info(?)", t.name, &ok);
         if (!ok)
             return QString::fromUtf8(sqlite3_errmsg(db));
         if (cols.isEmpty())
-            return NotOurs + QStringLiteral("(缺少数据表 %1)").arg(t.name);
+            return NotOurBackupText + QStringLiteral("(缺少数据表 %1)").arg(t.name);
         QStringList have;
         for (const QStringList &c : cols)
             have << c.value(0);
-        const QString diff = columnDifference(t, have);
+        QString diff = columnDifference(t, have);
+        if (diff.isEmpty())
+            diff = shapeDifference(t.name, sqliteShape(reference.db, t.name), sqliteShape(db, t.name));
         if (!diff.isEmpty())
-            return NotOurs + diff;
+            return NotOurBackupText + diff;
     }
     const QList<QStringList> version = sqliteRows(db, "SELECT Version FROM tSchemaVersion", {}, &ok);
     if (!ok)
@@ -433,156 +683,21 @@ QString checkPgListing(const QString &listing, QString *useList)
             continue;
         const QRegularExpressionMatch e = entry.match(line);
         if (!e.hasMatch())
-            return NotOurs + QStringLiteral("(无法识别的内容: %1)").arg(line.left(100));
+            return NotOurBackupText + QStringLiteral("(无法识别的内容: %1)").arg(line.left(100));
         const QString what = e.captured(1);
         if (citext.match(what).hasMatch())
-            continue; // installed with the database, never replayed
+            continue; // installed with the database
         const QRegularExpressionMatch a = allowed.match(what);
         if (!a.hasMatch())
-            return NotOurs + QStringLiteral("(含有不允许的对象: %1)").arg(what.left(100));
+            return NotOurBackupText + QStringLiteral("(含有不允许的对象: %1)").arg(what.left(100));
         const QString kind = a.captured(1);
         if ((kind == QLatin1String("TABLE") || kind == QLatin1String("TABLE DATA")) && !ours.contains(a.captured(2)))
-            return NotOurs + QStringLiteral("(多余的数据表 %1)").arg(a.captured(2));
-        keep << line;
+            return NotOurBackupText + QStringLiteral("(多余的数据表 %1)").arg(a.captured(2));
+        if (kind == QLatin1String("TABLE DATA") || kind == QLatin1String("SEQUENCE SET"))
+            keep << line;
     }
     *useList = keep.join(QLatin1Char('\n')) + QLatin1Char('\n');
     return QString();
-}
-
-void PgScriptCheck::feed(const QString &rawLine)
-{
-    if (!m_error.isEmpty())
-        return;
-    const QString line = rawLine.endsWith(QLatin1Char('\r')) ? rawLine.chopped(1) : rawLine;
-    if (!m_copyTable.isEmpty()) {
-        if (line == QLatin1String("\\."))
-            m_copyTable.clear();
-        else if (m_copyTable == QLatin1String("tschemaversion"))
-            m_version << line;
-        return;
-    }
-    if (m_lines.isEmpty()) {
-        // Comments, blank lines and the text output's own \restrict guard lines run nothing.
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1String("--"))
-            || line.startsWith(QLatin1String("\\restrict ")) || line.startsWith(QLatin1String("\\unrestrict ")))
-            return;
-    }
-    m_lines << line;
-    if (line.endsWith(QLatin1Char(';')))
-        statement();
-}
-
-void PgScriptCheck::statement()
-{
-    const QStringList lines = m_lines;
-    m_lines.clear();
-    QString text = lines.join(QLatin1Char(' ')).simplified();
-    text.replace(QStringLiteral("( "), QStringLiteral("(")).replace(QStringLiteral(" )"), QStringLiteral(")"));
-    const QSet<QString> ours = ourTables();
-    const QString T = QStringLiteral("public\\.(") + Ident + QStringLiteral(")");
-    const QString N = Ident;
-    const QString Cols = QStringLiteral("\\(") + Ident + QStringLiteral("(?:, ") + Ident + QStringLiteral(")*\\)");
-    auto match = [&text](const QString &re) {
-        return QRegularExpression(QStringLiteral("^") + re + QStringLiteral("$")).match(text);
-    };
-    auto ourTable = [&](const QRegularExpressionMatch &m) {
-        if (!m.hasMatch())
-            return false;
-        if (!ours.contains(unquote(m.captured(1)))) {
-            m_error = NotOurs + QStringLiteral("(多余的数据表 %1)").arg(unquote(m.captured(1)).left(60));
-            return false;
-        }
-        return true;
-    };
-    auto refuse = [&] { m_error = NotOurs + QStringLiteral("(含有不允许的语句: %1)").arg(text.left(120)); };
-
-    if (match(QStringLiteral("SET (statement_timeout|lock_timeout|idle_in_transaction_session_timeout|transaction_timeout|"
-                             "client_encoding|standard_conforming_strings|check_function_bodies|xmloption|"
-                             "client_min_messages|row_security|default_tablespace|default_table_access_method) = "
-                             "'?[A-Za-z0-9_]*'?;")).hasMatch()
-        || text == QLatin1String("SELECT pg_catalog.set_config('search_path', '', false);"))
-        return;
-
-    QRegularExpressionMatch m = match(QStringLiteral("CREATE TABLE ") + T + QStringLiteral(" \\((.*)\\);"));
-    if (m.hasMatch()) {
-        if (!ourTable(m))
-            return;
-        const QString table = unquote(m.captured(1));
-        // The name alone on the first line and the close alone on the last: every column line is
-        // checked on its own.
-        if (lines.first() != QStringLiteral("CREATE TABLE public.%1 (").arg(m.captured(1)) || lines.last() != QLatin1String(");")) {
-            m_error = NotOurs + QStringLiteral("(数据表 %1 含有不允许的定义: %2)").arg(table, lines.first().left(100));
-            return;
-        }
-        // One column a line: a name, one of the types of the program's schema, at most DEFAULT 0 and
-        // NOT NULL. Anything else (CHECK, other defaults, generated columns) is not ours.
-        static const QRegularExpression column(
-            QStringLiteral("^    (") + Ident
-            + QStringLiteral(") (bigint|integer|smallint|public\\.citext|numeric\\(18,[24]\\)|"
-                             "timestamp\\(3\\) without time zone|bytea)( DEFAULT 0)?( NOT NULL)?,?$"));
-        QStringList cols;
-        for (int i = 1; i + 1 < lines.size(); ++i) {
-            const QRegularExpressionMatch c = column.match(lines[i]);
-            if (!c.hasMatch()) {
-                m_error = NotOurs + QStringLiteral("(数据表 %1 含有不允许的定义: %2)").arg(table, lines[i].trimmed().left(100));
-                return;
-            }
-            cols << unquote(c.captured(1));
-        }
-        for (const SchemaTable &t : Tfm_DM::schemaTables()) {
-            if (t.name.toLower() != table)
-                continue;
-            SchemaTable lower{t.name, {}};
-            for (const QString &c : t.columns)
-                lower.columns << c.toLower();
-            const QString diff = columnDifference(lower, cols, Qt::CaseSensitive);
-            if (!diff.isEmpty()) {
-                m_error = NotOurs + diff;
-                return;
-            }
-        }
-        m_tables << table;
-        return;
-    }
-    m = match(QStringLiteral("COPY ") + T + QStringLiteral(" ") + Cols + QStringLiteral(" FROM stdin;"));
-    if (m.hasMatch()) {
-        if (ourTable(m))
-            m_copyTable = unquote(m.captured(1));
-        return;
-    }
-    for (const QString &re :
-         {QStringLiteral("ALTER TABLE ") + T + QStringLiteral(" ALTER COLUMN ") + N
-              + QStringLiteral(" ADD GENERATED BY DEFAULT AS IDENTITY \\(SEQUENCE NAME public\\.") + N
-              + QStringLiteral("( START WITH \\d+)?( INCREMENT BY \\d+)?( NO MINVALUE)?( NO MAXVALUE)?( CACHE \\d+)?\\);"),
-          QStringLiteral("ALTER TABLE ONLY ") + T + QStringLiteral(" ADD CONSTRAINT ") + N
-              + QStringLiteral(" (PRIMARY KEY|UNIQUE) ") + Cols + QStringLiteral(";"),
-          QStringLiteral("CREATE (?:UNIQUE )?INDEX ") + N + QStringLiteral(" ON ") + T + QStringLiteral(" USING btree ")
-              + Cols + QStringLiteral(";"),
-          QStringLiteral("ALTER TABLE IF EXISTS ONLY ") + T + QStringLiteral(" DROP CONSTRAINT IF EXISTS ") + N
-              + QStringLiteral(";"),
-          QStringLiteral("DROP TABLE IF EXISTS ") + T + QStringLiteral(";")}) {
-        m = match(re);
-        if (m.hasMatch()) {
-            ourTable(m);
-            return;
-        }
-    }
-    if (match(QStringLiteral("DROP (INDEX|SEQUENCE) IF EXISTS public\\.") + N + QStringLiteral(";")).hasMatch()
-        || match(QStringLiteral("SELECT pg_catalog\\.setval\\('public\\.[a-z0-9_]+', \\d+, (true|false)\\);")).hasMatch())
-        return;
-    refuse();
-}
-
-QString PgScriptCheck::finish()
-{
-    if (m_error.isEmpty() && (!m_lines.isEmpty() || !m_copyTable.isEmpty()))
-        m_error = NotOurs + QStringLiteral("(内容不完整)");
-    if (!m_error.isEmpty())
-        return m_error;
-    for (const SchemaTable &t : Tfm_DM::schemaTables())
-        if (!m_tables.contains(t.name.toLower()))
-            return NotOurs + QStringLiteral("(缺少数据表 %1)").arg(t.name);
-    return versionDifference(m_version.size() == 1 ? m_version.first() : QString());
 }
 
 bool backupDatabase(const QString &File, QString *error)
@@ -676,8 +791,8 @@ bool restoreDatabase(const QString &File, QString *message)
     QTemporaryFile listFile(QDir::temp().filePath(QStringLiteral("nvkd-restore-XXXXXX.list")));
     if (!listFile.open() || listFile.write(useList.toUtf8()) != useList.toUtf8().size() || !listFile.flush())
         return failed(RestoreFailedText + TwoBreaks + listFile.errorString());
-    // What the replay of those entries would run, read as text before anything changes.
-    refusal = checkPgScript(pgScriptCall(tool, p, source, listFile.fileName()));
+    const ToolCall data = pgScriptCall(tool, p, source, listFile.fileName());
+    refusal = replayPgData(data, nullptr);
     if (!refusal.isEmpty())
         return failed(RestoreFailedText + TwoBreaks + refusal);
 
@@ -689,8 +804,29 @@ bool restoreDatabase(const QString &File, QString *message)
                                     "WHERE datname = ? AND pid <> pg_backend_pid()"),
                      {p.database}, &err))
         return failed(EndSessionsFailedText + OneBreak + err);
-    if (runTool(pgRestoreCall(tool, p, source, listFile.fileName()), output) != 0)
-        return failed(RestoreFailedText + TwoBreaks + (output.isEmpty() ? QStringLiteral("pg_restore 失败") : output));
+
+    // All in one transaction: the program's tables made anew by its own script, then the archive's
+    // rows read again and streamed into them by the program's own COPY statements. No text of the
+    // archive is ever run: its schema entries are not even read, so whatever keys, constraints or
+    // indexes they hold never reach the database. A refusal or an error leaves it as it was.
+    PgLoader load;
+    if (!load.open(p, &err))
+        return failed(RestoreFailedText + TwoBreaks + err);
+    QStringList statements{QStringLiteral("BEGIN")};
+    for (const SchemaTable &t : Tfm_DM::schemaTables())
+        statements << QStringLiteral("DROP TABLE IF EXISTS ") + t.name;
+    statements += SqlDialect::splitScript(Tfm_DM::schemaScript(DbDriver::PostgreSQL));
+    for (const QString &s : std::as_const(statements))
+        if (!load.exec(s, &refusal))
+            break;
+    if (refusal.isEmpty())
+        refusal = replayPgData(data, &load);
+    if (refusal.isEmpty())
+        load.exec(QStringLiteral("COMMIT"), &refusal);
+    if (!refusal.isEmpty()) {
+        load.abort();
+        return failed(RestoreFailedText + TwoBreaks + refusal);
+    }
     *message = RestoreDoneText;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "DM.h"
+#include "PgScriptCheck.h"
 
 #include <QDateTime>
 #include <QProcessEnvironment>
@@ -7,7 +8,8 @@
 #include <QStringList>
 
 // Backup and restore of the whole database into and from one file, on the engine the data module is
-// connected to. SQLite: VACUUM INTO / the online backup API. PostgreSQL: pg_dump -Fc / pg_restore.
+// connected to. SQLite: VACUUM INTO / the online backup API. PostgreSQL: pg_dump -Fc; the restore
+// builds the schema from the program's own script and loads only the data rows of the archive.
 // The main window asks the operator; these functions only do the work and say how it went.
 namespace Backup {
 
@@ -19,6 +21,14 @@ extern const QString RestoreDoneText;     // "恢复成功,请重新运行软件
 extern const QString RestoreFailedText;   // "对不起,恢复失败!"
 extern const QString MasterFailedText;    // "对不起,连接Master数据库失败!"
 extern const QString EndSessionsFailedText; // "对不起,结束SQL进程失败!"
+extern const QString NotOurBackupText;    // leads every refusal of a file that is not one of ours
+
+// Why a backup with that stored schema version cannot be restored; empty when it can.
+QString versionDifference(const QString &version);
+// Why a backup's table has not exactly the columns of Table (a missing or an extra one); empty
+// when it has.
+QString columnDifference(const SchemaTable &table, const QStringList &columns,
+                         Qt::CaseSensitivity cs = Qt::CaseInsensitive);
 
 // <base>/Back, created when missing.
 QString defaultFolder();
@@ -47,33 +57,13 @@ struct ToolCall
 QString findPgTool(const QString &name, int serverMajor);
 ToolCall pgDumpCall(const QString &tool, const ConnectParams &params, const QString &file);
 ToolCall pgListCall(const QString &tool, const ConnectParams &params, const QString &file);
-ToolCall pgRestoreCall(const QString &tool, const ConnectParams &params, const QString &file,
-                       const QString &useList);
-// The same replay written out as SQL text on standard output instead of run on the server.
+// The data entries of UseList written out as text on standard output; the tool never connects.
 ToolCall pgScriptCall(const QString &tool, const ConnectParams &params, const QString &file, const QString &useList);
 
 // Checks the table of contents of an archive (pg_restore --list): only the program's tables, their
-// data, sequences, indexes and constraints in schema public. The extension citext that the program's
-// schema installs is accepted but never replayed. Returns the refusal, or empty with *useList set
-// to the entries to replay.
+// data, sequences, indexes and constraints in schema public, and the extension citext. Returns the
+// refusal, or empty with *useList set to the entries whose data is read: the tables' data and the
+// key counters. The schema entries are never read: the program's script makes the schema.
 QString checkPgListing(const QString &listing, QString *useList);
-
-// Checks the SQL that the replay of an archive runs, line by line: every statement must be one of
-// those a backup of the program's own database holds, the tables and columns exactly the program's,
-// and the stored schema version the program's.
-class PgScriptCheck
-{
-public:
-    void feed(const QString &line);
-    QString finish();  // the refusal, or empty
-
-private:
-    void statement();
-    QString m_error;
-    QStringList m_lines;     // the statement being read
-    QString m_copyTable;     // the table whose data lines follow; empty outside COPY data
-    QStringList m_version;   // data lines of tSchemaVersion
-    QStringList m_tables;    // tables created, lower case
-};
 
 }

@@ -613,9 +613,7 @@ bool Tfm_DM::databaseExists(const ConnectParams &params, bool *exists, QString *
 
 bool Tfm_DM::runScripts(QSqlDatabase &db, DbDriver driver, const QString &adminPassword, QString *error)
 {
-    const QString schemaFile = driver == DbDriver::SQLite ? QStringLiteral(":/sql/schema.sqlite.sql")
-                                                          : QStringLiteral(":/sql/schema.postgresql.sql");
-    QStringList statements = SqlDialect::splitScript(readResource(schemaFile));
+    QStringList statements = SqlDialect::splitScript(schemaScript(driver));
     statements += SqlDialect::splitScript(readResource(QStringLiteral(":/sql/seed.sql")));
     if (statements.size() < 10) {
         if (error)
@@ -740,7 +738,7 @@ const QList<SchemaTable> &Tfm_DM::schemaTables()
         QList<SchemaTable> out;
         static const QRegularExpression create(QStringLiteral("^CREATE TABLE (\\w+) \\($"));
         static const QRegularExpression column(QStringLiteral("^\\s+(\\w+)\\s"));
-        const QStringList lines = readResource(QStringLiteral(":/sql/schema.sqlite.sql")).split(QLatin1Char('\n'));
+        const QStringList lines = schemaScript(DbDriver::SQLite).split(QLatin1Char('\n'));
         for (const QString &line : lines) {
             const QRegularExpressionMatch t = create.match(line);
             if (t.hasMatch()) {
@@ -758,11 +756,17 @@ const QList<SchemaTable> &Tfm_DM::schemaTables()
     return tables;
 }
 
+QString Tfm_DM::schemaScript(DbDriver driver)
+{
+    return readResource(driver == DbDriver::SQLite ? QStringLiteral(":/sql/schema.sqlite.sql")
+                                                   : QStringLiteral(":/sql/schema.postgresql.sql"));
+}
+
 int Tfm_DM::schemaVersion()
 {
     static const int version = [] {
         static const QRegularExpression re(QStringLiteral("INSERT INTO tSchemaVersion \\(Version\\) VALUES \\((\\d+)\\)"));
-        return re.match(readResource(QStringLiteral(":/sql/schema.sqlite.sql"))).captured(1).toInt();
+        return re.match(schemaScript(DbDriver::SQLite)).captured(1).toInt();
     }();
     return version;
 }

@@ -115,6 +115,8 @@ public:
     // scripts that create a database.
     static const QList<SchemaTable> &schemaTables();
     static int schemaVersion();
+    // The script that makes the program's tables and indexes on that engine (and stores the version).
+    static QString schemaScript(DbDriver driver);
 
     QTimer *Timer1 = nullptr; // keep-alive, 10 s, disabled until a restore is cancelled
 

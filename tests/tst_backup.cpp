@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -42,8 +43,12 @@ private slots:
     void badFileIsRefused_data();
     void badFileIsRefused();
     void otherPageSizeRestores();
+    void changedSchemaIsNotRestored_data();
+    void changedSchemaIsNotRestored();
+    void restoreKeepsEveryValue();
     void scriptCheck_data();
     void scriptCheck();
+    void dataReplayPassesOnlyRows();
 
 private:
     void addDept(const QString &code, const QString &name);
@@ -51,7 +56,11 @@ private:
     qint64 count(const QString &table);
     void makeScratchBackup(DbDriver driver, const QStringList &tables, const QString &file);
     void makeChangedBackup(const QStringList &changes, const QString &file);
+    void makeCraftedArchive(const QString &extra, const QString &file);
+    QString pgSchemaDump();
+    QStringList snapshot();
     void restoreFrom(Tfm_Main &w, const QString &file);
+    void restoreSucceeds(const QString &file);
     std::unique_ptr<TestDb> db;
     std::unique_ptr<TestPrompter> msgs;
     QList<ConnectParams> scratch;
@@ -146,6 +155,104 @@ void tst_backup::makeChangedBackup(const QStringList &changes, const QString &fi
     QVERIFY2(fm_DM->open(db->params, &error), qPrintable(error));
 }
 
+// A PostgreSQL tool of the server's version.
+static QString pgTool(const QString &name)
+{
+    const DbResult r = fm_DM->query(QStringLiteral("SHOW server_version_num"));
+    return Backup::findPgTool(name, r.ok && !r.isEmpty() ? int(r.integer(0, r.columns.value(0)) / 10000) : 0);
+}
+
+// Runs a tool and returns its standard output; a failure fails the test.
+static QByteArray toolOutput(const Backup::ToolCall &call)
+{
+    QProcess p;
+    p.setProcessEnvironment(call.env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(call.program, call.args, QIODevice::ReadOnly);
+    p.waitForFinished(-1);
+    const QByteArray out = p.readAllStandardOutput();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        qWarning("%s: %s", qPrintable(call.program), p.readAllStandardError().constData());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? out : QByteArray();
+}
+
+// An archive of a database made by the program's scripts whose tDRFA data entry carries Extra
+// after its COPY statement, as a crafted file could. Dumped into a pipe, the archive holds no data
+// offsets that the longer statement would move. In the table of contents the statement is a string
+// written as a sign byte and a 4-byte little-endian length before its bytes.
+void tst_backup::makeCraftedArchive(const QString &extra, const QString &file)
+{
+    ConnectParams p = db->params;
+    p.database = TestDb::uniqueName();
+    QString error;
+    QVERIFY2(Tfm_DM::createDatabase(p, TestDb::AdminPassword, &error), qPrintable(error));
+    scratch << p;
+    QVERIFY2(fm_DM->open(p, &error), qPrintable(error));
+    QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tDRFA (name, qsh) VALUES ('x', 1)")));
+    Backup::ToolCall dump = Backup::pgDumpCall(pgTool(QStringLiteral("pg_dump")), p, file);
+    QVERIFY(dump.args.takeLast().startsWith(QLatin1String("--file="))); // to standard output
+    QByteArray archive = toolOutput(dump);
+    QVERIFY2(fm_DM->open(db->params, &error), qPrintable(error));
+
+    const int at = archive.indexOf("COPY public.tdrfa (");
+    QVERIFY(at > 5);
+    const QByteArray tail("FROM stdin;\n");
+    const int end = archive.indexOf(tail, at) + tail.size();
+    QVERIFY(end > at);
+    auto lengthBytes = [](int n) {
+        QByteArray b(1, '\0');
+        for (int i = 0; i < 4; ++i)
+            b += char((n >> (8 * i)) & 0xff);
+        return b;
+    };
+    QCOMPARE(archive.mid(at - 5, 5), lengthBytes(end - at));
+    const QByteArray statement = archive.mid(at, end - at) + extra.toUtf8();
+    archive.replace(at - 5, end - at + 5, lengthBytes(statement.size()) + statement);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(archive);
+}
+
+// The schema of the test database as pg_dump writes it, without its comments and session keys.
+QString tst_backup::pgSchemaDump()
+{
+    Backup::ToolCall dump = Backup::pgDumpCall(pgTool(QStringLiteral("pg_dump")), db->params, QString());
+    dump.args.takeLast();
+    dump.args.removeAll(QStringLiteral("--format=custom"));
+    dump.args << QStringLiteral("--schema-only") << QStringLiteral("--no-owner");
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(toolOutput(dump)).split(QLatin1Char('\n')))
+        if (!line.startsWith(QLatin1String("--")) && !line.startsWith(QLatin1Char('\\')))
+            lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Every row of every table of the program, as text, in a fixed order.
+QStringList tst_backup::snapshot()
+{
+    QStringList out;
+    for (const SchemaTable &t : Tfm_DM::schemaTables()) {
+        const DbResult r = fm_DM->query(QStringLiteral("SELECT * FROM ") + t.name);
+        if (!r.ok)
+            return {r.error};
+        QStringList rows;
+        for (int i = 0; i < r.size(); ++i) {
+            QStringList values;
+            for (int c = 0; c < r.columns.size(); ++c) {
+                const QVariant v = r.value(i, c);
+                values << (v.isNull() ? QStringLiteral("<null>")
+                           : v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                           : v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODateWithMs)
+                                                                 : v.toString());
+            }
+            rows << t.name + QLatin1Char('|') + values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        out << rows;
+    }
+    return out;
+}
+
 // Restores File through the main window's command, the operator answering Yes.
 void tst_backup::restoreFrom(Tfm_Main &w, const QString &file)
 {
@@ -154,6 +261,18 @@ void tst_backup::restoreFrom(Tfm_Main &w, const QString &file)
     msgs->files = {file};
     msgs->answers = {true};
     w.act_RestoreExecute();
+}
+
+// Restores File through the main window, expecting success; the test database is open again after.
+void tst_backup::restoreSucceeds(const QString &file)
+{
+    Tfm_Main w;
+    restoreFrom(w, file);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(msgs->texts, (QStringList{Backup::RestoreQuestion, Backup::RestoreDoneText}));
+    QString error;
+    QVERIFY2(fm_DM->open(db->params, &error), qPrintable(error));
 }
 
 void tst_backup::fileName_data()
@@ -188,7 +307,6 @@ void tst_backup::toolCallsKeepPasswordOffCommandLine()
     const QString file = QStringLiteral("/tmp/back up/-QX_NVKD.BAK");
     const QList<Backup::ToolCall> calls = {Backup::pgDumpCall(QStringLiteral("pg_dump"), p, file),
                                            Backup::pgListCall(QStringLiteral("pg_restore"), p, file),
-                                           Backup::pgRestoreCall(QStringLiteral("pg_restore"), p, file, QStringLiteral("/tmp/l")),
                                            Backup::pgScriptCall(QStringLiteral("pg_restore"), p, file, QStringLiteral("/tmp/l"))};
     for (const Backup::ToolCall &c : calls) {
         QVERIFY(!c.args.join(QLatin1Char(' ')).contains(p.password));
@@ -202,17 +320,17 @@ void tst_backup::toolCallsKeepPasswordOffCommandLine()
     }
     QVERIFY(calls[0].args.contains(QStringLiteral("--format=custom")));
     QCOMPARE(calls[0].args.last(), QStringLiteral("--file=") + file);
-    for (int i : {1, 2, 3}) {
+    for (int i : {1, 2}) {
         QCOMPARE(calls[i].args.last(), file);
         QCOMPARE(calls[i].args[calls[i].args.size() - 2], QStringLiteral("--"));
     }
-    QVERIFY(calls[2].args.contains(QStringLiteral("--single-transaction")));
-    // Only the checked entries are replayed, and the text replay checked is the same one.
+    // Only the checked data entries are read, as text: pg_restore never connects to the server.
     QVERIFY(calls[2].args.contains(QStringLiteral("--use-list=/tmp/l")));
-    QVERIFY(calls[3].args.contains(QStringLiteral("--use-list=/tmp/l")));
-    QVERIFY(calls[3].args.contains(QStringLiteral("--file=-")));
+    QVERIFY(calls[2].args.contains(QStringLiteral("--data-only")));
+    QVERIFY(calls[2].args.contains(QStringLiteral("--file=-")));
+    for (const QString &a : calls[2].args)
+        QVERIFY2(!a.startsWith(QLatin1String("--dbname")) && !a.startsWith(QLatin1String("-d")), qPrintable(a));
     QVERIFY(calls[0].args.contains(QStringLiteral("--dbname=NVKD")));
-    QVERIFY(calls[2].args.contains(QStringLiteral("--dbname=NVKD")));
 }
 
 void tst_backup::backupProposesNameAndFolder()
@@ -440,6 +558,10 @@ void tst_backup::badFileIsRefused_data()
     QTest::newRow("a newer schema") << "newerSchema";
     QTest::newRow("a trigger") << "trigger";
     QTest::newRow("code run by a check") << "checkRunsCode";
+    QTest::newRow("a COPY FROM PROGRAM after the COPY of a data entry") << "copyThenFromProgram";
+    QTest::newRow("a COPY TO PROGRAM after the COPY of a data entry") << "copyThenToProgram";
+    QTest::newRow("SELECTs after the COPY of a data entry") << "copyThenSelect";
+    QTest::newRow("a value that does not fit its column") << "unfitValue";
 }
 
 void tst_backup::badFileIsRefused()
@@ -501,6 +623,24 @@ void tst_backup::badFileIsRefused()
         } else {
             makeChangedBackup({QStringLiteral("CREATE VIEW v AS SELECT * FROM tUser")}, file);
         }
+    } else if (kind == QLatin1String("unfitValue")) {
+        if (!pg)
+            QSKIP("PostgreSQL only: a SQLite column takes a value of any type");
+        // Found only while the rows are loaded, after the tables were made anew.
+        makeChangedBackup({QStringLiteral("ALTER TABLE tDRFA ALTER COLUMN qsh TYPE text"),
+                           QStringLiteral("INSERT INTO tDRFA (name, qsh) VALUES ('x', 'abc')")},
+                          file);
+    } else if (kind.startsWith(QLatin1String("copyThen"))) {
+        if (!pg)
+            QSKIP("PostgreSQL archives only");
+        // A second statement sent along with the data's COPY, writing a file on the server.
+        marker = QDir::temp().filePath(QStringLiteral("nvkd-marker-") + QUuid::createUuid().toString(QUuid::Id128));
+        const QString extra = kind == QLatin1String("copyThenFromProgram")
+            ? QStringLiteral("COPY public.tdrfa (name) FROM PROGRAM 'touch %1';\n")
+            : kind == QLatin1String("copyThenToProgram")
+            ? QStringLiteral("COPY (SELECT 1) TO PROGRAM 'touch %1';\n")
+            : QStringLiteral("SELECT pg_catalog.lo_from_bytea(4242, '\\x6e76'::bytea);\nSELECT pg_catalog.lo_export(4242, '%1');\n");
+        makeCraftedArchive(extra.arg(marker), file);
     }
     if (QTest::currentTestFailed())
         return;
@@ -520,6 +660,7 @@ void tst_backup::badFileIsRefused()
         return;
     QCOMPARE(msgs->texts.size(), 2);
     QVERIFY2(msgs->texts[1].startsWith(Backup::RestoreFailedText + QStringLiteral("\r\r")), qPrintable(msgs->texts[1]));
+    QVERIFY(!msgs->texts.contains(Backup::RestoreDoneText));
     QVERIFY(msgs->texts[1].size() > Backup::RestoreFailedText.size() + 2); // the cause follows
     QVERIFY(TerminateRequested());
     QVERIFY(!w.isVisible());
@@ -569,36 +710,196 @@ void tst_backup::otherPageSizeRestores()
     }
     addDept(QStringLiteral("PG2"), QStringLiteral("二页"));
 
-    Tfm_Main w;
-    restoreFrom(w, file);
+    restoreSucceeds(file);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(msgs->texts, (QStringList{Backup::RestoreQuestion, Backup::RestoreDoneText}));
-    QVERIFY2(fm_DM->open(db->params, &error), qPrintable(error));
     QCOMPARE(deptName(QStringLiteral("PG1")), QStringLiteral("一页"));
     QCOMPARE(deptName(QStringLiteral("PG2")), QStringLiteral("<none>"));
     addDept(QStringLiteral("PG3"), QStringLiteral("三页"));
     QCOMPARE(deptName(QStringLiteral("PG3")), QStringLiteral("三页"));
 }
 
-// The text check of an archive's replay, on statements a crafted archive could carry.
+// A table of the program's SQLite script made again with Change applied to its CREATE statement;
+// its indexes follow. The table starts empty.
+static QStringList sqliteRebuilt(const QString &table, const QString &pattern, const QString &replacement)
+{
+    QFile f(QStringLiteral(":/sql/schema.sqlite.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString script = QString::fromUtf8(f.readAll());
+    const QRegularExpression create(QStringLiteral("CREATE TABLE %1 \\(.*?\\n\\);").arg(table),
+                                    QRegularExpression::DotMatchesEverythingOption);
+    QString statement = create.match(script).captured(0);
+    const QString changed = statement.replace(QRegularExpression(pattern), replacement);
+    QStringList out{QStringLiteral("DROP TABLE %1").arg(table), changed};
+    const QRegularExpression index(QStringLiteral("^CREATE (UNIQUE )?INDEX \\w+ ON %1 .*;$").arg(table),
+                                   QRegularExpression::MultilineOption);
+    for (auto it = index.globalMatch(script); it.hasNext();)
+        out << it.next().captured(0);
+    return out;
+}
+
+// A backup whose keys, constraints, indexes, collations or column types differ from the program's.
+// A SQLite backup is the database file itself and is refused, saying what differs. A PostgreSQL
+// archive's schema is never run: the restored database has the program's schema and the rows.
+void tst_backup::changedSchemaIsNotRestored_data()
+{
+    QTest::addColumn<QStringList>("sqliteChanges");
+    QTest::addColumn<QStringList>("pgChanges");
+    QTest::addColumn<QStringList>("named"); // what the refusal names
+    const QString extraIndex = QStringLiteral("CREATE UNIQUE INDEX ux_extra ON tRKDetail (BillNo)");
+    QTest::newRow("extra unique index on tRKDetail.BillNo")
+        << QStringList{extraIndex} << QStringList{extraIndex} << QStringList{"tRKDetail", "BillNo"};
+    QTest::newRow("extra unique constraint on tRKDetail.BillNo")
+        << sqliteRebuilt(QStringLiteral("tRKDetail"), QStringLiteral("(BillNo\\s+TEXT COLLATE NOCASE),"), QStringLiteral("\\1 UNIQUE,"))
+        << QStringList{"ALTER TABLE tRKDetail ADD CONSTRAINT trkdetail_billno_key UNIQUE (BillNo)"}
+        << QStringList{"tRKDetail", "BillNo"};
+    QTest::newRow("tProduct without its key and collation")
+        << sqliteRebuilt(QStringLiteral("tProduct"), QStringLiteral(" PRIMARY KEY AUTOINCREMENT| COLLATE NOCASE"), QString())
+        << QStringList{"ALTER TABLE tProduct DROP CONSTRAINT tproduct_pkey", "ALTER TABLE tProduct ALTER COLUMN code TYPE text",
+                       "ALTER TABLE tProduct ALTER COLUMN name TYPE text"}
+        << QStringList{"tProduct", "autoid"};
+    QTest::newRow("tProduct.code without its collation")
+        << sqliteRebuilt(QStringLiteral("tProduct"), QStringLiteral("(code\\s+TEXT) COLLATE NOCASE"), QStringLiteral("\\1"))
+        << QStringList{"ALTER TABLE tProduct ALTER COLUMN code TYPE text"} << QStringList{"tProduct", "code"};
+    QTest::newRow("tRKDetail.sl of another type")
+        << sqliteRebuilt(QStringLiteral("tRKDetail"), QStringLiteral("(\\bsl\\s+)REAL"), QStringLiteral("\\1TEXT"))
+        << QStringList{"ALTER TABLE tRKDetail ALTER COLUMN sl TYPE text"} << QStringList{"tRKDetail", "sl"};
+    QTest::newRow("an index missing")
+        << QStringList{"DROP INDEX ix_tRKDetail_BillNo"} << QStringList{"DROP INDEX ix_tRKDetail_BillNo"}
+        << QStringList{"tRKDetail", "ix_tRKDetail_BillNo"};
+    QTest::newRow("a check on a column")
+        << sqliteRebuilt(QStringLiteral("tRKDetail"), QStringLiteral("(spname\\s+TEXT COLLATE NOCASE),"),
+                         QStringLiteral("\\1 CHECK (length(spname) < 3),"))
+        << QStringList{"ALTER TABLE tRKDetail ADD CONSTRAINT c CHECK (length(spname) < 3)"} << QStringList{"tRKDetail"};
+}
+
+void tst_backup::changedSchemaIsNotRestored()
+{
+    QFETCH(QStringList, sqliteChanges);
+    QFETCH(QStringList, pgChanges);
+    QFETCH(QStringList, named);
+    const bool pg = TestDb::engine() == DbDriver::PostgreSQL;
+    QStringList changes = pg ? pgChanges : sqliteChanges;
+    QVERIFY(changes.size() > 0);
+    changes << QStringLiteral("INSERT INTO tProduct (code, name, stop) VALUES ('P1', '螺丝', 0)")
+            << QStringLiteral("INSERT INTO tRKDetail (BillNo, spname, sl) VALUES ('B1', 'ab', 2)");
+    const QString file = QDir(Backup::defaultFolder()).filePath(QStringLiteral("changed.BAK"));
+    makeChangedBackup(changes, file);
+    if (QTest::currentTestFailed())
+        return;
+    addDept(QStringLiteral("KEEP"), QStringLiteral("原有数据"));
+    const QString schemaBefore = pg ? pgSchemaDump() : QString();
+    const QStringList before = snapshot();
+
+    Tfm_Main w;
+    restoreFrom(w, file);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(msgs->texts.size(), 2);
+    QVERIFY(TerminateRequested());
+    QString error;
+    QVERIFY2(fm_DM->open(db->params, &error), qPrintable(error));
+    if (!pg) {
+        const QString text = msgs->texts[1];
+        QVERIFY2(text.startsWith(Backup::RestoreFailedText + QStringLiteral("\r\r")), qPrintable(text));
+        for (const QString &n : std::as_const(named))
+            QVERIFY2(text.contains(n), qPrintable(text));
+        QCOMPARE(snapshot(), before);
+        return;
+    }
+    QCOMPARE(msgs->texts[1], Backup::RestoreDoneText);
+    QCOMPARE(pgSchemaDump(), schemaBefore);
+    QCOMPARE(deptName(QStringLiteral("KEEP")), QStringLiteral("<none>"));
+    // The rows came back; the code is case-blind again, and a bill of two lines saves.
+    const DbResult r = fm_DM->query(QStringLiteral("SELECT name FROM tProduct WHERE code = ?"), {QStringLiteral("p1")});
+    QVERIFY(r.ok && r.size() == 1);
+    QCOMPARE(r.text(0, QStringLiteral("name")), QStringLiteral("螺丝"));
+    QCOMPARE(count(QStringLiteral("tRKDetail")), 1);
+    for (int line = 0; line < 2; ++line)
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tRKDetail (BillNo, spname, sl) VALUES ('B2', 'abcd', ?)"), {line + 1}));
+}
+
+// Every value of a normal backup comes back as it was: texts with tabs, line breaks, backslashes
+// and quotes, empty texts and NULLs, binary data of every byte, amounts, dates and keys.
+void tst_backup::restoreKeepsEveryValue()
+{
+    QByteArray allBytes;
+    for (int b = 0; b < 256; ++b)
+        allBytes += char(b);
+    const QString odd = QStringLiteral("甲\t乙\n丙\\丁 'q' \"d\" \\N \\. |\r末");
+    const qint64 product = insert(QStringLiteral("INSERT INTO tProduct (code, name, memo, spdl, lsj, typeid, stop, pic) "
+                                                 "VALUES (?, ?, ?, ?, ?, ?, 0, ?)"),
+                                  {QStringLiteral("V1"), odd, QString(""), QVariant(), 12345.6789, 9007199254740993LL, allBytes});
+    QVERIFY(product > 0);
+    QVERIFY(insert(QStringLiteral("INSERT INTO tRKMaster (BillNo, dtDate, zje, memo, UpdateTime) VALUES (?, ?, ?, ?, 3)"),
+                   {QStringLiteral("20240229-0001"), QDateTime(QDate(2024, 2, 29), QTime(13, 14, 15, 123)), -0.01,
+                    QStringLiteral("\\.")}) > 0);
+    for (int line = 0; line < 2; ++line)
+        QVERIFY(insert(QStringLiteral("INSERT INTO tRKDetail (BillNo, spname, sl, dj, je) VALUES (?, ?, ?, ?, ?)"),
+                       {QStringLiteral("20240229-0001"), odd, 1.5, 2.25, 3.38}) > 0);
+    const QStringList before = snapshot();
+    const QString file = QDir(Backup::defaultFolder()).filePath(QStringLiteral("values.BAK"));
+    QString error;
+    QVERIFY2(Backup::backupDatabase(file, &error), qPrintable(error));
+
+    QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tProduct")));
+    QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tRKDetail SET spname = 'x'")));
+    addDept(QStringLiteral("NEW"), QStringLiteral("新"));
+
+    restoreSucceeds(file);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(snapshot(), before);
+    const DbResult pic = fm_DM->query(QStringLiteral("SELECT pic, name FROM tProduct WHERE code = 'V1'"));
+    QVERIFY(pic.ok && pic.size() == 1);
+    QCOMPARE(pic.value(0, QStringLiteral("pic")).toByteArray(), allBytes);
+    QCOMPARE(pic.value(0, QStringLiteral("name")).toString(), odd);
+    // New keys follow the restored ones.
+    QVERIFY(insert(QStringLiteral("INSERT INTO tProduct (code, name, stop) VALUES ('V2', 'n', 0)")) > product);
+}
+
+// The check of an archive's data as text, on what a crafted archive could carry. Nothing but the
+// session settings, the COPY of a table of ours with its columns, data rows and key counters passes.
 void tst_backup::scriptCheck_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<bool>("allowed");
-    QTest::newRow("index") << "CREATE UNIQUE INDEX ux_tuser_optcode ON public.tuser USING btree (optcode);" << true;
+    const QString copy = QStringLiteral("COPY public.tdrfa (autoid, name, sheet, qsh, jsh, zdflag, cfflag, endcol, ccode) FROM stdin;\n");
+    const QString row = QStringLiteral("1\tx\t\\N\t1\t\\N\t\\N\t\\N\t\\N\t\\N\n");
     QTest::newRow("sequence value") << "SELECT pg_catalog.setval('public.tuser_autoid_seq', 5, true);" << true;
-    QTest::newRow("drop of ours") << "DROP TABLE IF EXISTS public.tuser;" << true;
+    QTest::newRow("data rows") << copy + row + row + "\\." << true;
+    QTest::newRow("columns in another order")
+        << "COPY public.tdrfa (name, autoid, sheet, qsh, jsh, zdflag, cfflag, endcol, ccode) FROM stdin;\n" + row + "\\." << true;
+    QTest::newRow("index") << "CREATE UNIQUE INDEX ux_tuser_optcode ON public.tuser USING btree (optcode);" << false;
+    QTest::newRow("drop of ours") << "DROP TABLE IF EXISTS public.tuser;" << false;
     QTest::newRow("function call") << "SELECT public.evil();" << false;
     QTest::newRow("expression index") << "CREATE INDEX i ON public.tuser USING btree (lower(optcode));" << false;
     QTest::newRow("statement after a set") << "SET lock_timeout = 0; SELECT 1;" << false;
     QTest::newRow("role") << "SET role = postgres;" << false;
+    QTest::newRow("other encoding") << "SET client_encoding = 'LATIN1';" << false;
     QTest::newRow("drop of another table") << "DROP TABLE IF EXISTS public.other;" << false;
     QTest::newRow("copy to a program") << "COPY public.tuser (optcode) TO PROGRAM 'id';" << false;
+    QTest::newRow("copy from a program") << "COPY public.tdrfa (autoid, name, sheet, qsh, jsh, zdflag, cfflag, endcol, ccode) "
+                                            "FROM PROGRAM 'id';" << false;
     QTest::newRow("check on the first line") << "CREATE TABLE public.tschemaversion (version integer CHECK (public.evil()),\n"
                                                 "    x integer\n);" << false;
     QTest::newRow("check in a table") << "CREATE TABLE public.tschemaversion (\n    version integer,\n"
                                          "    CONSTRAINT c CHECK (public.evil())\n);" << false;
+    QTest::newRow("statement after the COPY") << copy + "COPY (SELECT 1) TO PROGRAM 'id';\n" + row + "\\." << false;
+    QTest::newRow("statement after the end marker") << copy + row + "\\.\nSELECT 1;" << false;
+    QTest::newRow("data without its end marker") << copy + row << false;
+    QTest::newRow("a row with a field too few") << copy + "1\tx\t\\N\t1\t\\N\t\\N\t\\N\t\\N\n\\." << false;
+    QTest::newRow("a raw carriage return") << copy + "1\tx\r\t\\N\t1\t\\N\t\\N\t\\N\t\\N\t\\N\n\\." << false;
+    QTest::newRow("table of another program") << "COPY public.other (x) FROM stdin;\n1\n\\." << false;
+    QTest::newRow("a column missing") << "COPY public.tdrfa (autoid, name) FROM stdin;\n1\tx\n\\." << false;
+    QTest::newRow("a column of another program")
+        << "COPY public.tdrfa (autoid, name, sheet, qsh, jsh, zdflag, cfflag, endcol, ccode, x) FROM stdin;\n\\." << false;
+    QTest::newRow("a column twice")
+        << "COPY public.tdrfa (autoid, name, sheet, qsh, jsh, zdflag, cfflag, endcol, ccode, name) FROM stdin;\n\\." << false;
+    QTest::newRow("a quoted name in another case") << "COPY public.\"tDRFA\" (autoid) FROM stdin;\n\\." << false;
+    QTest::newRow("the counter of another sequence") << "SELECT pg_catalog.setval('public.other_seq', 5, true);" << false;
+    QTest::newRow("a table's data twice") << copy + row + "\\.\n" + copy + "\\." << false;
 }
 
 void tst_backup::scriptCheck()
@@ -612,7 +913,54 @@ void tst_backup::scriptCheck()
     const QString error = check.finish();
     // A lone statement never makes a whole backup; what matters is whether the statement was refused.
     QVERIFY(!error.isEmpty());
-    QCOMPARE(error.contains(QStringLiteral("缺少数据表")), allowed);
+    QVERIFY2(error.contains(QStringLiteral("缺少数据表")) == allowed, qPrintable(error));
+}
+
+// What reaches the database of an archive's data: only its rows, unchanged, under the table's own
+// column names, and the key counters of identity columns; a refusal stops it at once.
+void tst_backup::dataReplayPassesOnlyRows()
+{
+    struct Recorder : Backup::PgDataSink
+    {
+        QStringList events;
+        QString beginTable(const SchemaTable &table, const QStringList &columns) override
+        {
+            events << table.name + QLatin1Char(' ') + columns.join(QLatin1Char(','));
+            return QString();
+        }
+        QString row(const QByteArray &line) override
+        {
+            events << QStringLiteral("row ") + QString::fromUtf8(line);
+            return QString();
+        }
+        QString endTable() override
+        {
+            events << QStringLiteral("end");
+            return QString();
+        }
+        QString setCounter(const SchemaTable &table, const QString &column, qint64 value, bool called) override
+        {
+            events << QStringLiteral("counter %1.%2 %3 %4").arg(table.name, column).arg(value).arg(called);
+            return QString();
+        }
+    };
+    const QStringList text = {
+        "--", "-- PostgreSQL database dump", "--", "\\restrict abc", "SET client_encoding = 'UTF8';",
+        "SELECT pg_catalog.set_config('search_path', '', false);", "",
+        "COPY public.trkdetail (billno, autoid, spcode, spname, spxh, sppp, spdw, sl, dj, je, memo) FROM stdin;",
+        "B1\t7\t\\N\t甲\\t乙\\\\\t\t\\N\t\\N\t1.50\t2.00\t3.00\tSELECT 1;", "\\.", "",
+        "SELECT pg_catalog.setval('public.trkdetail_autoid_seq', 9, true);",
+        "COPY public.tuser (autoid, optcode) FROM stdin;", "1\tADMIN", "\\.",
+        "COPY public.tbase (autoid) FROM stdin;", "1", "\\."};
+    Recorder sink;
+    Backup::PgScriptCheck check(&sink);
+    for (const QString &line : text)
+        check.feed(line);
+    QVERIFY(check.failed());
+    QVERIFY2(check.finish().contains(QStringLiteral("tUser")), qPrintable(check.finish()));
+    QCOMPARE(sink.events, (QStringList{"tRKDetail BillNo,autoid,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo",
+                                       "row B1\t7\t\\N\t甲\\t乙\\\\\t\t\\N\t\\N\t1.50\t2.00\t3.00\tSELECT 1;", "end",
+                                       "counter tRKDetail.autoid 9 1"}));
 }
 
 QTEST_MAIN(tst_backup)
