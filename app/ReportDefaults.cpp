@@ -7,12 +7,12 @@ const QVector<DefaultReport> &DefaultReports()
     static const QVector<DefaultReport> reports = [] {
         const auto list = [](const char *key, const char *code, const char *name, const char *title,
                              std::initializer_list<const char *> columns) {
-            DefaultReport r{QLatin1String(key), QLatin1String(code), QString::fromUtf8(name), QString::fromUtf8(title), {}};
+            DefaultReport r{QLatin1String(key), QLatin1String(code), QString::fromUtf8(name), QString::fromUtf8(title), {}, {}};
             for (const char *c : columns)
                 r.Columns << QString::fromUtf8(c);
             return r;
         };
-        return QVector<DefaultReport>{
+        QVector<DefaultReport> reports{
             list("fm_Dept", "Dept01", "部门信息列表", "部门信息",
                  {"部门名称", "部门编码", "助记码", "部门电话", "部门主管", "是否停用", "备注"}),
             list("fm_ProductClass", "ProductClass01", "物品分类列表", "物品分类",
@@ -39,6 +39,11 @@ const QVector<DefaultReport> &DefaultReports()
                   "规格型号", "物品品牌", "单位", "数量", "单价", "金额", "明细备注", "经办人", "开单员", "主备注"}),
             list("fm_LSGLEdit", "LSGLEdit01", "送货单", "送货单", {}),
         };
+        // The dictionary lists one category at a time: its printout says which.
+        for (DefaultReport &r : reports)
+            if (r.FormKey == QLatin1String("fm_Dictionary"))
+                r.Subtitle = QStringLiteral("字典类别：[字典类别]");
+        return reports;
     }();
     return reports;
 }
@@ -49,6 +54,15 @@ QByteArray defaultTemplateFor(const QString &formKey)
     static const QStringList money = {QStringLiteral("默认售价"), QStringLiteral("总金额"), QStringLiteral("优惠金额"),
                                       QStringLiteral("应收金额"), QStringLiteral("数量"), QStringLiteral("单价"),
                                       QStringLiteral("金额")};
+    // Values that stay whole on one line besides the amounts and dates: codes, numbers of bills,
+    // phones, ID cards and accounts, and short marks. Names, addresses and remarks wrap.
+    static const QStringList whole = {
+        QStringLiteral("编码"),     QStringLiteral("部门编码"), QStringLiteral("类别编码"), QStringLiteral("员工编号"),
+        QStringLiteral("物品编码"), QStringLiteral("单位编码"), QStringLiteral("用户编码"), QStringLiteral("助记码"),
+        QStringLiteral("单据编号"), QStringLiteral("发票号"),   QStringLiteral("部门电话"), QStringLiteral("电话"),
+        QStringLiteral("手机"),     QStringLiteral("联系电话"), QStringLiteral("手机号码"), QStringLiteral("传真"),
+        QStringLiteral("邮编"),     QStringLiteral("身份证号"), QStringLiteral("银行帐号"), QStringLiteral("性别"),
+        QStringLiteral("单位"),     QStringLiteral("是否停用"), QStringLiteral("是否管理员")};
     for (const DefaultReport &r : DefaultReports()) {
         if (r.FormKey != formKey)
             continue;
@@ -65,9 +79,10 @@ QByteArray defaultTemplateFor(const QString &formKey)
                 c.format = QStringLiteral("yyyy-MM-dd");
             }
             c.width = caption.size() > 4 || c.format == QStringLiteral("yyyy-MM-dd") ? 100 : 80;
+            c.wrap = c.format.isEmpty() && !whole.contains(caption.trimmed());
             columns << c;
         }
-        return ReportEngine::defaultListTemplate(r.Title, columns);
+        return ReportEngine::defaultListTemplate(r.Title, columns, r.Subtitle);
     }
     return QByteArray();
 }

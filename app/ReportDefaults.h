@@ -12,6 +12,7 @@ struct DefaultReport
     QString Code;        // template code, also the cache file's name
     QString Name;        // name shown in the chooser
     QString Title;       // the printed title
+    QString Subtitle;    // printed under the title, empty for none
     QStringList Columns; // captions of the "报表字段" columns a list prints, in order; empty for the bill
 };
 

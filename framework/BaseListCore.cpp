@@ -178,10 +178,10 @@ void TBaseListCore::SetReportVariables()
 }
 
 void TBaseListCore::setReportFields(const QStringList &entries, const QHash<QString, int> &numbers,
-                                    const QStringList &dates)
+                                    const QStringList &dates, const QStringList &checks)
 {
     rmrpt_List->setResultBand(false, QStringLiteral("报表字段"), entries,
-                              [this]() -> const DbResult & { return listResult(); }, {numbers, dates});
+                              [this]() -> const DbResult & { return listResult(); }, {numbers, dates, checks});
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -155,9 +155,10 @@ protected:
     void removeFromToolBar(QToolButton *button);
     void addHeaderMenu(QHeaderView *header, const std::function<void()> &changed);
     bool checkDataForCommand(const QString &right); // right, open, rows; messages as the lists show them
-    // The band "报表字段" over qry_List: "field=caption" entries in the window's order.
+    // The band "报表字段" over qry_List: "field=caption" entries in the window's order, with the
+    // fields that hold numbers, dates and checks (see TReportCommands::Formats).
     void setReportFields(const QStringList &entries, const QHash<QString, int> &numbers = {},
-                         const QStringList &dates = {});
+                         const QStringList &dates = {}, const QStringList &checks = {});
 
     QVBoxLayout *m_mainLayout;
     QHBoxLayout *m_toolBarLayout;

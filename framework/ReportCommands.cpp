@@ -78,7 +78,10 @@ void TReportCommands::setSource(bool detail, BandSource source, const QStringLis
 {
     source.columns = columnsOf(entries, formats);
     for (const ReportColumn &c : std::as_const(source.columns))
-        source.kinds << (formats.Numbers.contains(c.field) ? 1 : formats.Dates.contains(c.field) ? 2 : 0);
+        source.kinds << (formats.Numbers.contains(c.field)                        ? 1
+                         : formats.Dates.contains(c.field)                        ? 2
+                         : formats.Checks.contains(c.field, Qt::CaseInsensitive) ? 3
+                                                                                  : 0);
     (detail ? m_detail : m_master) = std::move(source);
 }
 
@@ -128,9 +131,12 @@ ReportBand TReportCommands::buildBand(const BandSource &source)
     const QVector<ReportColumn> columns = source.columns;
     band.value = [read, kinds, columns](int row, int column) -> QVariant {
         const QVariant v = read(row, column);
+        const int kind = kinds.value(column);
+        if (kind == 3)
+            return v.toString().trimmed() == QLatin1String("1");
         if (v.isNull())
-            return QVariant();
-        switch (kinds.value(column)) {
+            return kind == 1 && columns[column].decimals >= 0 ? QVariant(0.0) : QVariant();
+        switch (kind) {
         case 1: {
             bool ok = false;
             const double d = v.toString().trimmed().toDouble(&ok);

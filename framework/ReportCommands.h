@@ -32,11 +32,18 @@ public:
 
     // The band sources ("field=caption" entries, an empty caption offering the column to no
     // template). Numbers (field -> digits after the point, -1 as they stand) and dates are handed
-    // over as numbers and dates whatever the engine's driver returned.
+    // over as numbers and dates whatever the engine's driver returned; a number with its digits
+    // fixed (an amount, a quantity) that is NULL as 0. Check fields (the grid's check boxes, ticked
+    // for 1) are handed over as yes or no, so they print 是 or 否.
     struct Formats
     {
+        Formats(QHash<QString, int> numbers = {}, QStringList dates = {}, QStringList checks = {})
+            : Numbers(std::move(numbers)), Dates(std::move(dates)), Checks(std::move(checks))
+        {
+        }
         QHash<QString, int> Numbers;
         QStringList Dates;
+        QStringList Checks;
     };
     // Over the rows of a query result that the window holds.
     void setResultBand(bool detail, const QString &alias, const QStringList &entries,
@@ -79,7 +86,7 @@ private:
     {
         QString alias;
         QVector<ReportColumn> columns;
-        QVector<int> kinds; // of each column: 0 as read, 1 number, 2 date
+        QVector<int> kinds; // of each column: 0 as read, 1 number, 2 date, 3 check
         std::function<int()> count;
         std::function<std::function<QVariant(int row, int column)>()> reader;
     };

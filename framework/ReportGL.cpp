@@ -125,14 +125,17 @@ void Tfm_ReportGL::FormShow()
     Tfm_BaseForm::FormShow();
     for (QPushButton *b : {btn_New, btn_Edit, btn_Del, btn_Default, btn_Stop})
         b->setEnabled(CanManage);
-    LoadReportList();
+    // A list that cannot be read ends the command after its message: the window closes as soon as
+    // its modal loop runs.
+    if (!LoadReportList())
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
 }
 
-void Tfm_ReportGL::LoadReportList()
+bool Tfm_ReportGL::LoadReportList()
 {
     const QString key = FrmName.trimmed();
     if (key.isEmpty())
-        return;
+        return true;
     const QString current = qry_List->text(currentRecord(), QStringLiteral("AutoID"));
     qry_List->close();
     // The template files stay in the store: choosing needs only the rows.
@@ -141,7 +144,7 @@ void Tfm_ReportGL::LoadReportList()
                               {key});
     if (!r.ok) {
         Msg::info(ReadFailureLeadText + CrCr + r.error, this);
-        return;
+        return false;
     }
     qry_List->setResult(std::move(r));
     int record = qry_List->findRecord(QStringLiteral("AutoID"), current);
@@ -150,6 +153,7 @@ void Tfm_ReportGL::LoadReportList()
     if (record >= 0)
         gd_list->selectionModel()->setCurrentIndex(qry_List->index(qry_List->rowOfRecord(record), 0),
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return true;
 }
 
 int Tfm_ReportGL::currentRecord() const

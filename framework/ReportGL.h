@@ -30,7 +30,7 @@ public:
     QPushButton *btn_Save;
     QPushButton *btn_Exit;
 
-    void LoadReportList();
+    bool LoadReportList(); // false with the read failure's message
     int currentRecord() const; // -1 without a focused row
 
     // Shows the window modally (through the prompter).

@@ -2,11 +2,26 @@
 
 #include "AppPaths.h"
 #include "IniFile.h"
+#include "ReportTemplate.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+}
 
 const QString ReportStore::Section = QStringLiteral("Report");
 const QString ReportStore::EmptyCodeText = QStringLiteral("对不起,报表编码不能为空!");
@@ -70,10 +85,73 @@ bool ReportStore::StoreInCache(const QString &code, const QByteArray &bytes, qin
         *error = InvalidCodeText;
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // A link in place of the folder or the file could point anywhere: nothing goes through it.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isSymLink()) {
+        *error = QStringLiteral("对不起,报表缓存文件夹〔%1〕是符号链接,不能写入!").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    if (QFileInfo(path).isSymLink()) {
+        *error = QStringLiteral("对不起,报表缓存文件〔%1〕是符号链接,不能写入!").arg(QFileInfo(path).fileName());
+        return false;
+    }
+    QTemporaryFile file(folder + QStringLiteral("/.") + code + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
         *error = file.errorString();
         return false;
     }
+    if (::fsync(file.handle()) != 0) {
+        *error = systemError(errno);
+        return false;
+    }
+    // The rename replaces whatever entry has the name, a link put there meanwhile included, and
+    // never writes through it.
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        *error = systemError(errno);
+        return false;
+    }
+    file.setAutoRemove(false);
     return IniFile::write(AppPaths::configFile(), Section, code, QString::number(version), error);
+}
+
+QString ReportStore::UploadRefusedText(const QString &path, const QString &reason)
+{
+    return QStringLiteral("对不起,报表文件〔%1〕不能上传:\n%2").arg(QFileInfo(path).fileName(), reason);
+}
+
+bool ReportStore::ReadUpload(const QString &path, QByteArray *bytes, QString *error)
+{
+    // Opened without following a link and without waiting for a pipe's writer; what it is decides
+    // the rest.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        *error = code == ELOOP ? UploadRefusedText(path, QStringLiteral("不是普通文件(是符号链接)")) : systemError(code);
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = file.errorString();
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = UploadRefusedText(path, QStringLiteral("不是普通文件(管道、设备和文件夹不能上传)"));
+        return false;
+    }
+    // One byte past the reader's cap, so that the reader names a file too large as such.
+    const QByteArray data = file.read(ReportModel::MaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return false;
+    }
+    ReportModel::Template t;
+    QString why;
+    if (!ReportModel::fromXml(data, &t, &why)) {
+        *error = UploadRefusedText(path, why);
+        return false;
+    }
+    *bytes = data;
+    return true;
 }

@@ -30,7 +30,15 @@ qint64 CachedVersion(const QString &code);
 
 // Puts a downloaded template in place: the bytes go to a temporary file that replaces the cache
 // file only when complete, then the code's key gets the version. False with the file's or the
-// INI file's error text; the key is never written when the file is not in place.
+// INI file's error text; the key is never written when the file is not in place. A cache folder
+// or cache file that is a symbolic link is refused: nothing is written through it.
 bool StoreInCache(const QString &code, const QByteArray &bytes, qint64 version, QString *error);
+
+// Reads a template file to upload: a regular file (no pipe, device or link), not empty, within
+// the reader's size, that the report engine reads as a template. False with the message: the
+// system's error text for a file that cannot be opened, else UploadRefusedText.
+bool ReadUpload(const QString &path, QByteArray *bytes, QString *error);
+// "对不起,报表文件〔<name>〕不能上传:" + line break + the reason.
+QString UploadRefusedText(const QString &path, const QString &reason);
 
 } // namespace ReportStore

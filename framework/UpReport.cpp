@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -196,17 +195,13 @@ void Tfm_UpReport::btn_SaveClick()
             }
     }
 
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Msg::info(file.errorString(), this);
+    // Only a template the engine reads is stored.
+    QByteArray bytes;
+    QString error;
+    if (!ReportStore::ReadUpload(fileName, &bytes, &error)) {
+        Msg::info(error, this);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        Msg::info(file.errorString(), this);
-        return;
-    }
-    file.close();
 
     const QString version = QString::number(edt_Ver->value());
     const QString memo = edt_Memo->text().trimmed();

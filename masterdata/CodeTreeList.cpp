@@ -25,7 +25,7 @@ void TCodeTreeList::FormCreate()
     // The keys of the tree stay out of the export.
     FieldTags = {{QStringLiteral("autoid"), 1}, {QStringLiteral("id"), 1}, {QStringLiteral("pid"), 1}};
     setObjectName(FormCode);
-    setReportFields(m_kind.ReportFields);
+    setReportFields(m_kind.ReportFields, {}, {}, {QStringLiteral("stop")});
     setWindowTitle(ModuleName);
 }
 

@@ -64,7 +64,8 @@ void Tfm_Dictionary::FormCreate()
     KeyFieldName = QStringLiteral("autoid");
     setObjectName(FormCode);
     setReportFields({"autoid=", "code=编码", "name=名称", "py=助记码", "stop=是否停用", "memo=备注", "ccode=", "spdl=物品大类",
-                     "sfbz=收费标准", "sfzx=", "wxtc=维修提成"});
+                     "sfbz=收费标准", "sfzx=", "wxtc=维修提成"},
+                    {}, {}, {QStringLiteral("stop")});
     setWindowTitle(ModuleName);
     {
         // Choosing the first category loads nothing; the show loads the list.

@@ -65,7 +65,7 @@ void Tfm_Employee::FormCreate()
     setReportFields({"autoid=", "code=员工编号", "name=员工姓名", "py=助记码", "sex=性别", "birthday=生日", "deptid=",
                      "duty=职务", "cardno=身份证号", "address=住址", "phone=电话", "mobile=手机", "stop=是否停用", "memo=备注",
                      "DeptName=所属部门", "wxdj=", "SMS="},
-                    {}, {QStringLiteral("birthday")});
+                    {}, {QStringLiteral("birthday")}, {QStringLiteral("stop")});
     setWindowTitle(ModuleName);
 
     connect(m_tree, &TClassTree::chosenChanged, this, &Tfm_Employee::trv_DeptChange);

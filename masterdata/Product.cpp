@@ -86,7 +86,7 @@ void Tfm_Product::FormCreate()
     setReportFields({"autoid=", "code=物品编码", "name=物品名称", "py=助记码", "TypeName=物品分类", "sppp=物品品牌",
                      "spxh=规格型号", "spdw=单位", "spcd=产地", "spcj=生产厂家", "typeid=", "stop=是否停用", "lsj=默认售价",
                      "memo=备注"},
-                    {{QStringLiteral("lsj"), -1}});
+                    {{QStringLiteral("lsj"), -1}}, {}, {QStringLiteral("stop")});
     setWindowTitle(ModuleName);
 
     connect(m_tree, &TClassTree::chosenChanged, this, &Tfm_Product::trv_ClassClick);

@@ -63,7 +63,8 @@ void Tfm_Units::FormCreate()
     setObjectName(FormCode);
     setReportFields({"autoid=", "code=单位编码", "name=单位名称", "py=助记码", "Prop=", "address=单位地址", "contact=联系人",
                      "phone=联系电话", "fax=传真", "post=邮编", "kfh=开户银行", "zh=银行帐号", "memo=备注", "stop=是否停用",
-                     "typeid=", "TypeName=所属分类", "SMS=", "mobile=手机号码", "jcje="});
+                     "typeid=", "TypeName=所属分类", "SMS=", "mobile=手机号码", "jcje="},
+                    {}, {}, {QStringLiteral("stop")});
     setWindowTitle(ModuleName);
     btn_Add->setText(QStringLiteral("添 加"));
     pop_DR = new QMenu(btn_Add);

@@ -51,7 +51,8 @@ void Tfm_User::FormCreate()
     KeyFieldName = QStringLiteral("Autoid");
     setObjectName(FormCode);
     setReportFields({"AutoID=", "OptCode=用户编码", "OptName=用户姓名", "OptPY=助记码", "OptPWD=", "bAdmin=是否管理员",
-                     "Stop=是否停用"});
+                     "Stop=是否停用"},
+                    {}, {}, {QStringLiteral("bAdmin"), QStringLiteral("Stop")});
     setWindowTitle(ModuleName);
 }
 

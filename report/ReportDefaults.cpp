@@ -31,6 +31,12 @@ Cell formatted(Cell c, const QString &format)
     return c;
 }
 
+Cell wrapped(Cell c)
+{
+    c.wrap = true;
+    return c;
+}
+
 Row row(double height, const QVector<Cell> &cells)
 {
     Row r;
@@ -49,9 +55,17 @@ HAlign hAlign(Qt::Alignment a)
 }
 
 const QString PageNumbers = QStringLiteral("第[PAGE]页 共[PAGES]页");
+
+// The file of a template the program made: stamped with its digest, so that its columns follow
+// the printed rows for as long as nobody changes it.
+QByteArray programMade(Template t)
+{
+    t.digest = contentDigest(t);
+    return toXml(t);
+}
 } // namespace
 
-QByteArray defaultListTemplate(const QString &title, const QVector<ListColumn> &columns)
+QByteArray defaultListTemplate(const QString &title, const QVector<ListColumn> &columns, const QString &subtitle)
 {
     Template t;
     t.name = title;
@@ -70,35 +84,40 @@ QByteArray defaultListTemplate(const QString &title, const QVector<ListColumn> &
             t.columns.append(printable * qMax(1, c.width) / double(total));
     }
 
-    t.ensureBand(BandType::Title).rows = {row(11, {sized(cell(0, n, title, HAlign::Center), 16, true)})};
+    t.ensureBand(BandType::Title).rows = {row(11, {wrapped(sized(cell(0, n, title, HAlign::Center), 16, true))})};
+    if (!subtitle.isEmpty())
+        t.band(BandType::Title)->rows.append(row(7, {wrapped(sized(cell(0, n, subtitle, HAlign::Center), 11))}));
 
     // The page header spreads over the columns: the company on the first half, then the operator
-    // and the date; narrow lists keep them in fewer cells.
+    // and the date; narrow lists keep them in fewer cells. Names wrap, the date stays whole.
     const QString company = QStringLiteral("单位名称：[单位名称]");
     const QString oper = QStringLiteral("操作员：[操作员]");
     const QString date = QStringLiteral("打印日期：[DATE]");
     QVector<Cell> header;
     if (n == 1) {
-        header = {cell(0, 1, company + QStringLiteral("  ") + oper + QStringLiteral("  ") + date)};
+        header = {wrapped(cell(0, 1, company + QStringLiteral("  ") + oper + QStringLiteral("  ") + date))};
     } else if (n == 2) {
-        header = {cell(0, 1, company), cell(1, 1, oper + QStringLiteral("  ") + date, HAlign::Right)};
+        header = {wrapped(cell(0, 1, company)), cell(1, 1, oper + QStringLiteral("  ") + date, HAlign::Right)};
     } else {
         const int a = n / 2, b = qMax(1, (n - a) / 2);
-        header = {cell(0, a, company), cell(a, b, oper), cell(a + b, n - a - b, date, HAlign::Right)};
+        header = {wrapped(cell(0, a, company)), wrapped(cell(a, b, oper)), cell(a + b, n - a - b, date, HAlign::Right)};
     }
     t.ensureBand(BandType::PageHeader).rows = {row(7, header)};
 
+    // Captions may break between their characters when the columns are narrow.
     QVector<Cell> captions, values;
     for (int i = 0; i < columns.size(); ++i) {
         const ListColumn &c = columns[i];
-        captions.append(sized(cell(i, 1, c.caption, HAlign::Center, BorderAll), 0, true));
-        values.append(formatted(cell(i, 1, QStringLiteral("[报表字段.%1]").arg(c.caption), hAlign(c.alignment), BorderAll),
-                                c.format));
+        captions.append(wrapped(sized(cell(i, 1, c.caption, HAlign::Center, BorderAll), 0, true)));
+        Cell value = formatted(cell(i, 1, QStringLiteral("[报表字段.%1]").arg(c.caption), hAlign(c.alignment), BorderAll),
+                               c.format);
+        value.wrap = c.wrap;
+        values.append(value);
     }
     t.ensureBand(BandType::ColumnHeader).rows = {row(7, captions)};
     t.ensureBand(BandType::MasterData).rows = {row(6, values)};
     t.ensureBand(BandType::PageFooter).rows = {row(7, {cell(0, n, PageNumbers, HAlign::Center)})};
-    return toXml(t);
+    return programMade(t);
 }
 
 QByteArray defaultBillTemplate(const QString &title)
@@ -115,18 +134,18 @@ QByteArray defaultBillTemplate(const QString &title)
 
     // On every page: who sends the goods, what the paper is, and which bill it belongs to.
     t.ensureBand(BandType::PageHeader).rows = {
-        row(9, {sized(cell(0, n, QStringLiteral("[单位名称]"), HAlign::Center), 16, true)}),
-        row(5.5, {sized(cell(0, n, QStringLiteral("地址：[单位地址]    电话：[单位电话]    传真：[单位传真]"), HAlign::Center), 9)}),
+        row(9, {wrapped(sized(cell(0, n, QStringLiteral("[单位名称]"), HAlign::Center), 16, true))}),
+        row(5.5, {wrapped(sized(cell(0, n, QStringLiteral("地址：[单位地址]    电话：[单位电话]    传真：[单位传真]"), HAlign::Center), 9))}),
         row(10, {sized(cell(0, n, title, HAlign::Center), 15, true)}),
         row(6.5, {cell(0, 3, QStringLiteral("单据编号：[报表字段.单据编号]")),
                   formatted(cell(3, 3, QStringLiteral("开单日期：[报表字段.开单日期]")), QStringLiteral("yyyy-MM-dd")),
-                  cell(6, 3, QStringLiteral("结款方式：[报表字段.结款方式]"))}),
+                  wrapped(cell(6, 3, QStringLiteral("结款方式：[报表字段.结款方式]")))}),
     };
 
-    Cell address = cell(0, 6, QStringLiteral("客户地址：[报表字段.客户地址]"));
-    address.wrap = true;
+    Cell address = wrapped(cell(0, 6, QStringLiteral("客户地址：[报表字段.客户地址]")));
     t.ensureBand(BandType::MasterData).rows = {
-        row(6.5, {cell(0, 3, QStringLiteral("客户名称：[报表字段.客户名称]")), cell(3, 3, QStringLiteral("联系人：[报表字段.联系人]")),
+        row(6.5, {wrapped(cell(0, 3, QStringLiteral("客户名称：[报表字段.客户名称]"))),
+                  wrapped(cell(3, 3, QStringLiteral("联系人：[报表字段.联系人]"))),
                   cell(6, 3, QStringLiteral("联系电话：[报表字段.联系电话]"))}),
         row(6.5, {address}),
     };
@@ -136,18 +155,18 @@ QByteArray defaultBillTemplate(const QString &title)
                                   QStringLiteral("单价"),     QStringLiteral("金额"),     QStringLiteral("备注")};
     QVector<Cell> heads, lines;
     for (int i = 0; i < n; ++i) {
-        heads.append(sized(cell(i, 1, captions[i], HAlign::Center, BorderAll), 0, true));
+        heads.append(wrapped(sized(cell(i, 1, captions[i], HAlign::Center, BorderAll), 0, true)));
         Cell c = cell(i, 1, QStringLiteral("[明细字段.%1]").arg(captions[i]), i >= 5 && i <= 7 ? HAlign::Right : HAlign::Left, BorderAll);
         if (i == 6 || i == 7)
             c.format = money;
-        c.wrap = i == 1 || i == 8; // long names and remarks wrap, codes and numbers stay on one line
+        // Names, models, brands and remarks wrap; codes, units and numbers stay on one line.
+        c.wrap = (i >= 1 && i <= 3) || i == 8;
         lines.append(c);
     }
     t.ensureBand(BandType::DetailHeader).rows = {row(7, heads)};
     t.ensureBand(BandType::DetailData).rows = {row(6.5, lines)};
 
-    Cell remark = cell(0, n, QStringLiteral("备注：[报表字段.主备注]"), HAlign::Left, BorderAll);
-    remark.wrap = true;
+    Cell remark = wrapped(cell(0, n, QStringLiteral("备注：[报表字段.主备注]"), HAlign::Left, BorderAll));
     t.ensureBand(BandType::DetailFooter).rows = {
         row(7, {sized(cell(0, 5, QStringLiteral("合计"), HAlign::Center, BorderAll), 0, true),
                 cell(5, 1, QStringLiteral("[SUM(明细字段.数量)]"), HAlign::Right, BorderAll), cell(6, 1, QString(), HAlign::Left, BorderAll),
@@ -166,12 +185,13 @@ QByteArray defaultBillTemplate(const QString &title)
     Cell sender = cell(5, 2, QStringLiteral("送货人(签字)："), HAlign::Right);
     receiver.valign = sender.valign = VAlign::Bottom;
     t.ensureBand(BandType::Summary).rows = {
-        row(7, {cell(0, 3, QStringLiteral("开单员：[报表字段.开单员]")), cell(3, 3, QStringLiteral("经办人：[报表字段.经办人]")),
+        row(7, {wrapped(cell(0, 3, QStringLiteral("开单员：[报表字段.开单员]"))),
+                wrapped(cell(3, 3, QStringLiteral("经办人：[报表字段.经办人]"))),
                 cell(6, 3, QStringLiteral("打印日期：[DATE]"))}),
         row(13, {receiver, signHere, sender, signThere}),
     };
     t.ensureBand(BandType::PageFooter).rows = {row(7, {sized(cell(0, n, PageNumbers, HAlign::Center), 9)})};
-    return toXml(t);
+    return programMade(t);
 }
 
 } // namespace ReportEngine

@@ -1,5 +1,6 @@
 #include "ReportEngine.h"
 #include "ReportDesigner.h"
+#include "ReportFit.h"
 #include "ReportLayout.h"
 #include "ReportPainter.h"
 #include "ReportPreview.h"
@@ -57,12 +58,24 @@ QString unreadableMessage(const QString &templatePath, const QString &reason)
     return QStringLiteral("对不起,报表文件〔%1〕无法读取:\n%2").arg(QFileInfo(templatePath).fileName(), reason);
 }
 
+bool readForPrint(const QString &templatePath, const ReportData &data, ReportModel::Template *t, QString *error)
+{
+    QString why;
+    if (!ReportModel::readFile(templatePath, t, &why)) {
+        if (error)
+            *error = unreadableMessage(templatePath, why);
+        return false;
+    }
+    if (ReportModel::isProgramMade(*t))
+        ReportFit::fitToData(t, data);
+    return true;
+}
+
 bool preview(QWidget *parent, const QString &templatePath, const ReportData &data, QString *error)
 {
     ReportModel::Template t;
-    QString why;
-    if (!ReportModel::readFile(templatePath, &t, &why)) {
-        const QString text = unreadableMessage(templatePath, why);
+    QString text;
+    if (!readForPrint(templatePath, data, &t, &text)) {
         if (error)
             *error = text;
         tell(parent, text);
@@ -99,12 +112,8 @@ void design(QWidget *parent, const QString &templatePath, const ReportData &data
 bool renderPdf(const QString &templatePath, const ReportData &data, const QString &pdfPath, QString *error)
 {
     ReportModel::Template t;
-    QString why;
-    if (!ReportModel::readFile(templatePath, &t, &why)) {
-        if (error)
-            *error = unreadableMessage(templatePath, why);
+    if (!readForPrint(templatePath, data, &t, error))
         return false;
-    }
     const ReportLayout::Document doc = ReportLayout::layout(t, data);
     if (!doc.failure.isEmpty()) {
         if (error)

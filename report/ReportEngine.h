@@ -2,6 +2,7 @@
 // The report engine's operations as the windows use them: preview (and from it print / PDF),
 // design, and rendering to PDF without a window.
 #include "ReportData.h"
+#include "ReportTemplate.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,6 +24,11 @@ bool preview(QWidget *parent, const QString &templatePath, const ReportData &dat
 // and previews with `data`.
 void design(QWidget *parent, const QString &templatePath, const ReportData &data,
             const QString &saveFolder);
+
+// Reads a template to print over the data: one the program made (ReportModel::isProgramMade) has
+// its columns sized to the rows (ReportFit), any other prints as designed. False with the message
+// for a file that cannot be read (unreadableMessage).
+bool readForPrint(const QString &templatePath, const ReportData &data, ReportModel::Template *t, QString *error);
 
 // Lays out and renders the template over the data into a PDF file; false with the reason on error.
 bool renderPdf(const QString &templatePath, const ReportData &data, const QString &pdfPath,
@@ -57,11 +63,14 @@ struct ListColumn
     int width = 80;                      // the grid column's width (pixels); only the proportions count
     Qt::Alignment alignment = Qt::AlignLeft;
     QString format;                      // number or date format; empty: as the value stands
+    bool wrap = false;                   // names, addresses, remarks: long values wrap onto more lines
 };
-// A list: the title, a page header with [单位名称], [操作员] and the date, the columns' captions on
-// every page, one row per record, and "第[PAGE]页 共[PAGES]页" at the foot of every page. The columns
-// are fitted to the paper's width (landscape for wide lists).
-QByteArray defaultListTemplate(const QString &title, const QVector<ListColumn> &columns);
+// A list: the title (and the subtitle, when given, under it), a page header with [单位名称],
+// [操作员] and the date, the columns' captions on every page, one row per record, and
+// "第[PAGE]页 共[PAGES]页" at the foot of every page. The columns are fitted to the paper's width
+// (landscape for wide lists); when printed, to the rows (ReportFit).
+QByteArray defaultListTemplate(const QString &title, const QVector<ListColumn> &columns,
+                               const QString &subtitle = QString());
 // The delivery note of a bill (fields of "报表字段" and "明细字段" by the bill window's captions).
 QByteArray defaultBillTemplate(const QString &title = QStringLiteral("零售出库单"));
 

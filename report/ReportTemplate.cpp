@@ -1,5 +1,6 @@
 #include "ReportTemplate.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -178,6 +179,7 @@ private:
         if (version > FormatVersion)
             return fail(QStringLiteral("模板由较新版本的程序保存(格式版本 %1),请升级程序").arg(version));
         t->name = text("name");
+        t->digest = text("digest").left(64);
         bool havePage = false;
         while (nextChild()) {
             const QStringView n = x.name();
@@ -450,6 +452,8 @@ QByteArray toXml(const Template &t)
     w.writeAttribute(QStringLiteral("version"), QString::number(FormatVersion));
     if (!t.name.isEmpty())
         w.writeAttribute(QStringLiteral("name"), t.name);
+    if (!t.digest.isEmpty())
+        w.writeAttribute(QStringLiteral("digest"), t.digest);
     w.writeEmptyElement(QStringLiteral("page"));
     w.writeAttribute(QStringLiteral("size"), t.page.size);
     w.writeAttribute(QStringLiteral("width"), num(t.page.width));
@@ -507,6 +511,18 @@ QByteArray toXml(const Template &t)
     w.writeEndElement();
     w.writeEndDocument();
     return out;
+}
+
+QString contentDigest(const Template &t)
+{
+    Template content = t;
+    content.digest.clear();
+    return QString::fromLatin1(QCryptographicHash::hash(toXml(content), QCryptographicHash::Sha256).toHex());
+}
+
+bool isProgramMade(const Template &t)
+{
+    return !t.digest.isEmpty() && t.digest == contentDigest(t);
 }
 
 bool fromXml(const QByteArray &xml, Template *t, QString *error)

@@ -72,6 +72,10 @@ struct Template
     double fontSize = 10;
     QVector<double> columns; // widths in millimetres
     QVector<Band> bands;     // at most one band of each type, in any order
+    // The templates the program makes carry the digest of their content (contentDigest): while it
+    // matches, the template is as the program made it and its columns follow the printed rows; a
+    // template changed in the designer or by hand keeps the widths it was given.
+    QString digest;
 
     const Band *band(BandType type) const;
     Band *band(BandType type);
@@ -95,6 +99,10 @@ constexpr int MaxBandCells = 1000;
 constexpr int MaxBandText = 20000; // characters of its cells' texts
 
 QByteArray toXml(const Template &t);
+// A digest of everything in the template but its own digest.
+QString contentDigest(const Template &t);
+// True for a template as the program made it: it carries the digest of its content.
+bool isProgramMade(const Template &t);
 // Reads a template; false with a Chinese reason for a file that is not a readable template of ours
 // (DTDs and entities are refused, and so are sizes and counts beyond sane limits).
 bool fromXml(const QByteArray &xml, Template *t, QString *error);

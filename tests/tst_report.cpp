@@ -1,6 +1,7 @@
 // The report engine without a database: template file, layouter, painter (PDF), preview, designer.
 #include "ReportDesigner.h"
 #include "ReportEngine.h"
+#include "ReportFit.h"
 #include "ReportLayout.h"
 #include "ReportPainter.h"
 #include "ReportPreview.h"
@@ -26,6 +27,8 @@
 
 using namespace ReportModel;
 using ReportLayout::Document;
+
+Q_DECLARE_METATYPE(QVector<ReportFit::Cell>)
 
 namespace {
 // A band over a table held in memory, as a window hands over its rows.
@@ -271,6 +274,19 @@ QByteArray bandOf(int rows, int cells, int length)
     return xml + "</band></nvkd-report>\n";
 }
 
+ReportFit::Cell fitCell(int column, int span, bool wrap, const QStringList &texts, bool bold = false)
+{
+    ReportFit::Cell c;
+    c.column = column;
+    c.span = span;
+    c.wrap = wrap;
+    c.texts = texts;
+    c.font = QFont(QStringLiteral("WenQuanYi Micro Hei"));
+    c.font.setPointSizeF(10);
+    c.font.setBold(bold);
+    return c;
+}
+
 QString pdfText(const QString &pdf)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
@@ -423,6 +439,152 @@ private slots:
         ReportEngine::setMessageHook([&](QWidget *, const QString &text) { messages << text; });
         QVERIFY(!ReportEngine::preview(nullptr, dir.filePath(QStringLiteral("none.rmf")), listData(7)));
         QCOMPARE(messages, QStringList{QStringLiteral("对不起,报表文件〔none.rmf〕无法读取:\n文件不存在")});
+    }
+
+    // Column widths from the texts: one-line texts whole, wrapping texts down to their widest
+    // piece, landscape only when the columns need it, the printable width always filled.
+    void fitColumns_data()
+    {
+        QTest::addColumn<QVector<ReportFit::Cell>>("cells");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<bool>("fits"); // every text fits its columns (else all are narrowed alike)
+        QTest::addColumn<double>("scale"); // of the type
+        const QString id = QStringLiteral("32010219851231123X"), account = QStringLiteral("6222021234567890123");
+        const QString name = QStringLiteral("南京市玄武区城东五金机电设备批发有限责任公司（江苏省南京市玄武区中山路100号金鹰国际商城写字楼28层）");
+        QTest::newRow("short columns: portrait, filled")
+            << QVector<ReportFit::Cell>{fitCell(0, 1, false, {"E000001"}), fitCell(1, 1, true, {"张三"}),
+                                        fitCell(2, 1, false, {"1234.50", "99.00"})}
+            << 3 << false << true << 1.0;
+        QVector<ReportFit::Cell> wide;
+        for (int i = 0; i < 6; ++i)
+            wide << fitCell(i, 1, false, {i % 2 ? id : account, "025-88886666-8001"});
+        QTest::newRow("IDs and accounts: landscape") << wide << 6 << true << true << 1.0;
+        QVector<ReportFit::Cell> wider;
+        for (int i = 0; i < 8; ++i)
+            wider << fitCell(i, 1, false, {account});
+        QTest::newRow("wider than landscape: smaller type") << wider << 8 << true << true << 0.8;
+        QTest::newRow("a long name wraps, numbers stay whole")
+            << QVector<ReportFit::Cell>{fitCell(0, 1, false, {id}), fitCell(1, 1, true, {name, "短名"}),
+                                        fitCell(2, 1, false, {"99999999.99"}), fitCell(3, 1, false, {"1000000.00"}),
+                                        fitCell(1, 1, true, {QStringLiteral("物品名称")}, true)}
+            << 4 << false << true << 1.0;
+        QTest::newRow("a long word is never split")
+            << QVector<ReportFit::Cell>{fitCell(0, 1, false, {id, account}), fitCell(1, 1, true, {name + QStringLiteral(" Supercalifragilisticexpialidocious-Wholesale")}),
+                                        fitCell(2, 1, false, {account}), fitCell(3, 1, false, {account}),
+                                        fitCell(4, 1, false, {account})}
+            << 5 << true << true << 1.0;
+        QTest::newRow("a text over columns widens them")
+            << QVector<ReportFit::Cell>{fitCell(0, 1, false, {"1"}), fitCell(1, 1, false, {"2"}), fitCell(2, 1, true, {name}),
+                                        fitCell(0, 2, false, {QStringLiteral("应收金额：99999999.99")}, true)}
+            << 3 << false << true << 1.0;
+        QVector<ReportFit::Cell> tooMany;
+        for (int i = 0; i < 16; ++i)
+            tooMany << fitCell(i, 1, false, {account});
+        QTest::newRow("more than the paper holds: all narrowed alike") << tooMany << 16 << true << false << 0.7;
+        QTest::newRow("no texts") << QVector<ReportFit::Cell>{} << 2 << false << true << 1.0;
+    }
+
+    void fitColumns()
+    {
+        QFETCH(QVector<ReportFit::Cell>, cells);
+        QFETCH(int, columns);
+        QFETCH(bool, landscape);
+        QFETCH(bool, fits);
+        QFETCH(double, scale);
+        Page page; // A4, 12 mm at the sides
+        page.left = page.right = 12;
+        const ReportFit::Widths w = ReportFit::fit(cells, columns, page);
+        QCOMPARE(w.landscape, landscape);
+        QCOMPARE(w.fontScale, scale);
+        QCOMPARE(w.fits, fits);
+        QCOMPARE(w.columns.size(), columns);
+        double total = 0;
+        for (double c : w.columns) {
+            QVERIFY(c > 0);
+            total += c;
+        }
+        QVERIFY2(qAbs(total - (landscape ? 273 : 186)) < 0.01, qPrintable(QString::number(total)));
+
+        QImage device(8, 8, QImage::Format_ARGB32_Premultiplied);
+        device.setDotsPerMeterX(qRound(72 / 0.0254));
+        device.setDotsPerMeterY(qRound(72 / 0.0254));
+        bool allFit = true;
+        for (const ReportFit::Cell &c : cells) {
+            double mm = 0;
+            for (int i = c.column; i < c.column + c.span; ++i)
+                mm += w.columns[i];
+            const double room = mm * 72 / 25.4 - 2 * ReportLayout::CellPadX;
+            QFont font = c.font;
+            font.setPointSizeF(font.pointSizeF() * scale);
+            const QFontMetricsF metrics(font, &device);
+            for (const QString &s : c.texts) {
+                const double need = c.wrap ? metrics.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, s).width()
+                                           : metrics.horizontalAdvance(s);
+                allFit = allFit && need <= room;
+                if (fits)
+                    QVERIFY2(need <= room, qPrintable(QStringLiteral("%1: %2 of %3 pt").arg(s).arg(need).arg(room)));
+            }
+        }
+        QCOMPARE(allFit, fits);
+        if (QTest::currentDataTag() == QLatin1String("a long name wraps, numbers stay whole")) // the name gave way
+            QVERIFY(QFontMetricsF(cells[1].font, &device).horizontalAdvance(cells[1].texts[0])
+                    > w.columns[1] * 72 / 25.4 - 2 * ReportLayout::CellPadX);
+        if (QTest::currentDataTag() == QLatin1String("more than the paper holds: all narrowed alike"))
+            QVERIFY(qAbs(w.columns.first() - w.columns.last()) < 0.01);
+    }
+
+    // Only a template as the program made it follows the rows; a designed one keeps its widths.
+    void fitProgramMadeOnly()
+    {
+        const Template made = parse(listTemplate());
+        QVERIFY(isProgramMade(made));
+        QVERIFY(isProgramMade(parse(ReportEngine::defaultBillTemplate())));
+        ReportData data = listData(3);
+        const QString longPhone = QStringLiteral("025-88886666-8001 / 139-1234-5678 / 139-8765-4321");
+        data.master.value = [longPhone](int r, int c) -> QVariant {
+            return c == 2 ? QVariant(longPhone) : c == 3 ? QVariant(99999999.99) : QVariant(QStringLiteral("E%1").arg(r));
+        };
+
+        QTemporaryDir dir;
+        const auto printed = [&](const QByteArray &bytes) {
+            const QString path = dir.filePath(QStringLiteral("t.rmf"));
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(bytes);
+            f.close();
+            Template t;
+            QString error;
+            if (!ReportEngine::readForPrint(path, data, &t, &error))
+                qFatal("%s", qPrintable(error));
+            return t;
+        };
+        const Template fitted = printed(listTemplate());
+        QVERIFY(fitted.columns != made.columns);
+        QImage device(8, 8, QImage::Format_ARGB32_Premultiplied);
+        device.setDotsPerMeterX(qRound(72 / 0.0254));
+        device.setDotsPerMeterY(qRound(72 / 0.0254));
+        QFont font(made.fontFamily);
+        font.setPointSizeF(made.fontSize);
+        QVERIFY(QFontMetricsF(font, &device).horizontalAdvance(longPhone)
+                <= fitted.columns[2] * 72 / 25.4 - 2 * ReportLayout::CellPadX);
+
+        // Changed in the designer (saved from it), or by hand: printed as it stands.
+        Template designed = made;
+        designed.band(BandType::Title)->rows[0].cells[0].text = QStringLiteral("员工名单");
+        QString error;
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("d.rmf")), designed, &error));
+        QFile saved(dir.filePath(QStringLiteral("d.rmf")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const Template keep = printed(saved.readAll());
+        QVERIFY(!isProgramMade(keep));
+        QCOMPARE(keep.columns, made.columns);
+        QCOMPARE(keep.page.landscape, made.page.landscape);
+        const Template byHand = printed(QByteArray(listTemplate()).replace("员工信息</cell>", "员工名单</cell>"));
+        QCOMPARE(byHand.columns, made.columns);
+        Template widened = made;
+        widened.columns[0] += 5;
+        QCOMPARE(printed(toXml(widened)).columns, widened.columns);
     }
 
     // A long list: the headers on every page, rows in order across pages, page numbers and count.

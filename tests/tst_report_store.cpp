@@ -16,6 +16,7 @@
 #include "ReportDefaults.h"
 #include "ReportEngine.h"
 #include "ReportGL.h"
+#include "ReportLayout.h"
 #include "ReportStore.h"
 #include "TestDb.h"
 #include "UpReport.h"
@@ -34,6 +35,8 @@
 #include <QTemporaryFile>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 const QString NoRight = QStringLiteral("对不起,您无该项操作权限!");
@@ -86,6 +89,38 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// Every printed text fits its cell, measured as the layouter measures: on one line within the
+// cell's width, or wrapped within its width and height. The texts that do not, with their pages.
+QStringList overflows(const ReportLayout::Document &doc)
+{
+    QImage device(8, 8, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(qRound(72 / 0.0254));
+    device.setDotsPerMeterY(qRound(72 / 0.0254));
+    QStringList out;
+    for (int p = 0; p < doc.pages.size(); ++p)
+        for (const ReportLayout::Item &it : doc.pages[p].items) {
+            const QString text = doc.text(it, p);
+            if (text.isEmpty())
+                continue;
+            const ReportLayout::Style &style = doc.styles[it.style];
+            const QFontMetricsF metrics(style.font, &device);
+            const double width = it.rect.width() - 2 * ReportLayout::CellPadX;
+            const double height = it.rect.height() - 2 * ReportLayout::CellPadY;
+            QSizeF need(metrics.horizontalAdvance(text), 0);
+            if (style.flags & Qt::TextWordWrap)
+                need = metrics.boundingRect(QRectF(0, 0, width, 1e6), style.flags, text).size();
+            if (need.width() > width + 0.01 || need.height() > height + 0.01)
+                out << QStringLiteral("page %1: \"%2\" needs %3 x %4 pt, has %5 x %6")
+                           .arg(p + 1)
+                           .arg(text)
+                           .arg(need.width(), 0, 'f', 1)
+                           .arg(need.height(), 0, 'f', 1)
+                           .arg(width, 0, 'f', 1)
+                           .arg(height, 0, 'f', 1);
+        }
+    return out;
+}
+
 QString cacheKey(const QString &code)
 {
     return IniFile::read(AppPaths::configFile(), QStringLiteral("Report"), code);
@@ -104,11 +139,13 @@ struct Shown
     QHash<QString, QVariant> firstMaster; // caption -> value of row 0
     QHash<QString, QVariant> firstDetail;
     bool multiSelect = true; // the window's grid took several rows while shown
+    ReportData data;         // reads the window's rows for as long as it is open
 
     void take(const QString &p, const ReportData &d)
     {
         ++calls;
         path = p;
+        data = d;
         bytes = p.isEmpty() ? QByteArray() : readFile(p);
         variables = d.variables;
         masterAlias = d.master.alias;
@@ -195,30 +232,9 @@ private:
         w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
-    void selectCode(Tfm_ReportGL *gl, const QString &code)
+    // The chooser and the upload dialog answer as the test asks (choose, onUpload).
+    void installPicker()
     {
-        const int record = gl->qry_List->findRecord(QStringLiteral("code"), code);
-        if (record >= 0)
-            gl->gd_list->setCurrentIndex(gl->qry_List->index(gl->qry_List->rowOfRecord(record), 0));
-    }
-
-private slots:
-    void initTestCase()
-    {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
-        registerMasterDataWindows();
-        registerBillWindows();
-        msgs = new TestPrompter;
-        gIsAdmin = true;
-        gUserCode = QStringLiteral("ADMIN");
-        gUserName = QStringLiteral("管理员");
-        ReportEngine::setPreviewHook([this](const QString &p, const ReportData &d) {
-            preview.take(p, d);
-            preview.multiSelect = !multiSelectNow || multiSelectNow();
-        });
-        ReportEngine::setDesignHook([this](const QString &p, const ReportData &d) { design.take(p, d); });
         msgs->onPick = [this](QDialog *dialog) -> int {
             if (auto *gl = qobject_cast<Tfm_ReportGL *>(dialog)) {
                 ++chooserCalls;
@@ -248,6 +264,33 @@ private slots:
             }
             return QDialog::Rejected;
         };
+    }
+
+    void selectCode(Tfm_ReportGL *gl, const QString &code)
+    {
+        const int record = gl->qry_List->findRecord(QStringLiteral("code"), code);
+        if (record >= 0)
+            gl->gd_list->setCurrentIndex(gl->qry_List->index(gl->qry_List->rowOfRecord(record), 0));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db = new TestDb;
+        QString error;
+        QVERIFY2(db->setUp(&error), qPrintable(error));
+        registerMasterDataWindows();
+        registerBillWindows();
+        msgs = new TestPrompter;
+        gIsAdmin = true;
+        gUserCode = QStringLiteral("ADMIN");
+        gUserName = QStringLiteral("管理员");
+        ReportEngine::setPreviewHook([this](const QString &p, const ReportData &d) {
+            preview.take(p, d);
+            preview.multiSelect = !multiSelectNow || multiSelectNow();
+        });
+        ReportEngine::setDesignHook([this](const QString &p, const ReportData &d) { design.take(p, d); });
+        installPicker();
     }
 
     void cleanupTestCase()
@@ -368,6 +411,58 @@ private slots:
         QVERIFY(!ReportStore::StoreInCache(QStringLiteral("../C4"), "x", 2, &error));
         QVERIFY(!QFileInfo::exists(AppPaths::baseDir() + QStringLiteral("/C4.rmf")));
         QVERIFY(QDir(blocked).removeRecursively());
+    }
+
+    // The cache never writes through a link, neither a linked cache folder nor a linked cache file:
+    // not when storing, not in a download, not in a print that fetches a newer version. The file
+    // the link points to stays as it was.
+    void linkedCache_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("linked file") << false;
+        QTest::newRow("linked folder") << true;
+    }
+
+    void linkedCache()
+    {
+        QFETCH(bool, folder);
+        clearCache();
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tReport WHERE FrmName=?"), {QStringLiteral("fm_User")}));
+        const QString code = QStringLiteral("UsrT");
+        addTemplate(QStringLiteral("fm_User"), code, 1, 0, QStringLiteral("2"), rmf(QStringLiteral("NEW")));
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(code + QStringLiteral(".rmf"));
+        writeFile(victim, "keep");
+        const QString cache = ReportStore::CacheFolder();
+        struct Unlink // the link goes whatever happens, before anything clears the cache folder
+        {
+            QString path;
+            ~Unlink() { QFile::remove(path); }
+        } unlink{folder ? cache : ReportStore::CacheFile(code)};
+        if (folder)
+            QVERIFY(QDir(cache).removeRecursively());
+        QVERIFY(QFile::link(folder ? outside.path() : victim, unlink.path));
+
+        QString error;
+        QVERIFY(!ReportStore::StoreInCache(code, rmf(QStringLiteral("NEW")), 2, &error));
+        QVERIFY2(error.contains(QStringLiteral("符号链接")), qPrintable(error));
+        QCOMPARE(readFile(victim), QByteArray("keep"));
+        QCOMPARE(cacheKey(code), QString());
+
+        Tfm_User list;
+        list.show();
+        choose = code;
+        trigger(&list, "btn_Down");
+        QCOMPARE(msgs->texts.size(), 2);
+        QCOMPARE(msgs->texts[0], QStringLiteral("请确认是否下载模板文件"));
+        QCOMPARE(msgs->texts[1], error);
+        msgs->clear();
+        trigger(&list, "btn_Print");
+        QVERIFY(!msgs->texts.isEmpty());
+        QCOMPARE(msgs->texts[0], error);
+        QCOMPARE(readFile(victim), QByteArray("keep"));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList{code + QStringLiteral(".rmf")});
+        QCOMPARE(cacheKey(code), QString());
     }
 
     // ---- the choice of the template when printing ----------------------------------------------
@@ -534,7 +629,7 @@ private slots:
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("new.rmf"));
-        writeFile(path, "<report>新</report>");
+        writeFile(path, rmf(QStringLiteral("新")));
         gUserName = QStringLiteral(" 上传 员 ");
 
         Tfm_UpReport dlg;
@@ -569,7 +664,7 @@ private slots:
         }
         const DbResult row = templateRow(code);
         QCOMPARE(row.size(), 1);
-        QCOMPARE(row.value(0, QStringLiteral("REPORT")).toByteArray(), QByteArray("<report>新</report>"));
+        QCOMPARE(row.value(0, QStringLiteral("REPORT")).toByteArray(), rmf(QStringLiteral("新")));
         QCOMPARE(row.text(0, QStringLiteral("name")), name);
         QCOMPARE(row.text(0, QStringLiteral("FrmName")), QStringLiteral("fm_Test"));
         QCOMPARE(row.value(0, QStringLiteral("upname")).toString(), QStringLiteral(" 上传 员 "));
@@ -585,6 +680,73 @@ private slots:
             QCOMPARE(row.text(0, QStringLiteral("ver")), QStringLiteral("4"));
             QCOMPARE(row.text(0, QStringLiteral("isDef")), QStringLiteral("1")); // as loaded
         }
+    }
+
+    // Only a template is stored: no pipe, device, folder or link, nothing empty, too large or
+    // unreadable; each refused with its reason and the stored file left as it was.
+    void uploadRefusals_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("pipe") << "fifo" << "不是普通文件";
+        QTest::newRow("device") << "device" << "不是普通文件";
+        QTest::newRow("folder") << "folder" << "不是普通文件";
+        QTest::newRow("link to a template") << "symlink" << "不是普通文件";
+        QTest::newRow("200 MB") << "huge" << "超过 4 MB";
+        QTest::newRow("empty") << "empty" << "文件是空的";
+        QTest::newRow("binary") << "binary" << "不是本系统的报表模板文件";
+        QTest::newRow("other XML") << "xml" << "不是本系统的报表模板文件";
+        QTest::newRow("damaged template") << "truncated" << "文件格式错误";
+    }
+
+    void uploadRefusals()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tReport WHERE FrmName=?"), {QStringLiteral("fm_Test")}));
+        addTemplate(QStringLiteral("fm_Test"), QStringLiteral("UpA"), 1, 0, QStringLiteral("3"), "A");
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("u.rmf"));
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("device")) {
+            path = QStringLiteral("/dev/zero");
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("symlink")) {
+            writeFile(dir.filePath(QStringLiteral("real.rmf")), rmf(QStringLiteral("真")));
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("real.rmf")), path));
+        } else if (kind == QLatin1String("huge")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(200 * 1024 * 1024)); // sparse: no disk is spent on it
+        } else if (kind == QLatin1String("empty")) {
+            writeFile(path, QByteArray());
+        } else if (kind == QLatin1String("binary")) {
+            writeFile(path, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+        } else if (kind == QLatin1String("xml")) {
+            writeFile(path, "<report>新</report>");
+        } else {
+            writeFile(path, rmf(QStringLiteral("新")).left(200));
+        }
+
+        Tfm_UpReport dlg;
+        dlg.UploadMode = 2;
+        dlg.FrmName = QStringLiteral("fm_Test");
+        dlg.LoadRow(templateRow(QStringLiteral("UpA")), 0);
+        dlg.show();
+        dlg.edt_Name->setText(QStringLiteral("改名"));
+        dlg.edt_File->setText(path);
+        dlg.edt_Ver->setValue(4);
+        dlg.btn_SaveClick();
+        QCOMPARE(msgs->texts.size(), 1);
+        QVERIFY2(msgs->last().startsWith(ReportStore::UploadRefusedText(path, QString())), qPrintable(msgs->last()));
+        QVERIFY2(msgs->last().contains(reason), qPrintable(msgs->last()));
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        const DbResult row = templateRow(QStringLiteral("UpA"));
+        QCOMPARE(row.value(0, QStringLiteral("REPORT")).toByteArray(), QByteArray("A"));
+        QCOMPARE(row.text(0, QStringLiteral("ver")), QStringLiteral("3"));
+        QCOMPARE(row.text(0, QStringLiteral("name")), QStringLiteral("UpA名"));
     }
 
     void uploadDialogProposesNextCode()
@@ -674,7 +836,7 @@ private slots:
 
         // New: the upload dialog in mode 1 for this form; the list shows the new row.
         QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("m.rmf")), "m");
+        writeFile(dir.filePath(QStringLiteral("m.rmf")), rmf(QStringLiteral("m")));
         onUpload = [&](Tfm_UpReport *up) {
             QCOMPARE(up->windowTitle(), QStringLiteral("报表上传(新建)"));
             QCOMPARE(up->UploadMode, 1);
@@ -712,6 +874,34 @@ private slots:
         gl.gd_listCellDblClick();
         QCOMPARE(gl.result(), int(QDialog::Accepted));
         QCOMPARE(gl.SelectedCode, QStringLiteral("M3"));
+    }
+
+    // A template list that cannot be read ends the command after its message: the chooser closes
+    // by itself and nothing is designed.
+    void chooserReadFailure()
+    {
+        Tfm_User list;
+        list.show();
+        QVERIFY(fm_DM->exec(QStringLiteral("ALTER TABLE tReport RENAME TO tReportGone")));
+        bool closedItself = false;
+        msgs->onPick = [&](QDialog *dialog) -> int {
+            ++chooserCalls;
+            dialog->show();
+            // Nobody answers: the window's own loop would run now.
+            QDeadlineTimer deadline(2000);
+            while (dialog->isVisible() && !deadline.hasExpired())
+                QTest::qWait(10);
+            closedItself = !dialog->isVisible();
+            return dialog->result();
+        };
+        trigger(&list, "btn_Design");
+        QVERIFY(fm_DM->exec(QStringLiteral("ALTER TABLE tReportGone RENAME TO tReport")));
+        installPicker();
+        QCOMPARE(chooserCalls, 1);
+        QVERIFY(closedItself);
+        QCOMPARE(msgs->texts.size(), 1);
+        QVERIFY2(msgs->last().startsWith(QStringLiteral("对不起,读取数据表失败\r\r")), qPrintable(msgs->last()));
+        QCOMPARE(design.calls, 0);
     }
 
     void chooserWithoutManagement()
@@ -955,6 +1145,164 @@ private slots:
         w.reset();
         gCompanyName.clear();
         gCompanyAddress.clear();
+    }
+
+    // ---- the default templates over a firm's rows ----------------------------------------------
+
+    // Rows as wide as a trading firm's: long names and addresses, 18-digit ID cards, 19-digit
+    // accounts, codes of 16 digits, amounts to 99,999,999.99, quantities to 1,000,000.
+    void insertWideRows()
+    {
+        for (const char *t : {"tDepartment", "tEmployee", "tProductClass", "tProduct", "tUnitClass", "tUnit", "tBase",
+                              "tRKMaster", "tRKDetail"})
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tUser WHERE OptCode<>?"), {QStringLiteral("ADMIN")}));
+        const QString remark = QStringLiteral("每月25日前对账，货到付款；节假日请提前两天电话预约送货时间 Please call ahead.");
+        const QString address = QStringLiteral("江苏省南京市玄武区中山路100号金鹰国际商城写字楼28层2801室");
+        const QString firm = QStringLiteral("南京市玄武区城东五金机电设备批发有限责任公司");
+        const QString person = QStringLiteral("欧阳建国");
+        const QString phone = QStringLiteral("025-88886666-8001");
+        const auto insert = [](const QString &sql, const QVariantList &values) -> qint64 {
+            const DbResult r = fm_DM->query(sql + QStringLiteral(" RETURNING autoid"), values);
+            if (!r.ok)
+                qWarning("%s", qPrintable(r.error));
+            return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
+        };
+        const qint64 dept = insert(QStringLiteral("INSERT INTO tDepartment (id,code,name,py,pid,phone,fzr,stop,memo)"
+                                                  " VALUES (?,?,?,?,0,?,?,0,?)"),
+                                   {"001", "001", QStringLiteral("华东大区销售管理部（南京、苏州、无锡）"), "HDDQXSGLB", phone,
+                                    person, remark});
+        const qint64 goods = insert(QStringLiteral("INSERT INTO tProductClass (id,code,name,py,pid,stop,memo) VALUES (?,?,?,?,0,0,?)"),
+                                    {"001", "001", QStringLiteral("方便食品及休闲零食类"), "FBSP", remark});
+        const qint64 customers = insert(QStringLiteral("INSERT INTO tUnitClass (id,code,name,py,pid,stop,memo) VALUES (?,?,?,?,0,0,?)"),
+                                        {"001", "001", QStringLiteral("长三角地区批发零售客户"), "CSJ", remark});
+        QVERIFY(insert(QStringLiteral("INSERT INTO tEmployee (code,name,py,sex,birthday,deptid,duty,cardno,address,phone,mobile,"
+                                      "stop,memo) VALUES (?,?,?,?,?,?,?,?,?,?,?,0,?)"),
+                       {"E2026000123", person, "OYJG", QStringLiteral("男"), QDate(1985, 12, 31).startOfDay(), dept,
+                        QStringLiteral("华东大区销售经理兼仓储主管"), "32010219851231123X", address, phone, "13912345678", remark})
+                > 0);
+        QVERIFY(insert(QStringLiteral("INSERT INTO tProduct (code,name,py,typeid,sppp,spxh,spdw,spcd,spcj,lsj,stop,memo)"
+                                      " VALUES (?,?,?,?,?,?,?,?,?,?,0,?)"),
+                       {"6901234567890123", QStringLiteral("康师傅红烧牛肉面经典五连包（120g×5袋）加量不加价"), "KSFHSNRM", goods,
+                        QStringLiteral("康师傅（Master Kong）"), QStringLiteral("120g×5袋/包×6包/箱"), QStringLiteral("箱"),
+                        QStringLiteral("天津市西青经济技术开发区"), QStringLiteral("康师傅控股有限公司天津顶益食品分公司"),
+                        99999999.99, remark})
+                > 0);
+        QVERIFY(insert(QStringLiteral("INSERT INTO tUnit (code,name,py,typeid,address,contact,phone,fax,post,kfh,zh,mobile,stop,"
+                                      "memo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,0,?)"),
+                       {"KH2026000001", firm, "NJSXWQ", customers, address, person, phone, "025-88887777", "210008",
+                        QStringLiteral("中国工商银行股份有限公司南京玄武支行"), "6222021234567890123", "13912345678", remark})
+                > 0);
+        // A built-in brand (stop 2) and a plain one.
+        for (const QVariantList &b : {QVariantList{"3001", QStringLiteral("康师傅控股有限公司（天津顶益）"), "KSF", 2},
+                                      QVariantList{"3002", QStringLiteral("统一企业（中国）投资有限公司"), "TY", 0}})
+            QVERIFY(insert(QStringLiteral("INSERT INTO tBase (code,name,py,stop,memo,ccode) VALUES (?,?,?,?,?,3)"), b + QVariantList{remark})
+                    > 0);
+        QVERIFY(insert(QStringLiteral("INSERT INTO tUser (OptCode,OptName,OptPY,bAdmin,Stop) VALUES (?,?,?,1,0)"),
+                       {"CASHIER2026", person, "OYJG"})
+                > 0);
+        // A bill without a discount (NULL) whose lines add up to 99,999,999.99.
+        const QString billNo = QStringLiteral("XS-20261213-000123");
+        QVERIFY(insert(QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,OptName,Handler,CusName,ConName,Phone,Address,fkfs,"
+                                      "InvoiceNo,zje,yhe,fkje,memo,UpdateTime) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,0)"),
+                       {billNo, QDate::currentDate().startOfDay(), person, QStringLiteral("司马相如"), firm, person, phone, address,
+                        QStringLiteral("月结（每月25日对账）"), "No.04400123456789012345", 99999999.99, QVariant(), 99999999.99,
+                        remark})
+                > 0);
+        const struct
+        {
+            double sl, dj, je;
+        } lines[] = {{1000000, 99.99, 99990000.00}, {12, 8.5, 102.00}, {1, 9897.99, 9897.99}};
+        for (const auto &l : lines)
+            QVERIFY(insert(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
+                                          " VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                           {billNo, "6901234567890123", QStringLiteral("康师傅红烧牛肉面经典五连包（120g×5袋）加量不加价"),
+                            QStringLiteral("120g×5袋/包×6包/箱"), QStringLiteral("康师傅（Master Kong）"), QStringLiteral("箱"), l.sl,
+                            l.dj, l.je, remark})
+                    > 0);
+    }
+
+    void defaultTemplatesFit_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("printed"); // texts that stand whole in cells of their own
+        QTest::addColumn<QString>("orientation"); // empty: either
+        QTest::newRow("departments") << "fm_Dept" << QStringList{"025-88886666-8001", "否"} << "portrait";
+        QTest::newRow("product classes") << "fm_ProductClass" << QStringList{"方便食品及休闲零食类", "否"} << "portrait";
+        QTest::newRow("partner classes") << "fm_UnitClass" << QStringList{"长三角地区批发零售客户", "否"} << "portrait";
+        QTest::newRow("employees") << "fm_Employee" << QStringList{"32010219851231123X", "13912345678", "1985-12-31", "否"}
+                                   << "landscape";
+        QTest::newRow("products") << "fm_Product" << QStringList{"6901234567890123", "99999999.99", "否"} << "";
+        QTest::newRow("partners") << "fm_Units" << QStringList{"6222021234567890123", "KH2026000001", "025-88887777", "否"}
+                                  << "landscape";
+        QTest::newRow("dictionary") << "fm_Dictionary" << QStringList{"字典类别：商品品牌", "3001", "否"} << "portrait";
+        QTest::newRow("users") << "fm_User" << QStringList{"CASHIER2026", "是", "否"} << "portrait";
+        QTest::newRow("bill query") << "fm_LSDJCX" << QStringList{"XS-20261213-000123", "99999999.99", "0.00"} << "landscape";
+        QTest::newRow("line query") << "fm_LSMXCX" << QStringList{"6901234567890123", "1000000.00", "99990000.00", "9897.99"}
+                                    << "landscape";
+        QTest::newRow("bill") << "fm_LSGLEdit"
+                              << QStringList{"单据编号：XS-20261213-000123", "6901234567890123", "1000000.00", "99990000.00",
+                                             "1000013.00", "优惠金额：0.00", "应收金额：99999999.99"}
+                              << "portrait";
+    }
+
+    // Every default template, printed over such rows: each text fits its cell or wraps within it,
+    // numbers, codes and dates whole; checks as 是/否; the dictionary's category; a blank discount
+    // as 0.00.
+    void defaultTemplatesFit()
+    {
+        QFETCH(QString, form);
+        QFETCH(QStringList, printed);
+        QFETCH(QString, orientation);
+        insertWideRows();
+        clearCache();
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tReport WHERE FrmName=?"), {form}));
+        for (const DefaultReport &d : DefaultReports())
+            if (d.FormKey == form)
+                QVERIFY(addTemplate(form, d.Code, 1, 0, QStringLiteral("1"), defaultTemplateFor(form)) > 0);
+        gQueryMonths = 1;
+        gCompanyName = QStringLiteral("南京诺华五金机电设备有限公司");
+
+        std::unique_ptr<QWidget> w(WindowRegistry::create(form));
+        QVERIFY(w);
+        if (form == QLatin1String("fm_LSGLEdit")) {
+            w->setProperty("BillMode", 0);
+            w->setProperty("BillID", fm_DM->query(QStringLiteral("SELECT autoid FROM tRKMaster")).text(0, QStringLiteral("autoid")));
+        }
+        w->show();
+        trigger(w.get(), "btn_Print");
+        QCOMPARE(msgs->texts, QStringList());
+        QCOMPARE(preview.calls, 1);
+        QVERIFY(preview.data.master.rowCount > 0);
+
+        ReportModel::Template t;
+        QString error;
+        QVERIFY2(ReportEngine::readForPrint(preview.path, preview.data, &t, &error), qPrintable(error));
+        const ReportLayout::Document doc = ReportLayout::layout(t, preview.data);
+        const QStringList bad = overflows(doc);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join(QLatin1Char('\n'))));
+        QStringList texts;
+        for (int p = 0; p < doc.pages.size(); ++p)
+            texts += doc.pageTexts(p);
+        for (const QString &s : printed)
+            QVERIFY2(texts.contains(s), qPrintable(s + QStringLiteral(" not printed in:\n") + texts.join(QLatin1Char('|'))));
+        // Check boxes print 是 or 否, never their stored numbers.
+        for (const char *n : {"0", "1", "2"})
+            QVERIFY2(!texts.contains(QLatin1String(n)), n);
+        if (!orientation.isEmpty())
+            QCOMPARE(doc.landscape, orientation == QLatin1String("landscape"));
+        // The columns stay within the paper.
+        double columns = 0;
+        for (double c : t.columns)
+            columns += c;
+        QVERIFY2(columns <= t.printableWidth() + 0.01, qPrintable(QString::number(columns)));
+
+        if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP")) { // the PDFs, for a person to look at
+            const QString pdf = qEnvironmentVariable("NVKD_REPORT_KEEP") + QLatin1Char('/') + form + QStringLiteral(".pdf");
+            QVERIFY2(ReportEngine::renderPdf(preview.path, preview.data, pdf, &error), qPrintable(error));
+        }
+        w.reset();
+        gCompanyName.clear();
     }
 
     void designWithoutFile()
