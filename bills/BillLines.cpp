@@ -357,8 +357,20 @@ QModelIndex TLineGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     return stepFrom(currentIndex(), action == MoveNext ? 1 : -1);
 }
 
+void TLineGrid::commitData(QWidget *editor)
+{
+    QWidget *outer = m_committing;
+    m_committing = editor;
+    QTableView::commitData(editor);
+    m_committing = outer;
+}
+
 void TLineGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // A typed text can move the current cell (a product code goes on to the unit), and moving it
+    // closes the open editor: the editor is closed once, by whoever handed its text over.
+    if (editor && editor == m_committing)
+        return;
     const bool onward = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
     const bool forward = hint == QAbstractItemDelegate::EditNextItem;
     if (onward && !stepFrom(currentIndex(), forward ? 1 : -1).isValid()) {

@@ -107,9 +107,12 @@ public:
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     // The next cell in visual order that takes input; invalid past either end of the grid.
     QModelIndex stepFrom(const QModelIndex &from, int step) const;
+
+    QWidget *m_committing = nullptr; // the editor whose text is being handed to the lines
 };
