@@ -232,9 +232,9 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
     btn_Add = newButton(bar, "btn_Add", QStringLiteral("添加"));
     btn_Edit = newButton(bar, "btn_Edit", QStringLiteral("编辑"));
     btn_Del = newButton(bar, "btn_Del", QStringLiteral("删除"));
-    btn_Save = newButton(bar, "btn_Save", QStringLiteral("保存"));
-    btn_Cancel = newButton(bar, "btn_Cancel", QStringLiteral("取消"));
-    btn_Exit = newButton(bar, "btn_Exit", QStringLiteral("退出"));
+    btn_Save = newButton(bar, "btn_Save", QStringLiteral("保存(&S)"));
+    btn_Cancel = newButton(bar, "btn_Cancel", QStringLiteral("取消(&C)"));
+    btn_Exit = newButton(bar, "btn_Exit", QStringLiteral("退出(&X)"));
     // A button with a drop-down: pressing it prints, its arrow opens the report commands.
     btn_Report = new QToolButton(bar);
     btn_Report->setObjectName(QStringLiteral("btn_Report"));
