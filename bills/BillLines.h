@@ -90,11 +90,17 @@ class TLineDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    static bool hasPicker(TBillLines::Field field); // the cells whose values come from a picker
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 signals:
     void pickRequested(TBillLines::Field field);
+
+protected:
+    // F4 or Alt+Down in a cell being typed opens its picker, as its button does.
+    bool eventFilter(QObject *object, QEvent *event) override;
 };
 
 // The line grid. Tab and Enter go from cell to cell over the cells that take input (not the amount)

@@ -151,6 +151,11 @@ protected:
 private:
     QMetaObject::Connection m_focusWatch; // application-wide; ended before the window goes
     bool navigate(BillStore::Neighbour which, const QString &emptyText);
+    // After 添加 and 编辑 the operator starts at the first header box that takes input, not on the
+    // button that the disabled commands passed the focus on to.
+    void focusFirstBox();
+    // F4 or Alt+Down on a box or line cell with a picker opens it; false for any other control.
+    bool openPicker(QWidget *focused);
     void showHeaderBoxes();
     void showFooter();
     void setMaster(const QString &field, const QVariant &value);
@@ -164,6 +169,7 @@ private:
     bool editMode() const { return BillMode == 1 || BillMode == 2; }
 
     bool m_readOnly = true;
+    bool m_gridActive = false; // the line grid is this window's control, wherever the focus is now
     bool m_shown = false;
     QString m_unitShown; // the customer box before the user typed
     bool m_restoringRow = false;
