@@ -95,8 +95,15 @@ bool Tfm_BaseForm::ownsFocusWidget(QObject *receiver) const
 
 bool Tfm_BaseForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && ownsFocusWidget(watched))
-        return FormKeyDown(static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::KeyPress && ownsFocusWidget(watched)) {
+        // Alt with a letter is a command key: a button's mnemonic has taken it before this, and
+        // one that nothing takes is dropped, never typed into the focused box.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier) && !key->text().isEmpty()
+            && key->text().at(0).isPrint())
+            return true;
+        return FormKeyDown(key);
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -60,6 +60,9 @@ Tfm_Main::Tfm_Main(QWidget *parent)
     mdiArea->setBackground(QColor(0xE8, 0xEC, 0xF2));
     // Closing a window (an edit dialog over its list) goes back to the window used before it.
     mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // Making a window active (a click, Ctrl+Tab) changes no window's state: the lists stay
+    // maximised when a bill or an edit dialog placed over them comes forward, and they keep theirs.
+    mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
     setCentralWidget(mdiArea);
     pnl_Main = new QWidget(mdiArea);
     pnl_Main->setObjectName(QStringLiteral("pnl_Main"));

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
 
@@ -351,6 +352,12 @@ QVariant TBillLines::headerData(int section, Qt::Orientation orientation, int ro
 
 // ---- the grid's editors --------------------------------------------------------------------------
 
+bool TLineDelegate::hasPicker(TBillLines::Field field)
+{
+    return field == TBillLines::spcode || field == TBillLines::spxh || field == TBillLines::sppp
+           || field == TBillLines::spdw;
+}
+
 QWidget *TLineDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
@@ -358,7 +365,7 @@ QWidget *TLineDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     const TBillLines::Field f = TBillLines::fieldOfColumn(index.column());
     if (edit && (f == TBillLines::sl || f == TBillLines::dj))
         edit->setValidator(new TDecimalValidator(2, false, edit));
-    if (!edit || (f != TBillLines::spcode && f != TBillLines::spxh && f != TBillLines::sppp && f != TBillLines::spdw))
+    if (!edit || !hasPicker(f))
         return w;
     QAction *button = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                       QLineEdit::TrailingPosition);
@@ -372,6 +379,19 @@ QWidget *TLineDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
         emit self->pickRequested(f);
     });
     return w;
+}
+
+bool TLineDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && IsPickerKey(static_cast<QKeyEvent *>(event))) {
+        const QList<QAction *> actions = object->findChildren<QAction *>(Qt::FindDirectChildrenOnly);
+        for (QAction *a : actions)
+            if (a->objectName().startsWith(QLatin1String("gd_list"))) {
+                a->trigger();
+                return true;
+            }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void TLineDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
@@ -390,8 +410,20 @@ QModelIndex TLineGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     return stepFrom(currentIndex(), action == MoveNext ? 1 : -1);
 }
 
+void TLineGrid::commitData(QWidget *editor)
+{
+    QWidget *outer = m_committing;
+    m_committing = editor;
+    QTableView::commitData(editor);
+    m_committing = outer;
+}
+
 void TLineGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // A typed text can move the current cell (a product code goes on to the unit), and moving it
+    // closes the open editor: the editor is closed once, by whoever handed its text over.
+    if (editor && editor == m_committing)
+        return;
     const bool onward = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
     const bool forward = hint == QAbstractItemDelegate::EditNextItem;
     if (onward && !stepFrom(currentIndex(), forward ? 1 : -1).isValid()) {

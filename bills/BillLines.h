@@ -98,11 +98,17 @@ class TLineDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    static bool hasPicker(TBillLines::Field field); // the cells whose values come from a picker
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 signals:
     void pickRequested(TBillLines::Field field);
+
+protected:
+    // F4 or Alt+Down in a cell being typed opens its picker, as its button does.
+    bool eventFilter(QObject *object, QEvent *event) override;
 };
 
 // The line grid. Tab and Enter go from cell to cell over the cells that take input (not the amount)
@@ -115,9 +121,12 @@ public:
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void commitData(QWidget *editor) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     // The next cell in visual order that takes input; invalid past either end of the grid.
     QModelIndex stepFrom(const QModelIndex &from, int step) const;
+
+    QWidget *m_committing = nullptr; // the editor whose text is being handed to the lines
 };

@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -32,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using BillMath::FromCents;
 using BillMath::MoneyText;
@@ -232,9 +235,9 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
     btn_Add = newButton(bar, "btn_Add", QStringLiteral("添加"));
     btn_Edit = newButton(bar, "btn_Edit", QStringLiteral("编辑"));
     btn_Del = newButton(bar, "btn_Del", QStringLiteral("删除"));
-    btn_Save = newButton(bar, "btn_Save", QStringLiteral("保存"));
-    btn_Cancel = newButton(bar, "btn_Cancel", QStringLiteral("取消"));
-    btn_Exit = newButton(bar, "btn_Exit", QStringLiteral("退出"));
+    btn_Save = newButton(bar, "btn_Save", QStringLiteral("保存(&S)"));
+    btn_Cancel = newButton(bar, "btn_Cancel", QStringLiteral("取消(&C)"));
+    btn_Exit = newButton(bar, "btn_Exit", QStringLiteral("退出(&X)"));
     // A button with a drop-down: pressing it prints, its arrow opens the report commands.
     btn_Report = new QToolButton(bar);
     btn_Report->setObjectName(QStringLiteral("btn_Report"));
@@ -369,13 +372,20 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
                     m_restoringRow = false;
                 });
             });
-    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        const bool wasIn = old && (old == cxGrid1 || cxGrid1->isAncestorOf(old));
-        const bool isIn = now && (now == cxGrid1 || cxGrid1->isAncestorOf(now));
-        if (!wasIn && isIn)
-            cxGrid1Enter();
-        else if (wasIn && !isIn && now && isAncestorOf(now))
-            cxGrid1Exit(); // focus moved to another control of this window, not to another window
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && (now == cxGrid1 || cxGrid1->isAncestorOf(now))) {
+            m_gridActive = true;
+            if (!InLineGrid)
+                cxGrid1Enter();
+            return;
+        }
+        InLineGrid = false; // the grid's keys end with its focus, wherever the focus went
+        // The grid is left when another control of this window takes the focus, also on the way
+        // back from another window; going to another window and back leaves the line as it is.
+        if (m_gridActive && now && isAncestorOf(now)) {
+            m_gridActive = false;
+            cxGrid1Exit();
+        }
     });
 
     LineLayout = new TSavedLayout(gd_list, this);
@@ -386,11 +396,26 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
 
 Tfm_LSGLEdit::~Tfm_LSGLEdit()
 {
-    // The window's controls lose the focus while the base classes tear them down.
+    // The window's controls lose the focus while the base classes tear them down (a window deleted
+    // while it is shown): nothing of this window may answer them then.
     disconnect(m_focusWatch);
+    const QList<QWidget *> controls = findChildren<QWidget *>();
+    for (QWidget *c : controls)
+        disconnect(c, nullptr, this, nullptr);
 }
 
 // ---- state -------------------------------------------------------------------------------------
+
+void Tfm_LSGLEdit::focusFirstBox()
+{
+    const auto *header = findChild<QWidget *>(QStringLiteral("RzPanel1"));
+    const QList<QWidget *> boxes = header->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *box : boxes)
+        if ((box->focusPolicy() & Qt::TabFocus) && box->isEnabled() && !takesNoInput(box)) {
+            box->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
 
 bool Tfm_LSGLEdit::headerEditing() const
 {
@@ -560,10 +585,37 @@ void Tfm_LSGLEdit::FormShow()
     LineLayout->restore();
     gd_list->setUpdatesEnabled(true);
     LineLayout->resetChanged();
+    // Made active again inside the main window (Ctrl+Tab, its title bar), the window returns to
+    // the line grid it was left in, where its frame alone would choose the first box.
+    if (QMdiSubWindow *frame = mdiSubWindow())
+        connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] {
+            if (m_gridActive && !isAncestorOf(QApplication::focusWidget()))
+                gd_list->setFocus();
+        });
+}
+
+bool Tfm_LSGLEdit::openPicker(QWidget *focused)
+{
+    const std::pair<QLineEdit *, QAction *> boxes[] = {
+        {edt_Unit, edt_UnitButton}, {edt_Handler, edt_HandlerButton}, {edt_fkfs, edt_fkfsButton}};
+    for (const auto &b : boxes)
+        if (focused == b.first) {
+            b.second->trigger(); // disabled, as in browse state, it does nothing
+            return true;
+        }
+    // A cell being typed opens its picker itself, through its button.
+    const QModelIndex cell = gd_list->currentIndex();
+    if (focused != gd_list || !cell.isValid() || !TLineDelegate::hasPicker(TBillLines::fieldOfColumn(cell.column())))
+        return false;
+    if (auto *delegate = qobject_cast<TLineDelegate *>(gd_list->itemDelegate()))
+        emit delegate->pickRequested(TBillLines::fieldOfColumn(cell.column()));
+    return true;
 }
 
 bool Tfm_LSGLEdit::FormKeyDown(QKeyEvent *event)
 {
+    if (IsPickerKey(event) && openPicker(QApplication::focusWidget()))
+        return true;
     if (!InLineGrid)
         return Tfm_BaseForm::FormKeyDown(event);
     // Inside the line grid the keys are the grid's: Enter moves to the next cell, Down below the
@@ -695,6 +747,7 @@ void Tfm_LSGLEdit::act_AddExecute()
     showBill(Bill()); // no bill to read: a cancel goes back to the one read before
     SetReadOnlyState(false);
     dst_Master->append();
+    focusFirstBox();
 }
 
 void Tfm_LSGLEdit::dst_MasterNewRecord()
@@ -740,6 +793,7 @@ void Tfm_LSGLEdit::act_EditExecute()
     SetReadOnlyState(false);
     dst_Master->edit();
     showHeaderBoxes();
+    focusFirstBox();
 }
 
 void Tfm_LSGLEdit::act_CancelExecute()

@@ -152,6 +152,11 @@ private:
     QMetaObject::Connection m_focusWatch; // application-wide; ended before the window goes
     bool navigate(BillStore::Neighbour which, const QString &emptyText);
     void showBill(const Bill &bill); // header and lines on show, in browse state; no bill when not stored
+    // After 添加 and 编辑 the operator starts at the first header box that takes input, not on the
+    // button that the disabled commands passed the focus on to.
+    void focusFirstBox();
+    // F4 or Alt+Down on a box or line cell with a picker opens it; false for any other control.
+    bool openPicker(QWidget *focused);
     void showHeaderBoxes();
     void showFooter();
     void setMaster(const QString &field, const QVariant &value);
@@ -166,6 +171,7 @@ private:
 
     bool m_readOnly = true;
     Bill m_read; // the bill as last read, which a cancel goes back to when it cannot read again
+    bool m_gridActive = false; // the line grid is this window's control, wherever the focus is now
     bool m_shown = false;
     QString m_unitShown; // the customer box before the user typed
     bool m_restoringRow = false;

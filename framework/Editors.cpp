@@ -6,6 +6,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+bool IsPickerKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers m = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_F4 && m == Qt::NoModifier) || (event->key() == Qt::Key_Down && m == Qt::AltModifier);
+}
+
 const QDate TDateBox::Blank(100, 1, 1);
 
 TDateBox::TDateBox(QWidget *parent)

@@ -2,6 +2,12 @@
 #include <QDateEdit>
 #include <QValidator>
 
+class QKeyEvent;
+
+// F4 or Alt+Down: the keys that open a combo box's list, and so the picker of a box or cell that
+// takes its value from a list window.
+bool IsPickerKey(const QKeyEvent *event);
+
 // A date box that can be blank. The blank is its minimum date, shown as nothing; every other date
 // it can hold is a real one. Delete, or Backspace over the whole text, empties it.
 class TDateBox : public QDateEdit

@@ -85,6 +85,7 @@ private slots:
     void keyMoves();
     void enterInGridActsAsTab();
     void enterNeverClicksAButton();
+    void altLetterTypesNothing();
     void keysOfADialogOpenedByAForm();
     void mdiChildFreesItselfOnClose();
     void showGivesUniformLook();
@@ -152,6 +153,26 @@ void tst_baseform::enterNeverClicksAButton()
     QTest::keyClick(f.btn, Qt::Key_Return);
     QCOMPARE(f.clicks, 0);
     QVERIFY(f.isVisible());
+}
+
+void tst_baseform::altLetterTypesNothing()
+{
+    // Alt with a letter reaches a button's mnemonic; without one it is dropped, not typed.
+    Form f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto *a = f.findChild<QLineEdit *>(QStringLiteral("edt_A"));
+    a->setFocus();
+    QTest::keyClicks(a, QStringLiteral("abc"));
+    a->selectAll();
+    QTest::keyClick(a, Qt::Key_Q, Qt::AltModifier);
+    QCOMPARE(a->text(), QStringLiteral("abc"));
+    QTest::keyClick(a, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(f.clicks, 1);
+    QCOMPARE(a->text(), QStringLiteral("abc"));
+    f.memo->setFocus();
+    QTest::keyClick(f.memo, Qt::Key_Q, Qt::AltModifier);
+    QVERIFY(f.memo->toPlainText().isEmpty());
 }
 
 void tst_baseform::keysOfADialogOpenedByAForm()

@@ -1,5 +1,6 @@
 // The bill entry window: numbering, line amounts and totals, the save in one transaction with its
 // version check, the delete, the modes and their commands, and the pickers of header and lines.
+#include "AppWindows.h"
 #include "BillLines.h"
 #include "BillMath.h"
 #include "BillWindows.h"
@@ -8,6 +9,7 @@
 #include "GridStorage.h"
 #include "LSDJCX.h"
 #include "LSGLEdit.h"
+#include "Main.h"
 #include "MasterDataWindows.h"
 #include "Msg.h"
 #include "RecordSet.h"
@@ -22,6 +24,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -87,6 +91,80 @@ QString serverDay()
 void setCell(Tfm_LSGLEdit *w, int row, TBillLines::Field f, const QVariant &v)
 {
     QVERIFY(w->dst_Detail->setData(w->dst_Detail->index(row, TBillLines::columnOf(f)), v));
+}
+
+// Types text into the current cell as an operator does: the first key opens the cell's editor, the
+// others go to the editor.
+void typeIntoCell(Tfm_LSGLEdit *w, const QString &text)
+{
+    QTest::keyClicks(w->gd_list, text.left(1));
+    QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+}
+
+// A Ctrl+Tab (or Ctrl+Shift+Tab) as the keyboard sends it: Ctrl goes down first and up last.
+void ctrlTab(bool forward)
+{
+    QWidget *w = QApplication::focusWidget();
+    QVERIFY(w);
+    QTest::keyPress(w, Qt::Key_Control, Qt::ControlModifier);
+    if (forward)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control, Qt::NoModifier);
+}
+
+// Gathers the warnings that item views print when a cell editor is closed twice or an edit is
+// refused, from its making until it goes; every message still reaches the handler before it.
+class ViewWarnings
+{
+public:
+    ViewWarnings()
+    {
+        caught().clear();
+        previous() = qInstallMessageHandler(handle);
+    }
+    ~ViewWarnings() { qInstallMessageHandler(previous()); }
+    ViewWarnings(const ViewWarnings &) = delete;
+    ViewWarnings &operator=(const ViewWarnings &) = delete;
+    static QStringList &caught()
+    {
+        static QStringList c;
+        return c;
+    }
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler h = nullptr;
+        return h;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg
+            && (text.contains(QLatin1String("closeEditor")) || text.contains(QLatin1String("editing failed"))
+                || text.contains(QLatin1String("does not belong"))))
+            caught() << text;
+        if (previous())
+            previous()(type, context, text);
+    }
+};
+
+// A message box takes the focus while it is up, as a real one does under a window manager, and
+// gives it back to the window it came from when it goes.
+void takeFocusLikeABox()
+{
+    QWidget *back = QApplication::activeWindow();
+    QWidget box;
+    auto *ok = new QPushButton(QStringLiteral("确定"), &box);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    ok->setFocus();
+    QCoreApplication::processEvents();
+    box.hide();
+    if (back)
+        QApplication::setActiveWindow(back);
+    QCoreApplication::processEvents();
 }
 
 // ---- a second workstation -----------------------------------------------------------------------
@@ -240,6 +318,14 @@ private:
         w->show();
         win = qobject_cast<Tfm_LSGLEdit *>(w);
         return win;
+    }
+
+    // The window opened and made the active one, as the operator works in it; null when it is not.
+    Tfm_LSGLEdit *openActive(int mode, const QString &id)
+    {
+        Tfm_LSGLEdit *w = open(mode, id);
+        QApplication::setActiveWindow(w);
+        return QTest::qWaitForWindowActive(w) ? w : nullptr;
     }
 
     void clearBills()
@@ -1503,6 +1589,285 @@ private slots:
         QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
         QCOMPARE(w->BillMode, 0);
         QCOMPARE(numberOf(QStringLiteral("SELECT zje FROM tRKMaster")), 10.0);
+    }
+
+    // Lines typed from the keyboard alone, codes and all, as an operator types them under a window
+    // manager (every message box takes the focus while it is up): no item view warning on the way.
+    void lineEntryByKeys()
+    {
+        ViewWarnings warnings;
+        TestPrompter msgs;
+        msgs.onMessage = [](Msg::Kind, const QString &) { takeFocusLikeABox(); };
+        Tfm_LSGLEdit *w = openActive(1, QStringLiteral("-1"));
+        QVERIFY(w);
+        const auto focused = [] { return QApplication::focusWidget(); };
+        const auto column = [w] { return w->gd_list->currentIndex().column(); };
+        w->setCurrentLine(0, TBillLines::spcode);
+        w->gd_list->setFocus();
+        QTRY_VERIFY(w->InLineGrid);
+
+        // A code and Enter fill the line from the product and go on from the unit to the quantity.
+        typeIntoCell(w, QStringLiteral("p01"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spname), QStringLiteral("可乐"));
+        QCOMPARE(column(), TBillLines::columnOf(TBillLines::sl));
+        typeIntoCell(w, QStringLiteral("3"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::sl), QStringLiteral("3"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QTest::keyClick(focused(), Qt::Key_Return); // past the remark: a new line
+        QCOMPARE(w->dst_Detail->count(), 2);
+        QCOMPARE(column(), TBillLines::columnOf(TBillLines::spcode));
+
+        // A code and Tab: the same line filled, the quantity's editor open.
+        typeIntoCell(w, QStringLiteral("p02"));
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(w->dst_Detail->text(1, TBillLines::spname), QStringLiteral("雪碧"));
+        QCOMPARE(column(), TBillLines::columnOf(TBillLines::sl));
+        QVERIFY(focused() != w->gd_list && w->gd_list->isAncestorOf(focused()));
+        // A price whose amount the bill cannot hold is refused with a box.
+        QTest::keyClicks(focused(), QStringLiteral("999999999999999"));
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(column(), TBillLines::columnOf(TBillLines::dj));
+        QTest::keyClicks(focused(), QStringLiteral("99"));
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(msgs.texts.size(), 1);
+        QCOMPARE(w->dst_Detail->text(1, TBillLines::dj), QStringLiteral("2"));
+        QTRY_VERIFY(w->InLineGrid);
+        w->setCurrentLine(1, TBillLines::sl);
+        typeIntoCell(w, QStringLiteral("2"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(w->dst_Detail->text(1, TBillLines::je), QStringLiteral("4"));
+
+        // A line without a name cannot be left for another line: the box, and back to it.
+        w->setCurrentLine(1, TBillLines::memo);
+        w->gd_list->setFocus();
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(w->dst_Detail->count(), 3);
+        typeIntoCell(w, QStringLiteral("zz"));
+        QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(msgs.texts.size(), 2);
+        QCOMPARE(msgs.last(), QStringLiteral("对不起,物品名称不能为空!"));
+        QTRY_COMPARE(w->currentLine(), 2);
+        QCOMPARE(w->dst_Detail->text(2, TBillLines::spcode), QStringLiteral("zz"));
+        QVERIFY2(warnings.caught().isEmpty(), qPrintable(warnings.caught().join(QLatin1Char('\n'))));
+    }
+
+    // After the focus has been in another window, Enter, Up and Down move between the header
+    // boxes again, and the line grid keeps its keys only while it has the focus.
+    void keysAfterAnotherWindow()
+    {
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = openActive(1, QStringLiteral("-1"));
+        QVERIFY(w);
+        w->gd_list->setFocus();
+        QTRY_VERIFY(w->InLineGrid);
+        QWidget other;
+        auto *otherBox = new QLineEdit(&other);
+        other.show();
+        QApplication::setActiveWindow(&other);
+        otherBox->setFocus();
+        QTRY_VERIFY(!w->InLineGrid);
+        // Back in the bill window by a click on a header box.
+        w->edt_ConName->setFocus(Qt::MouseFocusReason);
+        QApplication::setActiveWindow(w);
+        w->edt_ConName->setFocus(Qt::MouseFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->edt_ConName));
+        QVERIFY(!w->InLineGrid);
+        QTest::keyClick(w->edt_ConName, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->edt_Phone));
+        QTest::keyClick(w->edt_Phone, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->edt_ConName));
+        QTest::keyClick(w->edt_ConName, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->edt_Phone));
+        // The line left without a name went, as on any way out of the grid.
+        QCOMPARE(w->dst_Detail->count(), 0);
+        QVERIFY(msgs.texts.isEmpty());
+    }
+
+    // Alt with a letter is a command key: 保存, 取消 and 退出 carry theirs, as the edit dialogs'
+    // buttons do, and no Alt+letter types into the box that has the focus.
+    void altLetters()
+    {
+        const qint64 id = addBill(QStringLiteral("A-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}}, 2);
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = openActive(2, QString::number(id));
+        QVERIFY(w);
+        QCOMPARE(w->btn_Save->text(), QStringLiteral("保存(&S)"));
+        QCOMPARE(w->btn_Cancel->text(), QStringLiteral("取消(&C)"));
+        QCOMPARE(w->btn_Exit->text(), QStringLiteral("退出(&X)"));
+        const QString memo = QStringLiteral("周五前送货到仓库");
+        w->edt_Memo->setFocus();
+        QTest::sendKeyEvent(QTest::Click, w->edt_Memo, Qt::Key_unknown, memo, Qt::NoModifier);
+        w->edt_Memo->selectAll();
+        QTest::keyClick(w->edt_Memo, Qt::Key_A, Qt::AltModifier); // no button takes it
+        QCOMPARE(w->edt_Memo->text(), memo);
+        QTest::keyClick(w->edt_Memo, Qt::Key_S, Qt::AltModifier); // the button's press shows, then clicks
+        QCOMPARE(w->edt_Memo->text(), memo);
+        QTRY_COMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(w->BillMode, 0);
+        QCOMPARE(w->dst_Master->text(QStringLiteral("memo")), memo);
+        w->act_EditExecute();
+        w->edt_Memo->setFocus();
+        QTest::keyClick(w->edt_Memo, Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(w->BillMode, 0);
+        QPointer<Tfm_LSGLEdit> alive(w);
+        QTest::keyClick(w->edt_Memo, Qt::Key_X, Qt::AltModifier);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(msgs.texts.size(), 1);
+
+        // A window that goes with the focus in a box resolved when it is left (the program ends)
+        // answers nothing on its way out.
+        w = openActive(2, QString::number(id));
+        QVERIFY(w);
+        w->edt_Unit->setFocus();
+        QTest::keyClicks(w->edt_Unit, QStringLiteral("U02"));
+        delete w;
+        QCOMPARE(msgs.texts.size(), 1);
+    }
+
+    // 添加 and 编辑 leave the focus on the first header box that takes input, never on 退出, where
+    // a Space would close the window and discard the bill without a question.
+    void focusAfterAddAndEdit_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("add") << "btn_Add" << "edt_BillNo";
+        QTest::newRow("edit") << "btn_Edit" << "edt_Date";
+    }
+    void focusAfterAddAndEdit()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, box);
+        const qint64 id = addBill(QStringLiteral("F-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}}, 2);
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = openActive(0, QString::number(id));
+        QVERIFY(w);
+        auto *button = w->findChild<QPushButton *>(command);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(w->BillMode != 0);
+        QCOMPARE(QApplication::focusWidget()->objectName(), box);
+        QPointer<Tfm_LSGLEdit> alive(w);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(alive);
+        QVERIFY(w->BillMode != 0);
+        QVERIFY(msgs.texts.isEmpty());
+    }
+
+    // F4 and Alt+Down open the picker of the focused box or cell, as they open a combo box's list.
+    void pickersFromKeyboard_data()
+    {
+        QTest::addColumn<QString>("target"); // a header box, or the line column whose cell has the focus
+        QTest::addColumn<bool>("typing");    // the cell's editor is open
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("expected");
+        const int f4 = Qt::Key_F4, down = Qt::Key_Down, none = Qt::NoModifier, alt = Qt::AltModifier;
+        QTest::newRow("customer, F4") << "edt_Unit" << false << f4 << none << "U01" << "fm_Units" << "东方商店";
+        QTest::newRow("handler, Alt+Down") << "edt_Handler" << false << down << alt << "E02" << "fm_Employee" << "张四";
+        QTest::newRow("payment terms, F4") << "edt_fkfs" << false << f4 << none << "F01" << "fm_Dictionary" << "现金";
+        QTest::newRow("code cell, F4") << "spcode" << false << f4 << none << "P01" << "fm_Product" << "可乐";
+        QTest::newRow("code typed, Alt+Down") << "spcode" << true << down << alt << "P02" << "fm_Product" << "雪碧";
+        QTest::newRow("model typed, F4") << "spxh" << true << f4 << none << "X01" << "fm_Dictionary" << "大号";
+        QTest::newRow("brand cell, Alt+Down") << "sppp" << false << down << alt << "P01" << "fm_Dictionary" << "南方";
+        QTest::newRow("unit typed, Alt+Down") << "spdw" << true << down << alt << "D01" << "fm_Dictionary" << "箱";
+    }
+    void pickersFromKeyboard()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, typing);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, code);
+        QFETCH(QString, form);
+        QFETCH(QString, expected);
+        ViewWarnings warnings;
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = openActive(1, QStringLiteral("-1"));
+        QVERIFY(w);
+        pickCode = code;
+        auto *box = w->findChild<QLineEdit *>(target);
+        int f = TBillLines::FirstShown;
+        while (f < TBillLines::FieldCount && TBillLines::fieldName(TBillLines::Field(f)) != target)
+            ++f;
+        if (box) {
+            box->setFocus();
+        } else {
+            QVERIFY(f < TBillLines::FieldCount);
+            w->setCurrentLine(0, TBillLines::Field(f));
+            w->gd_list->setFocus();
+            if (typing)
+                typeIntoCell(w, QStringLiteral("q"));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(pickForm, form);
+        if (box)
+            QCOMPARE(box->text(), expected);
+        else // a product fills the line; a dictionary entry its own cell
+            QCOMPARE(w->dst_Detail->text(0, f == TBillLines::spcode ? TBillLines::spname : TBillLines::Field(f)), expected);
+        QVERIFY(msgs.texts.isEmpty());
+        QVERIFY2(warnings.caught().isEmpty(), qPrintable(warnings.caught().join(QLatin1Char('\n'))));
+    }
+
+    // Ctrl+Tab and Ctrl+Shift+Tab from the line grid go to the next window and back: the maximised
+    // lists stay maximised, the bill keeps its size, and the line being typed is still there, with
+    // the focus back on it.
+    void ctrlTabFromLineGrid()
+    {
+        TestPrompter msgs;
+        Tfm_Main main;
+        main.resize(1100, 760);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QApplication::setActiveWindow(&main);
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QWidget *list = main.ShowMDIChild(QStringLiteral("fm_Dictionary"));
+        QVERIFY(list);
+        auto *listFrame = qobject_cast<QMdiSubWindow *>(list->parentWidget());
+        main.runCommand(QStringLiteral("act_LSGL"));
+        auto *w = main.mdiArea->findChild<Tfm_LSGLEdit *>();
+        QVERIFY(w);
+        QMdiSubWindow *billFrame = AppWindows::placedFrame(w);
+        QVERIFY(billFrame);
+        QCOMPARE(main.mdiArea->activeSubWindow(), billFrame);
+        QVERIFY(listFrame->isMaximized());
+        w->setCurrentLine(0, TBillLines::sl);
+        w->gd_list->setFocus();
+        QTRY_VERIFY(w->InLineGrid);
+        typeIntoCell(w, QStringLiteral("3"));
+
+        ctrlTab(true);
+        QTRY_COMPARE(main.mdiArea->activeSubWindow(), listFrame);
+        QVERIFY(listFrame->isMaximized());
+        QVERIFY(!billFrame->isMaximized());
+        QCOMPARE(w->dst_Detail->count(), 1);
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::sl), QStringLiteral("3"));
+
+        ctrlTab(false);
+        QTRY_COMPARE(main.mdiArea->activeSubWindow(), billFrame);
+        QTRY_VERIFY(w->InLineGrid);
+        QVERIFY(listFrame->isMaximized());
+        QVERIFY(!billFrame->isMaximized());
+        QCOMPARE(w->dst_Detail->count(), 1);
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::sl), QStringLiteral("3"));
+        QCOMPARE(w->currentLine(), 0);
+
+        // A named line goes and comes back the same way.
+        setCell(w, 0, TBillLines::spname, QStringLiteral("货"));
+        ctrlTab(true);
+        QTRY_COMPARE(main.mdiArea->activeSubWindow(), listFrame);
+        ctrlTab(true);
+        QTRY_COMPARE(main.mdiArea->activeSubWindow(), billFrame);
+        QTRY_VERIFY(w->InLineGrid);
+        QVERIFY(listFrame->isMaximized());
+        QCOMPARE(w->dst_Detail->count(), 1);
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::spname), QStringLiteral("货"));
+        QVERIFY(msgs.texts.isEmpty());
+        msgs.answers = {true};
     }
 
     void layoutAndNames()

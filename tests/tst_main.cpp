@@ -404,12 +404,7 @@ void tst_main::windowCommandsLeavePlacedWindows()
     QVERIFY(dic && dept);
     auto *dlg = new Tfm_BaseForm;
     QPointer<QWidget> pdlg(dlg);
-    w.mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
-    QMdiSubWindow *frame = w.mdiArea->addSubWindow(dlg);
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    frame->show();
-    w.mdiArea->setActiveSubWindow(frame);
-    w.mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, false);
+    QMdiSubWindow *frame = AppWindows::placeInArea(w.mdiArea, dlg); // as the lists place them
     QCOMPARE(w.mdiArea->activeSubWindow(), frame);
 
     emit w.barlst_Window->aboutToShow();
@@ -456,6 +451,15 @@ void tst_main::billWindowsArePlacedInside()
         QCOMPARE(b->property("BillID").toString(), QStringLiteral("-1"));
         QVERIFY(!AppWindows::windowList().contains(b));
         QVERIFY(!qobject_cast<QMdiSubWindow *>(b->parentWidget())->isMaximized());
+    }
+    // Made active in turn, as clicks and Ctrl+Tab make them, every window keeps its state.
+    QMdiSubWindow *navigate = w.mdiArea->subWindowList().first();
+    QVERIFY(navigate->isMaximized());
+    for (QWidget *b : bills) {
+        w.mdiArea->setActiveSubWindow(navigate);
+        w.mdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(b->parentWidget()));
+        QVERIFY(navigate->isMaximized());
+        QTRY_VERIFY(!qobject_cast<QMdiSubWindow *>(b->parentWidget())->isMaximized());
     }
     w.act_CloseAllExecute();
     QCOMPARE(w.mdiArea->subWindowList().size(), before + 2);
