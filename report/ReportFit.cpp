@@ -306,9 +306,9 @@ void fitToData(Template *t, const ReportData &data)
     if (n == 0)
         return;
     // The texts as printed: data cells that print one field alone are read here row by row; all
-    // other cells (titles, captions, totals) are laid out once, on a grid of equal columns whose
-    // places tell each printed text's column and span.
-    constexpr double Unit = 10;
+    // other cells (titles, captions, totals) are laid out once, on a grid of equal columns wide
+    // enough for any text on one line, whose places tell each printed text's column and span.
+    constexpr double Unit = 1000;
     Template probe = *t;
     probe.columns = QVector<double>(n, Unit);
     QVector<Cell> cells;
