@@ -103,7 +103,12 @@ bool writePdf(const Document &doc, const QString &path, QString *error)
         pdf.setCreator(QStringLiteral("nvkd"));
         pdf.setResolution(600);
         pdf.setPageLayout(pageLayout(doc));
-        QPainter p(&pdf);
+        QPainter p;
+        if (!p.begin(&pdf)) {
+            if (error)
+                *error = QStringLiteral("文件无法写入:%1").arg(path);
+            return false;
+        }
         const PagePainter painter(doc, &pdf);
         for (int i = 0; i < doc.pages.size(); ++i) {
             if (i > 0)
@@ -120,21 +125,21 @@ bool writePdf(const Document &doc, const QString &path, QString *error)
     return true;
 }
 
-void print(QPrinter *printer, const Document &doc)
+bool print(QPrinter *printer, const Document &doc)
 {
     printer->setFullPage(true);
     int from = printer->fromPage() > 0 ? printer->fromPage() - 1 : 0;
     int to = printer->toPage() > 0 ? qMin(printer->toPage(), int(doc.pages.size())) - 1 : doc.pages.size() - 1;
     QPainter p;
     if (!p.begin(printer))
-        return;
+        return false;
     const PagePainter painter(doc, printer);
     for (int i = from; i <= to; ++i) {
         if (i > from)
             printer->newPage();
         painter.paint(p, i);
     }
-    p.end();
+    return p.end();
 }
 
 } // namespace ReportPainter

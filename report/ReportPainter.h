@@ -32,6 +32,7 @@ QPageLayout pageLayout(const ReportLayout::Document &doc);
 bool writePdf(const ReportLayout::Document &doc, const QString &path, QString *error = nullptr);
 
 // Prints the pages the printer's range asks for (all when none); the printer is set up already.
-void print(QPrinter *printer, const ReportLayout::Document &doc);
+// False when the printer (or its output file) cannot be opened or the job fails.
+bool print(QPrinter *printer, const ReportLayout::Document &doc);
 
 } // namespace ReportPainter

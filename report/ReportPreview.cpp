@@ -359,6 +359,8 @@ void ReportPreview::printNow()
     if (dlg.exec() != QDialog::Accepted)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ReportPainter::print(&printer, document());
+    const bool printed = ReportPainter::print(&printer, document());
     QApplication::restoreOverrideCursor();
+    if (!printed)
+        ReportEngine::tell(this, QStringLiteral("打印失败:打印机或输出文件无法打开,请检查打印机设置。"));
 }

@@ -1069,12 +1069,29 @@ private slots:
         printer.setOutputFileName(dir.filePath(QStringLiteral("p.pdf")));
         printer.setPageLayout(ReportPainter::pageLayout(doc));
         printer.setFromTo(2, 2);
-        ReportPainter::print(&printer, doc);
+        QVERIFY(ReportPainter::print(&printer, doc));
         const QString text = pdfText(dir.filePath(QStringLiteral("p.pdf")));
         QVERIFY2(text.contains(QStringLiteral("第2页 共%1页").arg(doc.pages.size())), qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("第1页")));
         QVERIFY(!text.contains(QStringLiteral("第3页")));
         QVERIFY(!text.contains(QStringLiteral("员工信息"))); // the title is on page 1 only
+    }
+
+    // A print that cannot start says so: a printer whose output cannot be opened, a PDF in a
+    // folder that is not there. Nothing is written.
+    void printFailures()
+    {
+        const Document doc = ReportLayout::layout(parse(listTemplate()), listData(3));
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("no-such-folder/p.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(missing);
+        QVERIFY(!ReportPainter::print(&printer, doc));
+        QString error;
+        QVERIFY(!ReportPainter::writePdf(doc, missing, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("文件无法写入")), qPrintable(error));
+        QVERIFY(!QFile::exists(missing));
     }
 
     // The preview shows its first page while later pages are still being laid out.
