@@ -1,4 +1,5 @@
 #include "DbPostgres.h"
+#include "DbHandle.h"
 
 #include "DM.h"
 
@@ -14,15 +15,6 @@
 #include <vector>
 
 namespace {
-PGconn *handleOf(const QSqlDatabase &db)
-{
-    const QSqlDriver *driver = db.driver();
-    const QVariant v = driver ? driver->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "PGconn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn *const *>(v.constData());
-}
-
 struct Result
 {
     PGresult *res = nullptr;
@@ -153,7 +145,7 @@ QVariant dateTimeOf(int type, const char *text)
 
 bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result)
 {
-    PGconn *h = handleOf(db);
+    PGconn *h = driverHandle<PGconn>(db, "PGconn*");
     if (!h || PQtransactionStatus(h) != PQTRANS_IDLE || !oneSelect(sql))
         return false;
     for (const QVariant &a : args)

@@ -1,4 +1,5 @@
 #include "DbSqlite.h"
+#include "DbHandle.h"
 
 #include "DM.h"
 
@@ -9,15 +10,6 @@
 #include <vector>
 
 namespace {
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QSqlDriver *driver = db.driver();
-    const QVariant v = driver ? driver->handle() : QVariant();
-    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(v.constData());
-}
-
 struct Statement
 {
     sqlite3_stmt *st = nullptr;
@@ -111,7 +103,7 @@ int declaredType(sqlite3_stmt *st, int column, bool empty)
 
 bool sqliteRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result)
 {
-    sqlite3 *h = handleOf(db);
+    sqlite3 *h = driverHandle<sqlite3>(db, "sqlite3*");
     if (!h)
         return false;
     for (const QVariant &a : args)

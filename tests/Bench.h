@@ -2,6 +2,7 @@
 // What the benchmark commands share: a database filled by one statement, the median of rounds, and
 // the limit a read is measured against: the client library itself (sqlite3, libpq) reading the
 // same rows and every column into plain buffers.
+#include "DbHandle.h"
 #include "Global.h"
 #include "TestDb.h"
 
@@ -93,10 +94,9 @@ public:
     {
         const ConnectParams &p = fm_DM->params();
         if (p.driver != DbDriver::PostgreSQL) {
-            const QVariant h = QSqlDatabase::database(QStringLiteral("nvkd_main"), false).driver()->handle();
-            if (qstrcmp(h.typeName(), "sqlite3*") != 0)
+            m_sqlite = driverHandle<sqlite3>(QSqlDatabase::database(QStringLiteral("nvkd_main"), false), "sqlite3*");
+            if (!m_sqlite)
                 rawFailed("no sqlite3 handle");
-            m_sqlite = *static_cast<sqlite3 *const *>(h.constData());
             return;
         }
         const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port ? p.port : 5432), user = p.user.toUtf8(),
