@@ -7,7 +7,7 @@
 #include "GridFooter.h"
 #include "ListToolBar.h"
 #include "Global.h"
-#include "Refer.h"
+#include "ReferBox.h"
 #include "Msg.h"
 #include "ReportCommands.h"
 #include "Rights.h"
@@ -200,13 +200,11 @@ QString Tfm_BaseOperate::dateText(const QDateEdit *box)
 
 void Tfm_BaseOperate::PickInto(QLineEdit *box, const QString &formName, const QString &filter)
 {
-    auto *refer = new TRefer;
-    if (refer->SelectFromList(formName, filter, QString(), QStringLiteral("2"), QString()) == 1) {
-        box->setText(refer->Name.trimmed());
+    TReferHit hit;
+    if (TReferBox(formName, filter).pick(&hit, QStringLiteral("2"))) {
+        box->setText(hit.Name.trimmed());
         LoadList();
     }
-    refer->FreeListForm();
-    delete refer;
 }
 
 void Tfm_BaseOperate::OpenBill(int Mode, qint64 ID)

@@ -14,6 +14,7 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 class TRecordSet;
+class TReferBox;
 class TReportCommands;
 class TSavedLayout;
 
@@ -149,6 +150,17 @@ protected:
     void FormClose(QCloseEvent *event) override;
 
 private:
+    static inline const QDate NoDate{1900, 1, 1}; // the date box's minimum, shown blank
+    // The controls, built apart from what the window does with them.
+    QWidget *buildHeader();
+    QWidget *buildLineGrid();
+    QWidget *buildCommandBar();
+    void defineReportBands();
+    void connectBoxes();
+    void connectCommands();
+    void watchLineGrid(); // leaving a line posts it; the grid's keys end with its focus
+    void setUpLookups();
+
     QMetaObject::Connection m_focusWatch; // application-wide; ended before the window goes
     bool navigate(BillStore::Neighbour which, const QString &emptyText);
     void showBill(const Bill &bill); // header and lines on show, in browse state; no bill when not stored
@@ -162,8 +174,9 @@ private:
     void setMaster(const QString &field, const QVariant &value);
     bool postLine(); // the open line, with the empty-name message
     int lineForPick(); // the current line put into edit; a new one when there is none
-    void dictionaryPick(TBillLines::Field field, const QString &category);
-    void dictionaryText(TBillLines::Field field, const QString &category, const QString &text);
+    void linePick(TBillLines::Field field); // a line cell's picker (its button, F4)
+    void lineTyped(TBillLines::Field field, const QString &text);
+    void showCustomer(const QString &name); // the customer box and the bill's customer name
     Bill billOnScreen() const; // the header and lines as the window holds them
     int visibleColumns() const;
     int lastCellColumn() const; // the column of a line's last cell that takes the focus
@@ -174,5 +187,7 @@ private:
     bool m_gridActive = false; // the line grid is this window's control, wherever the focus is now
     bool m_shown = false;
     QString m_unitShown; // the customer box before the user typed
+    TReferBox *m_unitLookup, *m_handlerLookup, *m_fkfsLookup;
+    TReferBox *m_lineLookup[TBillLines::FieldCount] = {}; // the cells with a picker, by field
     bool m_restoringRow = false;
 };

@@ -7,35 +7,84 @@
 #include <QLineEdit>
 #include <QStyle>
 
-TReferBox::TReferBox(TBaseEditCore *form, QLineEdit *box, QAction *button, bool byKey, const QString &listForm,
-                     const QString &filter, const QString &field, const QString &nameField)
-    : QObject(form)
-    , m_form(form)
-    , m_box(box)
-    , m_byKey(byKey)
+#include <memory>
+
+namespace {
+// An edit dialog's box and what it held before the user typed, which typed text that names nothing
+// gives back. A bound box already shows the record's value; only the unbound one is written.
+struct DialogBox
+{
+    TBaseEditCore *form;
+    QLineEdit *box;
+    bool byKey;
+    QString field, nameField;
+    QString settled;
+
+    void show(const QString &name)
+    {
+        if (byKey)
+            box->setText(name);
+        settled = name;
+    }
+    void write(const TReferHit &hit) const
+    {
+        if (byKey) {
+            bool numeric = false;
+            const qint64 id = hit.ID.toLongLong(&numeric);
+            form->dst_List->setValue(field, numeric ? id : 0);
+        } else {
+            form->dst_List->setValue(field, hit.Name);
+        }
+    }
+};
+} // namespace
+
+TReferBox::TReferBox(const QString &listForm, const QString &filter, QObject *owner)
+    : QObject(owner)
     , m_listForm(listForm)
     , m_filter(filter)
-    , m_field(field)
-    , m_nameField(nameField)
 {
-    connect(button, &QAction::triggered, this, &TReferBox::ButtonClick);
-    connect(box, &QLineEdit::textEdited, this, [this] { m_typed = true; });
-    connect(box, &QLineEdit::editingFinished, this, [this] {
-        if (m_typed)
-            Validate();
-    });
+}
+
+static TReferBox *dialogBox(const std::shared_ptr<DialogBox> &d, QAction *button, const QString &listForm,
+                            const QString &filter)
+{
+    auto *r = new TReferBox(listForm, filter, d->form);
+    r->attach(d->box, button);
+    r->CanPick = [d] { return d->form->EditMode == 1 || d->form->EditMode == 2; };
+    r->Picked = [d](const TReferHit &hit) {
+        d->write(hit);
+        d->show(hit.Name);
+    };
+    r->Found = [d](const TReferHit &hit, const QString &) {
+        d->write(hit);
+        d->box->setText(hit.Name);
+        d->settled = hit.Name;
+    };
+    // In a dictionary box a text that names no single entry is kept as typed: free text is a valid
+    // value, so only the boxes of a record's key get here.
+    r->Missed = [d](const QString &) {
+        if (!d->byKey)
+            d->form->dst_List->setValue(d->field, d->settled);
+        d->box->setText(d->settled);
+        d->box->setFocus();
+    };
+    r->Settled = [d] { d->show(d->form->dst_List->text(d->nameField)); };
+    return r;
 }
 
 TReferBox *TReferBox::key(TBaseEditCore *form, QLineEdit *box, QAction *button, const QString &listForm,
                           const QString &idField, const QString &nameField)
 {
-    return new TReferBox(form, box, button, true, listForm, QString(), idField, nameField);
+    return dialogBox(std::make_shared<DialogBox>(DialogBox{form, box, true, idField, nameField, QString()}), button,
+                     listForm, QString());
 }
 
 TReferBox *TReferBox::text(TBaseEditCore *form, QLineEdit *box, QAction *button, const QString &category,
                            const QString &field)
 {
-    return new TReferBox(form, box, button, false, QStringLiteral("fm_Dictionary"), category, field, field);
+    return dialogBox(std::make_shared<DialogBox>(DialogBox{form, box, false, field, field, QString()}), button,
+                     QStringLiteral("fm_Dictionary"), category);
 }
 
 QAction *TReferBox::addPickerButton(QLineEdit *box, const char *name)
@@ -46,57 +95,73 @@ QAction *TReferBox::addPickerButton(QLineEdit *box, const char *name)
     return a;
 }
 
-// A bound box already shows the record's value; only the unbound one is written.
-void TReferBox::show(const QString &name)
+bool TReferBox::pick(TReferHit *hit, const QString &mode) const
 {
-    if (m_byKey)
-        m_box->setText(name);
-    m_settled = name;
-    m_typed = false;
+    TRefer refer;
+    const bool picked = refer.SelectFromList(m_listForm, m_filter, QString(), mode, QString()) == 1;
+    refer.FreeListForm();
+    if (picked)
+        *hit = TReferHit{refer.ID, refer.Name};
+    return picked;
 }
 
-void TReferBox::write(const TRefer &refer)
+bool TReferBox::find(const QString &text, TReferHit *hit) const
 {
-    if (m_byKey) {
-        bool numeric = false;
-        const qint64 id = refer.ID.toLongLong(&numeric);
-        m_form->dst_List->setValue(m_field, numeric ? id : 0);
-    } else {
-        m_form->dst_List->setValue(m_field, refer.Name);
-    }
+    TRefer refer;
+    const bool found = refer.LookupByText(m_listForm, text.trimmed(), m_filter, 0, QString()) == 1;
+    refer.FreeListForm();
+    if (found)
+        *hit = TReferHit{refer.ID, refer.Name};
+    return found;
+}
+
+void TReferBox::attach(QLineEdit *box, QAction *button)
+{
+    m_box = box;
+    connect(button, &QAction::triggered, this, &TReferBox::ButtonClick);
+    connect(box, &QLineEdit::textEdited, this, [this] { m_typed = true; });
+    connect(box, &QLineEdit::editingFinished, this, [this] {
+        if (m_typed)
+            Validate();
+    });
 }
 
 void TReferBox::Settle()
 {
-    show(m_form->dst_List->text(m_nameField));
+    m_typed = false;
+    if (Settled)
+        Settled();
 }
 
 void TReferBox::ButtonClick()
 {
-    if (m_form->EditMode != 1 && m_form->EditMode != 2)
+    if (CanPick && !CanPick())
         return;
-    TRefer refer;
-    if (refer.SelectFromList(m_listForm, m_filter, QString(), QStringLiteral("1"), QString()) == 1) {
-        write(refer);
-        show(refer.Name);
-    }
-    refer.FreeListForm();
+    TReferHit hit;
+    if (!pick(&hit))
+        return;
+    m_typed = false;
+    if (Picked)
+        Picked(hit);
 }
 
 void TReferBox::Validate()
 {
+    if (m_box)
+        Validate(m_box->text());
+}
+
+void TReferBox::Validate(const QString &typed)
+{
     m_typed = false;
-    TRefer refer;
-    // In a dictionary box a text that names no single entry is kept as typed: free text is a valid value.
-    if (refer.LookupByText(m_listForm, m_box->text().trimmed(), m_filter, m_byKey ? 1 : 0, QString()) == 1) {
-        write(refer);
-        m_box->setText(refer.Name);
-        m_settled = refer.Name;
-    } else {
-        if (!m_byKey)
-            m_form->dst_List->setValue(m_field, m_settled);
-        m_box->setText(m_settled);
-        m_box->setFocus();
+    const QString text = typed.trimmed();
+    TReferHit hit;
+    if (!find(text, &hit)) {
+        if (Missed)
+            Missed(text);
+    } else if (Found) {
+        Found(hit, text);
+    } else if (Picked) {
+        Picked(hit);
     }
-    refer.FreeListForm();
 }
