@@ -7,6 +7,7 @@
 #include "MasterDataWindows.h"
 #include "ProductEdit.h"
 #include "Refer.h"
+#include "ReferBox.h"
 #include "TestDb.h"
 #include "UnitsEdit.h"
 
@@ -385,6 +386,59 @@ private slots:
         const DbResult after = fm_DM->query(selectKey, {QLatin1String(kind.code)});
         QCOMPARE(after.integer(0, QLatin1String(kind.keyColumn)), storedOf.isEmpty() ? 0 : tree.value(storedOf));
         QTRY_VERIFY(!dlg);
+    }
+
+    // The lookup box on a form of its own (no edit dialog): what reaches the form from typed text,
+    // the button (only while the form lets it pick) and a picker that is cancelled.
+    void lookupBoxOnAnyForm_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("typed");  // "<button>" presses the box's button
+        QTest::addColumn<bool>("canPick");
+        QTest::addColumn<QString>("choose"); // the picker's answer; empty cancels
+        QTest::addColumn<int>("pickerCalls");
+        QTest::addColumn<QString>("reached"); // what the form was handed
+        QTest::newRow("code") << "fm_Employee" << "e01" << true << "" << 0 << "found 张三";
+        QTest::newRow("several: free text") << "fm_Employee" << "张" << true << "" << 0 << "found 0 张";
+        QTest::newRow("button") << "fm_Employee" << "<button>" << true << "E03" << 1 << "picked 张四";
+        QTest::newRow("button: cancelled") << "fm_Employee" << "<button>" << true << "" << 1 << "";
+        QTest::newRow("button: not now") << "fm_Employee" << "<button>" << false << "E03" << 0 << "";
+        QTest::newRow("tree: picked") << "fm_Dept" << "销售" << true << "001001" << 1 << "found 销售一组";
+        QTest::newRow("tree: none") << "fm_Dept" << "不存在" << true << "" << 1 << "missed 不存在";
+    }
+    void lookupBoxOnAnyForm()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, typed);
+        QFETCH(bool, canPick);
+        QFETCH(QString, choose);
+        QFETCH(int, pickerCalls);
+        QFETCH(QString, reached);
+        seed();
+        pick.choose = choose;
+        QWidget window;
+        auto *box = new QLineEdit(&window);
+        QAction *button = TReferBox::addPickerButton(box, "boxButton");
+        TReferBox lookup(form);
+        lookup.attach(box, button);
+        QStringList seen;
+        lookup.CanPick = [canPick] { return canPick; };
+        lookup.Picked = [&seen](const TReferHit &hit) { seen << QStringLiteral("picked ") + hit.Name; };
+        lookup.Found = [&seen](const TReferHit &hit, const QString &) {
+            seen << QStringLiteral("found ") + (hit.ID == QLatin1String("0") ? QStringLiteral("0 ") : QString()) + hit.Name;
+        };
+        lookup.Missed = [&seen](const QString &text) { seen << QStringLiteral("missed ") + text; };
+        window.show();
+        if (typed == QLatin1String("<button>")) {
+            button->trigger();
+            emit box->editingFinished(); // nothing typed: nothing looked up
+        } else {
+            retype(box, typed);
+        }
+        QCOMPARE(pick.calls, pickerCalls);
+        if (pickerCalls)
+            QCOMPARE(pick.objectName, form);
+        QCOMPARE(seen, reached.isEmpty() ? QStringList() : QStringList{reached});
     }
 
     // ---- picking from the list -----------------------------------------------------------------
