@@ -10,6 +10,7 @@
 #include "Msg.h"
 #include "Prompt.h"
 #include "PasswordHash.h"
+#include "ReportDefaults.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -204,6 +205,7 @@ bool Tfm_Login::connectWithFallbacks()
             Msg::info(NoDatabaseText, this);
             return false;
         }
+        Tfm_DM::setDefaultTemplates(DefaultTemplates());
         if (!Tfm_DM::createDatabase(main, password, &error)) {
             Msg::info(QStringLiteral("对不起,附加失败!\r\r") + error, this);
             return false;

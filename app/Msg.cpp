@@ -1,5 +1,6 @@
 #include "Msg.h"
 
+#include "Global.h"
 #include "Prompt.h"
 
 #include <QApplication>
@@ -19,6 +20,9 @@ QString forDisplay(QString text)
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
+
+// The data code's notices (a read failure, codes used up) are shown as the program's own.
+[[maybe_unused]] const bool noticeHooked = (SetNoticeHook([](const QString &text) { Msg::info(text); }), true);
 
 QWidget *ownerOf(QWidget *parent)
 {

@@ -86,3 +86,11 @@ QByteArray defaultTemplateFor(const QString &formKey)
     }
     return QByteArray();
 }
+
+QVector<DefaultTemplate> DefaultTemplates()
+{
+    QVector<DefaultTemplate> templates;
+    for (const DefaultReport &d : DefaultReports())
+        templates << DefaultTemplate{d.FormKey, d.Code, d.Name, defaultTemplateFor(d.FormKey)};
+    return templates;
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include "DM.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -21,3 +23,6 @@ const QVector<DefaultReport> &DefaultReports();
 // The template file of a form key: the list's columns under its title with page numbers, or the
 // bill's delivery note. Empty for a key without a default template.
 QByteArray defaultTemplateFor(const QString &formKey);
+
+// Every default template with its file, as the data module stores them in a new database.
+QVector<DefaultTemplate> DefaultTemplates();

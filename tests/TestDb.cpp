@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Global.h"
+#include "ReportDefaults.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -73,6 +74,7 @@ bool TestDb::setUp(QString *error)
     if (!serverParams(&params, error))
         return false;
     params.database = uniqueName();
+    Tfm_DM::setDefaultTemplates(DefaultTemplates());
     if (!Tfm_DM::createDatabase(params, AdminPassword, error))
         return false;
     m_created = true;

@@ -11,6 +11,7 @@
 #include "IniFile.h"
 #include "Login.h"
 #include "ProgramStart.h"
+#include "ReportDefaults.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,6 +77,7 @@ int main(int argc, char **argv)
     const ConnectParams params = ConnectConfig::load(IniFile(AppPaths::configFile())).params(QStringLiteral("127.0.0.1"));
     QString error;
     bool exists = false;
+    Tfm_DM::setDefaultTemplates(DefaultTemplates());
     if (!Tfm_DM::databaseExists(params, &exists, &error)
         || (!exists && !Tfm_DM::createDatabase(params, QStringLiteral("bench-admin"), &error))) {
         std::fprintf(stderr, "no database: %s\n", qPrintable(error));

@@ -5,7 +5,6 @@
 #include "DbSqlite.h"
 #include "Global.h"
 #include "PasswordHash.h"
-#include "ReportDefaults.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -611,6 +610,19 @@ bool Tfm_DM::databaseExists(const ConnectParams &params, bool *exists, QString *
     return true;
 }
 
+namespace {
+QVector<DefaultTemplate> &defaultTemplates()
+{
+    static QVector<DefaultTemplate> templates;
+    return templates;
+}
+}
+
+void Tfm_DM::setDefaultTemplates(const QVector<DefaultTemplate> &templates)
+{
+    defaultTemplates() = templates;
+}
+
 bool Tfm_DM::runScripts(QSqlDatabase &db, DbDriver driver, const QString &adminPassword, QString *error)
 {
     QStringList statements = SqlDialect::splitScript(schemaScript(driver));
@@ -643,8 +655,8 @@ bool Tfm_DM::runScripts(QSqlDatabase &db, DbDriver driver, const QString &adminP
         }
     }
     // The default templates: their file bytes come from the program, so they are bound here.
-    for (const DefaultReport &d : DefaultReports()) {
-        const QByteArray bytes = defaultTemplateFor(d.FormKey);
+    for (const DefaultTemplate &d : std::as_const(defaultTemplates())) {
+        const QByteArray &bytes = d.Report;
         r = run(db, driver,
                 QStringLiteral("INSERT INTO tReport (FrmName,code,name,ver,dtdate,cmemo,flag,isDef,REPORT)"
                                " VALUES (?,?,?,?,?,?,?,?,?)"),

@@ -24,6 +24,11 @@ void ClearLoginState(); // back to the state of a fresh process
 // and the database's own error.
 inline const QString ReadFailureText = QStringLiteral("对不起,读取数据表失败!");
 void ShowReadFailure(const QString &dbError);
+// What the data code has to tell the operator goes to the program's message helper, which installs
+// itself here; without one (a program without windows) the text goes to the log.
+using NoticeHook = void (*)(const QString &text);
+void SetNoticeHook(NoticeHook hook);
+void ShowNotice(const QString &text);
 // The lists, dialogs and the bill window lead their read failure with this; the breaks and the
 // database's own error follow.
 inline const QString ReadFailureLeadText = QStringLiteral("对不起,读取数据表失败");

@@ -2,7 +2,7 @@
 
 #include "BillMath.h"
 #include "Global.h"
-#include "RecordSet.h"
+#include "RecordData.h"
 
 using BillMath::Cents;
 using BillMath::FromCents;
@@ -291,7 +291,7 @@ Result remove(qint64 id, const QString &billNo, qint64 version)
     if (!r.ok)
         return failed(Outcome::WriteFailed, failedText + CrCr + r.error);
     if (r.rowsAffected != 1)
-        return failed(Outcome::ChangedElsewhere, failedText + CrCr + TRecordSet::ChangedElsewhereText);
+        return failed(Outcome::ChangedElsewhere, failedText + CrCr + TRecordData::ChangedElsewhereText);
     QString error;
     if (!fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"), {billNo.trimmed()}, &error))
         return failed(Outcome::WriteFailed, failedText + CrCr + error);

@@ -1,7 +1,6 @@
 #include "Global.h"
 
 #include "DM.h"
-#include "Msg.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -40,9 +39,26 @@ void ClearLoginState()
     gKeepAlive = false;
 }
 
+namespace {
+NoticeHook noticeHook = nullptr;
+}
+
+void SetNoticeHook(NoticeHook hook)
+{
+    noticeHook = hook;
+}
+
+void ShowNotice(const QString &text)
+{
+    if (noticeHook)
+        noticeHook(text);
+    else
+        qWarning("%s", qUtf8Printable(text));
+}
+
 void ShowReadFailure(const QString &dbError)
 {
-    Msg::info(ReadFailureText + QStringLiteral("\r\r") + dbError);
+    ShowNotice(ReadFailureText + QStringLiteral("\r\r") + dbError);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -294,7 +310,7 @@ QString GetChildCode(const QString &Table, const QString &Field, const QString &
         if (failed)
             return QString();
     }
-    Msg::info(QStringLiteral("对不起,该级编码已用完,不能再增加!"));
+    ShowNotice(QStringLiteral("对不起,该级编码已用完,不能再增加!"));
     return QString();
 }
 

@@ -51,6 +51,16 @@ public:
     int findRow(const QString &name, const QVariant &value) const; // first row whose trimmed text matches; -1
 };
 
+// A report template a new database starts with (tReport): the owning window's form code, the
+// template's code and name and its file bytes (empty for none).
+struct DefaultTemplate
+{
+    QString FormKey;
+    QString Code;
+    QString Name;
+    QByteArray Report;
+};
+
 // One table of the program's schema with its columns, as the database scripts create them.
 struct SchemaTable
 {
@@ -110,6 +120,9 @@ public:
     static bool databaseExists(const ConnectParams &params, bool *exists, QString *error,
                                QString *actualName = nullptr);
     static bool createDatabase(const ConnectParams &params, const QString &adminPassword, QString *error);
+    // The templates createDatabase stores. The program knows its windows' printed forms and hands
+    // them over before it creates a database; the data module knows no window.
+    static void setDefaultTemplates(const QVector<DefaultTemplate> &templates);
 
     // The program's tables and columns and the schema version (tSchemaVersion), read from the
     // scripts that create a database.
