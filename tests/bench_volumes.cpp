@@ -416,7 +416,11 @@ int main(int argc, char **argv)
                     w->BillID = id;
                     w->show();
                     QApplication::processEvents();
-                    const double t = ms([&] { w->act_SaveExecute(); });
+                    // The save and what the window shows after it, painted.
+                    const double t = ms([&] {
+                        w->act_SaveExecute();
+                        QApplication::processEvents();
+                    });
                     if (w->BillMode != 0) {
                         std::fprintf(stderr, "bill save failed: %s\n", qPrintable(msgs.texts.join(QLatin1Char('|'))));
                         std::exit(1);
