@@ -583,6 +583,41 @@ bool DbRows::SortKeys::less(int a, int b) const
     return m_text[size_t(a)].compare(m_text[size_t(b)], Qt::CaseInsensitive) < 0;
 }
 
+void DbRows::SortKeys::sort(int *first, int *last, bool up) const
+{
+    if (m_numbersOnly) {
+        const double *n = m_number.data();
+        if (up)
+            std::stable_sort(first, last, [n](int l, int r) { return n[l] < n[r]; });
+        else
+            std::stable_sort(first, last, [n](int l, int r) { return n[r] < n[l]; });
+        return;
+    }
+    // NULLs come first going up and last going down, each group in its own order; the rest
+    // compare among themselves.
+    const char *cls = m_class.data();
+    int *rest = up ? std::stable_partition(first, last, [cls](int r) { return cls[r] == 0; }) : first;
+    int *end = up ? last : std::stable_partition(first, last, [cls](int r) { return cls[r] != 0; });
+    const bool texts = std::none_of(rest, end, [cls](int r) { return cls[r] == 1; });
+    if (texts && !m_rank.empty()) {
+        const int *k = m_rank.data();
+        if (up)
+            std::stable_sort(rest, end, [k](int l, int r) { return k[l] < k[r]; });
+        else
+            std::stable_sort(rest, end, [k](int l, int r) { return k[r] < k[l]; });
+    } else if (texts && !m_view.empty()) {
+        const QStringView *v = m_view.data();
+        if (up)
+            std::stable_sort(rest, end, [v](int l, int r) { return v[l].compare(v[r], Qt::CaseInsensitive) < 0; });
+        else
+            std::stable_sort(rest, end, [v](int l, int r) { return v[r].compare(v[l], Qt::CaseInsensitive) < 0; });
+    } else if (up) {
+        std::stable_sort(rest, end, [this](int l, int r) { return less(l, r); });
+    } else {
+        std::stable_sort(rest, end, [this](int l, int r) { return less(r, l); });
+    }
+}
+
 DbRows::SortKeys DbRows::sortKeys(int column) const
 {
     SortKeys k;

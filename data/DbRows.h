@@ -79,6 +79,9 @@ public:
         // Every row a number: less() is then numbers(a) < numbers(b).
         bool numbersOnly() const { return m_numbersOnly; }
         const std::vector<double> &numbers() const { return m_number; }
+        // Orders the rows [first, last) as a stable sort on less() would (up) or on less() turned
+        // round (down), comparing numbers or texts directly where the column holds only those.
+        void sort(int *first, int *last, bool up) const;
 
     private:
         friend class DbRows;

@@ -193,14 +193,7 @@ void TListModel::sort(int column, Qt::SortOrder order)
     std::iota(m_order.begin(), m_order.end(), 0);
     if (rc >= 0) {
         // Each row's key is read once; the comparisons only look them up.
-        const DbRows::SortKeys keys = m_result.rows.sortKeys(rc);
-        const bool up = order == Qt::AscendingOrder;
-        if (keys.numbersOnly()) {
-            const std::vector<double> &n = keys.numbers();
-            std::stable_sort(m_order.begin(), m_order.end(), [&](int l, int r) { return up ? n[l] < n[r] : n[r] < n[l]; });
-        } else {
-            std::stable_sort(m_order.begin(), m_order.end(), [&](int l, int r) { return up ? keys.less(l, r) : keys.less(r, l); });
-        }
+        m_result.rows.sortKeys(rc).sort(m_order.data(), m_order.data() + m_order.size(), order == Qt::AscendingOrder);
     }
     for (int i = 0; i < m_order.size(); ++i)
         m_rowOf[m_order[i]] = i;

@@ -42,17 +42,23 @@ void PagePainter::paint(QPainter &p, int page, double zoom) const
     if (page < 0 || page >= doc.pages.size())
         return;
     const double s = scale * zoom;
+    // Styles that differ only in alignment share one font: the painter changes font only when
+    // the font itself changes.
     QVector<QFont> fonts;
-    fonts.reserve(doc.styles.size());
+    QVector<int> fontOf;
+    fontOf.reserve(doc.styles.size());
     for (const Style &st : doc.styles) {
         QFont f = st.font;
         f.setPointSizeF(st.font.pointSizeF() * zoom);
-        fonts.append(f);
+        const qsizetype same = fonts.indexOf(f);
+        fontOf.append(same >= 0 ? int(same) : int(fonts.size()));
+        if (same < 0)
+            fonts.append(f);
     }
     p.save();
     p.setPen(QPen(Qt::black, 0.6 * s));
     p.setBrush(Qt::NoBrush);
-    int current = -1;
+    int currentFont = -1;
     for (const Item &it : doc.pages[page].items) {
         const QRectF r(it.rect.x() * s, it.rect.y() * s, it.rect.width() * s, it.rect.height() * s);
         if (it.borders == ReportModel::BorderAll) {
@@ -70,13 +76,13 @@ void PagePainter::paint(QPainter &p, int page, double zoom) const
         const QString text = it.pageRefs < 0 ? it.text : doc.text(it, page);
         if (text.isEmpty())
             continue;
-        if (it.style != current) {
-            current = it.style;
-            p.setFont(fonts[current]);
+        if (fontOf[it.style] != currentFont) {
+            currentFont = fontOf[it.style];
+            p.setFont(fonts[currentFont]);
         }
         // The layouter chose sizes and lines that fit: nothing is wrapped again, and a device that
         // draws a glyph a hair wider than measured spills it rather than cut it.
-        const int flags = (doc.styles[current].flags & ~Qt::TextWordWrap) | Qt::TextDontClip;
+        const int flags = (doc.styles[it.style].flags & ~Qt::TextWordWrap) | Qt::TextDontClip;
         p.drawText(r.adjusted(CellPadX * s, CellPadY * s, -CellPadX * s, -CellPadY * s), flags,
                    it.breaks.isEmpty() ? text : onLines(text, it.breaks));
     }

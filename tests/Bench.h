@@ -59,6 +59,8 @@ struct RawRows
     std::vector<char> bytes;
     std::vector<size_t> ends;
     std::vector<unsigned char> nulls;
+    std::vector<unsigned char> types; // on SQLite the sqlite3 type of each cell; empty on PostgreSQL
+    std::vector<QByteArray> names;    // of the columns
     int rows = 0;
 };
 
@@ -159,11 +161,14 @@ private:
         }
         RawRows r;
         const int n = sqlite3_column_count(st);
+        for (int c = 0; c < n; ++c)
+            r.names.emplace_back(sqlite3_column_name(st, c));
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             for (int c = 0; c < n; ++c) {
                 const int type = sqlite3_column_type(st, c);
                 r.nulls.push_back(type == SQLITE_NULL);
+                r.types.push_back(static_cast<unsigned char>(type));
                 if (type == SQLITE_INTEGER) {
                     r.integers.push_back(sqlite3_column_int64(st, c));
                 } else if (type == SQLITE_FLOAT) {
@@ -222,6 +227,8 @@ private:
         RawRows r;
         r.rows = PQntuples(res);
         const int n = PQnfields(res);
+        for (int c = 0; c < n; ++c)
+            r.names.emplace_back(PQfname(res, c));
         r.nulls.reserve(size_t(r.rows) * size_t(n));
         r.ends.reserve(size_t(r.rows) * size_t(n));
         for (int row = 0; row < r.rows; ++row) {

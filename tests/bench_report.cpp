@@ -1,39 +1,40 @@
-// Laying out and rendering to PDF a 100,000-row list and a 500-line bill, against painting the same
-// text cells and lines with a bare QPainter loop. Not a test: tools/bench.sh runs it and prints
-// "BENCH <work> | none | <program ms> | <bare ms> | <ratio> | <goal ratio>" (no database involved).
+// Printing to PDF through the program's print command, on the engine NVKD_TEST_ENGINE names: the
+// product list of 100,000 rows and a bill of 500 lines, each from its window's query through the
+// stored default template, layout and PDF; against the same rows read by the client library (as
+// Bench::RawReader reads them) drawn as the same texts by a bare QPdfWriter loop. Also the
+// preview's first page of the long list against laying out all of it. Medians of interleaved runs.
+// Prints one line per measurement (not a test; tools/bench.sh runs it):
+//   BENCH <work> | <engine> | <program ms> | <bare ms> | <ratio> | <goal ratio>
+#include "Bench.h"
+#include "LSGLEdit.h"
+#include "Product.h"
+#include "ReportDefaults.h"
 #include "ReportEngine.h"
 #include "ReportLayout.h"
-#include "ReportPainter.h"
+#include "ReportStore.h"
 #include "ReportTemplate.h"
+#include "TestPrompt.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace {
-const double Goal = 2.0;
+const double Goal = 1.5;
+const int Products = 100000;
+const int BillLines = 500;
 const double PtPerMm = 72.0 / 25.4;
-
-struct Run
-{
-    double ms = 0;
-    int pages = 0;
-};
-
-// The median of interleaved rounds: the best of them would hide a side that is often slow.
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+QString engine;
+const Bench::RawReader *raw = nullptr;
 
 double timed(const std::function<void()> &work)
 {
@@ -43,42 +44,105 @@ double timed(const std::function<void()> &work)
     return t.nsecsElapsed() / 1e6;
 }
 
-ReportColumn column(const QString &caption, int decimals = -1)
+// 100,000 products and one bill of 500 lines, statement by statement.
+QStringList fillSql(bool pg)
 {
-    ReportColumn c;
-    c.caption = caption;
-    c.field = caption;
-    c.decimals = decimals;
-    return c;
+    const auto series = [pg](int n) {
+        return pg ? QStringLiteral("generate_series(1,%1) AS n(i)").arg(n) : QStringLiteral("n");
+    };
+    const auto with = [pg](int n) {
+        return pg ? QString() : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < %1) ").arg(n);
+    };
+    const QString code = pg ? QStringLiteral("'P' || lpad(i::text,6,'0')") : QStringLiteral("printf('P%06d',i)");
+    return {with(Products)
+                + QStringLiteral("INSERT INTO tProduct (code,name,py,sppp,spxh,spdw,spcj,spcd,lsj,pfj,stop,memo) SELECT %1,"
+                                 "'不锈钢螺丝' || i || '号','BXGLS' || i,'品牌' || (i % 50),'M6x' || (i % 200),'盒',"
+                                 "'南京五金' || (i % 30) || '厂','江苏',ROUND((i % 9973) * 0.37 + 1, 2),"
+                                 "ROUND((i % 7919) * 0.29 + 1, 2),0,'' FROM %2")
+                      .arg(code, series(Products)),
+            QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,OptName,Handler,CusName,ConName,Phone,Address,fkfs,"
+                           "InvoiceNo,zje,yhe,fkje,memo,UpdateTime) VALUES ('BENCH500','2026-12-13 00:00:00','管理员',"
+                           "'李四','城东五金批发部','张三','13800138000','江苏省南京市玄武区中山路100号','月结','',"
+                           "1500,0,1500,'下午送到',0)"),
+            with(BillLines)
+                + QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo) SELECT 'BENCH500',%1,"
+                                 "'不锈钢螺丝' || i || '号','M6x' || (10 + i % 50),'固得','盒',2,1.5,3,'' FROM %2")
+                      .arg(code, series(BillLines))};
 }
 
-// Texts as a window's model would hand them over.
-QVariant listValue(int r, int c)
+// What the bare loop draws of one printed column: the raw column, the digits of a number, and
+// whether it is a check printed as 是 or 否.
+struct Printed
 {
-    switch (c) {
-    case 0: return QStringLiteral("P%1").arg(r + 1, 7, 10, QLatin1Char('0'));
-    case 1: return QStringLiteral("物品名称%1").arg(r + 1);
-    case 2: return QStringLiteral("型号-%1").arg(r % 97);
-    case 3: return QStringLiteral("品牌%1").arg(r % 13);
-    case 4: return QStringLiteral("个");
-    default: return 10.0 + (r % 1000) / 4.0;
+    int column = -1;
+    int decimals = -1;
+    bool check = false;
+};
+
+// The printed columns of a band by their captions, found among the raw result's columns.
+QVector<Printed> printedColumns(const ReportBand &band, const QStringList &captions, const Bench::RawRows &rows)
+{
+    QVector<Printed> out;
+    for (const QString &caption : captions) {
+        Printed p;
+        for (const ReportColumn &c : band.columns) {
+            if (c.caption != caption)
+                continue;
+            for (size_t i = 0; i < rows.names.size(); ++i)
+                if (QString::fromUtf8(rows.names[i]).compare(c.field, Qt::CaseInsensitive) == 0)
+                    p.column = int(i);
+            p.decimals = c.decimals;
+            p.check = c.field.compare(QLatin1String("stop"), Qt::CaseInsensitive) == 0;
+        }
+        if (p.column < 0) {
+            std::fprintf(stderr, "no column for %s\n", qPrintable(caption));
+            std::exit(1);
+        }
+        out << p;
     }
+    return out;
 }
 
-QVariant lineValue(int r, int c)
+// Walks the cells of raw rows in order, giving each row's printed texts.
+class RawTexts
 {
-    switch (c) {
-    case 0: return QStringLiteral("SP%1").arg(r + 1, 5, 10, QLatin1Char('0'));
-    case 1: return QStringLiteral("不锈钢螺丝%1号").arg(r + 1);
-    case 2: return QStringLiteral("M6x%1").arg(10 + r % 50);
-    case 3: return QStringLiteral("固得");
-    case 4: return QStringLiteral("盒");
-    case 5: return 2.0;
-    case 6: return 1.5;
-    case 7: return 3.0;
-    default: return QString();
+public:
+    explicit RawTexts(const Bench::RawRows &rows) : m_rows(rows) {}
+    QStringList next(const QVector<Printed> &printed)
+    {
+        const size_t n = m_rows.names.size();
+        QVector<QString> cells(static_cast<qsizetype>(n));
+        for (size_t c = 0; c < n; ++c, ++m_cell) {
+            if (m_rows.nulls[m_cell])
+                continue;
+            const int type = m_rows.types.empty() ? SQLITE_TEXT : m_rows.types[m_cell];
+            if (type == SQLITE_INTEGER) {
+                cells[int(c)] = QString::number(m_rows.integers[m_integer++]);
+            } else if (type == SQLITE_FLOAT) {
+                cells[int(c)] = QString::number(m_rows.reals[m_real++], 'g', 15);
+            } else {
+                const size_t from = m_text ? m_rows.ends[m_text - 1] : 0;
+                cells[int(c)] = QString::fromUtf8(m_rows.bytes.data() + from, qsizetype(m_rows.ends[m_text] - from));
+                ++m_text;
+            }
+        }
+        QStringList out;
+        for (const Printed &p : printed) {
+            const QString &v = cells[p.column];
+            if (p.check)
+                out << (v.trimmed() == QLatin1String("1") ? QStringLiteral("是") : QStringLiteral("否"));
+            else if (p.decimals >= 0)
+                out << QString::number(v.toDouble(), 'f', p.decimals);
+            else
+                out << v;
+        }
+        return out;
     }
-}
+
+private:
+    const Bench::RawRows &m_rows;
+    size_t m_cell = 0, m_integer = 0, m_real = 0, m_text = 0;
+};
 
 struct Bare
 {
@@ -116,244 +180,288 @@ void bareRow(QPainter &p, const Bare &b, double left, double y, double h, const 
     }
 }
 
-void report(const QString &work, int pages, double program, double bare)
+QVector<double> widthsInPoints(const ReportModel::Template &t, int count)
 {
-    std::printf("BENCH %s (%d pages, %.2f ms/page, bare %.2f ms/page) | none | %.1f | %.1f | %.2f | %.1f\n",
-                qPrintable(work), pages, program / pages, bare / pages, program, bare, program / bare, Goal);
-    std::fflush(stdout);
+    QVector<double> widths;
+    for (int i = 0; i < count && i < t.columns.size(); ++i)
+        widths << t.columns[i] * PtPerMm;
+    while (widths.size() < count)
+        widths << 20 * PtPerMm;
+    return widths;
 }
 
-Run benchList(const QString &dir, int rows, bool bare)
+// The list: title, page header, captions on every page, one row per record, page numbers.
+double bareList(const ReportModel::Template &t, const QString &sql, const QVariantList &args, const ReportBand &band,
+                const QStringList &captions, const QString &file, int *pageCount)
 {
-    const QStringList captions = {QStringLiteral("物品编码"), QStringLiteral("物品名称"), QStringLiteral("规格型号"),
-                                  QStringLiteral("物品品牌"), QStringLiteral("单位"), QStringLiteral("默认售价")};
-    QVector<ReportEngine::ListColumn> cols;
-    for (int i = 0; i < captions.size(); ++i)
-        cols.append({captions[i], i == 1 ? 160 : 80, i == 5 ? Qt::AlignRight : Qt::AlignLeft,
-                     i == 5 ? QStringLiteral("0.00") : QString()});
-    ReportModel::Template t;
-    QString error;
-    ReportModel::fromXml(ReportEngine::defaultListTemplate(QStringLiteral("物品信息"), cols), &t, &error);
-    ReportData data;
-    data.variables = {{"单位名称", "Norvale软件"}, {"操作员", "王小明"}};
-    data.master.alias = QStringLiteral("报表字段");
-    for (const QString &c : captions)
-        data.master.columns.append(column(c, c == captions.last() ? 2 : -1));
-    data.master.rowCount = rows;
-    data.master.value = listValue;
-
-    int pages = 0;
-    const auto programSide = [&] { return timed([&] {
-            const ReportLayout::Document doc = ReportLayout::layout(t, data);
-            pages = doc.pages.size();
-            ReportPainter::writePdf(doc, dir + QStringLiteral("/list.pdf"));
-        }); };
-    const auto bareSide = [&] { return timed([&] {
-            // The same cells by hand: title, header line, captions, rows, page numbers.
-            QPdfWriter pdf(dir + QStringLiteral("/bare-list.pdf"));
-            const QSizeF page(t.pageWidth() * PtPerMm, t.pageHeight() * PtPerMm);
-            const Bare b = bareSetup(pdf, page, t.page.landscape);
-            QPainter p(&pdf);
-            p.setPen(b.pen);
-            QVector<double> widths;
-            for (double w : t.columns)
-                widths << w * PtPerMm;
-            const double left = t.page.left * PtPerMm, top = t.page.top * PtPerMm, rowH = 6 * PtPerMm;
-            const double bottom = (t.pageHeight() - t.page.bottom - 7) * PtPerMm;
-            const QVector<int> captionFlags(widths.size(), Qt::AlignCenter);
-            QVector<int> flags(widths.size(), Qt::AlignLeft | Qt::AlignVCenter);
-            flags.last() = Qt::AlignRight | Qt::AlignVCenter;
-            const double total = t.printableWidth() * PtPerMm;
-            int r = 0, pageNo = 0;
-            const int perPage = int((bottom - top - 25 * PtPerMm) / rowH);
-            const int count = (rows + perPage - 1) / perPage;
-            while (r < rows) {
-                if (pageNo++ > 0)
-                    pdf.newPage();
-                double y = top;
-                if (pageNo == 1) {
-                    p.setFont(b.bold);
-                    p.drawText(QRectF(left * b.s, y * b.s, total * b.s, 11 * PtPerMm * b.s), Qt::AlignCenter, QStringLiteral("物品信息"));
-                    y += 11 * PtPerMm;
-                }
-                p.setFont(b.font);
-                p.drawText(QRectF(left * b.s, y * b.s, total / 2 * b.s, 7 * PtPerMm * b.s), Qt::AlignLeft | Qt::AlignVCenter,
-                           QStringLiteral("单位名称：Norvale软件"));
-                p.drawText(QRectF((left + total / 2) * b.s, y * b.s, total / 4 * b.s, 7 * PtPerMm * b.s),
-                           Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("操作员：王小明"));
-                p.drawText(QRectF((left + total * 3 / 4) * b.s, y * b.s, total / 4 * b.s, 7 * PtPerMm * b.s),
-                           Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("打印日期：") + QDate::currentDate().toString(Qt::ISODate));
-                y += 7 * PtPerMm;
+    return timed([&] {
+        const Bench::RawRows rows = raw->read(sql, args);
+        const QVector<Printed> printed = printedColumns(band, captions, rows);
+        RawTexts texts(rows);
+        QPdfWriter pdf(file);
+        const QSizeF page(t.pageWidth() * PtPerMm, t.pageHeight() * PtPerMm);
+        const Bare b = bareSetup(pdf, page, t.page.landscape);
+        QPainter p(&pdf);
+        p.setPen(b.pen);
+        const QVector<double> widths = widthsInPoints(t, captions.size());
+        const double left = t.page.left * PtPerMm, top = t.page.top * PtPerMm, rowH = 6 * PtPerMm;
+        const double bottom = (t.pageHeight() - t.page.bottom - 7) * PtPerMm;
+        const QVector<int> captionFlags(widths.size(), Qt::AlignCenter);
+        QVector<int> flags(widths.size(), Qt::AlignLeft | Qt::AlignVCenter);
+        for (int c = 0; c < printed.size(); ++c)
+            if (printed[c].decimals >= 0)
+                flags[c] = Qt::AlignRight | Qt::AlignVCenter;
+        const double total = t.printableWidth() * PtPerMm;
+        int r = 0, pageNo = 0;
+        const int perPage = int((bottom - top - 25 * PtPerMm) / rowH);
+        const int count = (rows.rows + perPage - 1) / perPage;
+        while (r < rows.rows) {
+            if (pageNo++ > 0)
+                pdf.newPage();
+            double y = top;
+            if (pageNo == 1) {
                 p.setFont(b.bold);
-                bareRow(p, b, left, y, 7 * PtPerMm, widths, captions, captionFlags);
-                y += 7 * PtPerMm;
-                p.setFont(b.font);
-                for (; r < rows && y + rowH <= bottom; ++r, y += rowH) {
-                    QStringList texts;
-                    for (int c = 0; c < widths.size(); ++c) {
-                        const QVariant v = listValue(r, c);
-                        texts << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2) : v.toString());
-                    }
-                    bareRow(p, b, left, y, rowH, widths, texts, flags);
-                }
-                p.drawText(QRectF(left * b.s, bottom * b.s, total * b.s, 7 * PtPerMm * b.s), Qt::AlignCenter,
-                           QStringLiteral("第%1页 共%2页").arg(pageNo).arg(count));
+                p.drawText(QRectF(left * b.s, y * b.s, total * b.s, 11 * PtPerMm * b.s), Qt::AlignCenter, QStringLiteral("物品信息"));
+                y += 11 * PtPerMm;
             }
-        }); };
-    return Run{bare ? bareSide() : programSide(), pages};
+            p.setFont(b.font);
+            p.drawText(QRectF(left * b.s, y * b.s, total / 2 * b.s, 7 * PtPerMm * b.s), Qt::AlignLeft | Qt::AlignVCenter,
+                       QStringLiteral("单位名称：Norvale软件"));
+            p.drawText(QRectF((left + total / 2) * b.s, y * b.s, total / 4 * b.s, 7 * PtPerMm * b.s),
+                       Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("操作员：管理员"));
+            p.drawText(QRectF((left + total * 3 / 4) * b.s, y * b.s, total / 4 * b.s, 7 * PtPerMm * b.s),
+                       Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("打印日期：") + QDate::currentDate().toString(Qt::ISODate));
+            y += 7 * PtPerMm;
+            p.setFont(b.bold);
+            bareRow(p, b, left, y, 7 * PtPerMm, widths, captions, captionFlags);
+            y += 7 * PtPerMm;
+            p.setFont(b.font);
+            for (; r < rows.rows && y + rowH <= bottom; ++r, y += rowH)
+                bareRow(p, b, left, y, rowH, widths, texts.next(printed), flags);
+            p.drawText(QRectF(left * b.s, bottom * b.s, total * b.s, 7 * PtPerMm * b.s), Qt::AlignCenter,
+                       QStringLiteral("第%1页 共%2页").arg(pageNo).arg(count));
+        }
+        *pageCount = pageNo;
+    });
 }
 
-Run benchBill(const QString &dir, int lines, bool bare)
+// The bill: the firm's and the bill's head on every page, the lines' captions and the lines.
+double bareBill(const ReportModel::Template &t, qint64 id, const QString &billNo, const ReportData &data, const QString &file,
+                int *pageCount)
 {
-    ReportModel::Template t;
-    QString error;
-    ReportModel::fromXml(ReportEngine::defaultBillTemplate(), &t, &error);
     const QStringList captions = {QStringLiteral("物品编码"), QStringLiteral("物品名称"), QStringLiteral("规格型号"),
                                   QStringLiteral("物品品牌"), QStringLiteral("单位"),     QStringLiteral("数量"),
                                   QStringLiteral("单价"),     QStringLiteral("金额"),     QStringLiteral("备注")};
-    ReportData data;
-    data.variables = {{"单位名称", "Norvale软件"}, {"单位地址", "南京市鼓楼区汉中路1号"}, {"单位电话", "02588886666"},
-                      {"单位传真", "02588887777"}, {"操作员", "王小明"}};
-    data.master.alias = QStringLiteral("报表字段");
-    const QStringList head = {QStringLiteral("单据编号"), QStringLiteral("开单日期"), QStringLiteral("开单员"), QStringLiteral("经办人"),
-                              QStringLiteral("客户名称"), QStringLiteral("联系人"), QStringLiteral("联系电话"), QStringLiteral("客户地址"),
-                              QStringLiteral("结款方式"), QStringLiteral("总金额"), QStringLiteral("优惠金额"), QStringLiteral("应收金额"),
-                              QStringLiteral("主备注")};
-    for (const QString &c : head)
-        data.master.columns.append(column(c, c.contains(QStringLiteral("金额")) ? 2 : -1));
-    data.master.rowCount = 1;
-    const QVariantList headValues = {"LS20261213001", QDate(2026, 12, 13), "王小明", "李四", "城东五金批发部", "张三", "13800138000",
-                                     "江苏省南京市玄武区中山路100号", "月结", 1500.0, 0.0, 1500.0, "下午送到"};
-    data.master.value = [headValues](int, int c) { return headValues[c]; };
-    data.detail.alias = QStringLiteral("明细字段");
-    for (int i = 0; i < captions.size(); ++i)
-        data.detail.columns.append(column(captions[i], i >= 5 && i <= 7 ? 2 : -1));
-    data.detail.rowCount = lines;
-    data.detail.value = lineValue;
-
-    int pages = 0;
-    const auto programSide = [&] { return timed([&] {
-            const ReportLayout::Document doc = ReportLayout::layout(t, data);
-            pages = doc.pages.size();
-            ReportPainter::writePdf(doc, dir + QStringLiteral("/bill.pdf"));
-        }); };
-    const auto bareSide = [&] { return timed([&] {
-            QPdfWriter pdf(dir + QStringLiteral("/bare-bill.pdf"));
-            const QSizeF page(t.pageWidth() * PtPerMm, t.pageHeight() * PtPerMm);
-            const Bare b = bareSetup(pdf, page, false);
-            QPainter p(&pdf);
-            p.setPen(b.pen);
-            QVector<double> widths;
-            for (double w : t.columns)
-                widths << w * PtPerMm;
-            const double left = t.page.left * PtPerMm, top = t.page.top * PtPerMm, rowH = 6.5 * PtPerMm;
-            const double bottom = (t.pageHeight() - t.page.bottom - 7) * PtPerMm, total = t.printableWidth() * PtPerMm;
-            const QVector<int> captionFlags(widths.size(), Qt::AlignCenter);
-            QVector<int> flags(widths.size(), Qt::AlignLeft | Qt::AlignVCenter);
-            flags[5] = flags[6] = flags[7] = Qt::AlignRight | Qt::AlignVCenter;
-            auto line = [&](double y, double h, const QString &text, const QFont &f, int align) {
-                p.setFont(f);
-                p.drawText(QRectF(left * b.s, y * b.s, total * b.s, h * PtPerMm * b.s), align, text);
-                return y + h * PtPerMm;
-            };
-            int r = 0, pageNo = 0;
-            while (r < lines) {
-                if (pageNo++ > 0)
-                    pdf.newPage();
-                double y = line(top, 9, QStringLiteral("Norvale软件"), b.bold, Qt::AlignCenter);
-                y = line(y, 5.5, QStringLiteral("地址：南京市鼓楼区汉中路1号    电话：02588886666    传真：02588887777"), b.font, Qt::AlignCenter);
-                y = line(y, 10, QStringLiteral("零售出库单"), b.bold, Qt::AlignCenter);
-                y = line(y, 6.5, QStringLiteral("单据编号：LS20261213001  开单日期：2026-12-13  结款方式：月结"), b.font, Qt::AlignLeft);
-                if (pageNo == 1) {
-                    y = line(y, 6.5, QStringLiteral("客户名称：城东五金批发部 联系人：张三 联系电话：13800138000"), b.font, Qt::AlignLeft);
-                    y = line(y, 6.5, QStringLiteral("客户地址：江苏省南京市玄武区中山路100号"), b.font, Qt::AlignLeft);
-                }
-                p.setFont(b.bold);
-                bareRow(p, b, left, y, 7 * PtPerMm, widths, captions, captionFlags);
-                y += 7 * PtPerMm;
-                p.setFont(b.font);
-                for (; r < lines && y + rowH <= bottom; ++r, y += rowH) {
-                    QStringList texts;
-                    for (int c = 0; c < widths.size(); ++c) {
-                        const QVariant v = lineValue(r, c);
-                        texts << (v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'f', 2) : v.toString());
-                    }
-                    bareRow(p, b, left, y, rowH, widths, texts, flags);
-                }
-                line(bottom, 7, QStringLiteral("第%1页").arg(pageNo), b.font, Qt::AlignCenter);
+    const QStringList headCaptions = {QStringLiteral("单据编号"), QStringLiteral("开单日期"), QStringLiteral("结款方式"),
+                                      QStringLiteral("客户名称"), QStringLiteral("联系人"),   QStringLiteral("联系电话"),
+                                      QStringLiteral("客户地址")};
+    return timed([&] {
+        const Bench::RawRows headRows = raw->read(QStringLiteral("SELECT * FROM tRKMaster WHERE AutoID=?"), {id});
+        const Bench::RawRows lines = raw->read(QStringLiteral("SELECT * FROM tRKDetail WHERE BillNo=? ORDER BY AutoID"), {billNo});
+        const QVector<Printed> printed = printedColumns(data.detail, captions, lines);
+        RawTexts texts(lines);
+        QStringList head = RawTexts(headRows).next(printedColumns(data.master, headCaptions, headRows));
+        head[1] = head[1].left(10);
+        QPdfWriter pdf(file);
+        const QSizeF page(t.pageWidth() * PtPerMm, t.pageHeight() * PtPerMm);
+        const Bare b = bareSetup(pdf, page, false);
+        QPainter p(&pdf);
+        p.setPen(b.pen);
+        const QVector<double> widths = widthsInPoints(t, captions.size());
+        const double left = t.page.left * PtPerMm, top = t.page.top * PtPerMm, rowH = 6.5 * PtPerMm;
+        const double bottom = (t.pageHeight() - t.page.bottom - 7) * PtPerMm, total = t.printableWidth() * PtPerMm;
+        const QVector<int> captionFlags(widths.size(), Qt::AlignCenter);
+        QVector<int> flags(widths.size(), Qt::AlignLeft | Qt::AlignVCenter);
+        flags[5] = flags[6] = flags[7] = Qt::AlignRight | Qt::AlignVCenter;
+        auto line = [&](double y, double h, const QString &text, const QFont &f, int align) {
+            p.setFont(f);
+            p.drawText(QRectF(left * b.s, y * b.s, total * b.s, h * PtPerMm * b.s), align, text);
+            return y + h * PtPerMm;
+        };
+        int r = 0, pageNo = 0;
+        while (r < lines.rows) {
+            if (pageNo++ > 0)
+                pdf.newPage();
+            double y = line(top, 9, QStringLiteral("Norvale软件"), b.bold, Qt::AlignCenter);
+            y = line(y, 5.5, QStringLiteral("地址：南京市鼓楼区汉中路1号    电话：02588886666    传真：02588887777"), b.font, Qt::AlignCenter);
+            y = line(y, 10, QStringLiteral("送货单"), b.bold, Qt::AlignCenter);
+            y = line(y, 6.5, QStringLiteral("单据编号：%1  开单日期：%2  结款方式：%3").arg(head[0], head[1], head[2]), b.font,
+                     Qt::AlignLeft);
+            if (pageNo == 1) {
+                y = line(y, 6.5, QStringLiteral("客户名称：%1 联系人：%2 联系电话：%3").arg(head[3], head[4], head[5]), b.font,
+                         Qt::AlignLeft);
+                y = line(y, 6.5, QStringLiteral("客户地址：") + head[6], b.font, Qt::AlignLeft);
             }
-        }); };
-    return Run{bare ? bareSide() : programSide(), pages};
+            p.setFont(b.bold);
+            bareRow(p, b, left, y, 7 * PtPerMm, widths, captions, captionFlags);
+            y += 7 * PtPerMm;
+            p.setFont(b.font);
+            for (; r < lines.rows && y + rowH <= bottom; ++r, y += rowH)
+                bareRow(p, b, left, y, rowH, widths, texts.next(printed), flags);
+            line(bottom, 7, QStringLiteral("第%1页").arg(pageNo), b.font, Qt::AlignCenter);
+        }
+        *pageCount = pageNo;
+    });
 }
 
-// One side of one work, in a process of its own: a PDF writer's speed depends much on the heap it
-// finds, and one side must not leave the other a heap grown and freed already.
-Run spawn(const QString &work, bool bare, int count)
+// The print command of a window made by `make`: from the window's construction and query through
+// the chosen template to the PDF, which the preview hook writes instead of showing the preview.
+double programPrint(const std::function<QWidget *()> &make)
 {
-    QProcess p;
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--one"), work, bare ? QStringLiteral("bare") : QStringLiteral("program"), QString::number(count)});
-    p.waitForFinished(-1);
-    const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
-    if (out.size() != 3 || out[0] != "RUN") {
-        std::fprintf(stderr, "%s %s failed\n", qPrintable(work), bare ? "bare" : "program");
+    std::unique_ptr<QWidget> w;
+    const double ms = timed([&] {
+        w.reset(make());
+        w->show();
+        QApplication::processEvents();
+        QAction *print = w->findChild<QAction *>(QStringLiteral("btn_Print"));
+        if (!print) {
+            std::fprintf(stderr, "no print command\n");
+            std::exit(1);
+        }
+        print->trigger();
+    });
+    return ms;
+}
+
+// NVKD_BENCH_ONLY=<text> runs only the measurements whose work holds that text (for profiling one).
+bool wanted(const QString &work)
+{
+    const QString only = qEnvironmentVariable("NVKD_BENCH_ONLY");
+    return only.isEmpty() || work.contains(only, Qt::CaseInsensitive);
+}
+
+void compare(const QString &work, int rounds, int pages, const std::function<double()> &program, const std::function<double()> &bare)
+{
+    QList<double> p, b;
+    for (int i = 0; i < rounds; ++i) {
+        if (i % 2 == 0) {
+            b << bare();
+            p << program();
+        } else {
+            p << program();
+            b << bare();
+        }
+    }
+    const double pm = Bench::median(p), bm = Bench::median(b);
+    std::printf("BENCH %s (%d pages) | %s | %.1f | %.1f | %.2f | %.1f\n", qPrintable(work), pages, qPrintable(engine), pm, bm,
+                pm / bm, Goal);
+    std::fflush(stdout);
+}
+
+ReportModel::Template storedTemplate(const QString &path)
+{
+    ReportModel::Template t;
+    QString error;
+    if (!ReportModel::readFile(path, &t, &error)) {
+        std::fprintf(stderr, "template %s: %s\n", qPrintable(path), qPrintable(error));
         std::exit(1);
     }
-    return Run{out[1].toDouble(), out[2].toInt()};
-}
-
-void measure(const QString &work, int count, int rounds, const QString &label)
-{
-    QList<double> program, bare;
-    int pages = 0;
-    for (int round = 0; round < rounds; ++round) {
-        // Each side first in every other round.
-        const Run a = spawn(work, round % 2 == 1, count);
-        const Run b = spawn(work, round % 2 == 0, count);
-        const Run &p = round % 2 == 0 ? a : b;
-        program << p.ms;
-        bare << (round % 2 == 0 ? b : a).ms;
-        pages = p.pages;
-    }
-    report(label, pages, median(program), median(bare));
+    return t;
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    Bench::offscreenByDefault();
     QApplication app(argc, argv);
-    if (argc == 5 && QByteArray(argv[1]) == "--one") {
-        QTemporaryDir dir;
-        const bool bare = QByteArray(argv[3]) == "bare";
-        const int count = QByteArray(argv[4]).toInt();
-        const Run r = QByteArray(argv[2]) == "list" ? benchList(dir.path(), count, bare) : benchBill(dir.path(), count, bare);
-        std::printf("RUN %.3f %d\n", r.ms, r.pages);
-        return 0;
+    TestDb db;
+    const QStringList fill = fillSql(TestDb::engineName() == QLatin1String("postgresql"));
+    if (!Bench::fill(db, fill[0]) || !fm_DM->exec(fill[1]) || !fm_DM->exec(fill[2])) {
+        std::fprintf(stderr, "fill failed\n");
+        return 1;
     }
-    const int rows = argc > 1 && QByteArray(argv[1]).toInt() > 0 ? QByteArray(argv[1]).toInt() : 100000;
-    measure(QStringLiteral("list"), rows, 3, QStringLiteral("report list %1 rows to PDF").arg(rows));
-    measure(QStringLiteral("bill"), 500, 5, QStringLiteral("report bill 500 lines to PDF"));
+    engine = TestDb::engineName();
+    gUserCode = QStringLiteral("ADMIN");
+    gUserName = QStringLiteral("管理员");
+    gCompanyName = QStringLiteral("Norvale软件");
+    TestPrompter msgs;
+    const Bench::RawReader rawReader; // goes before the database
+    raw = &rawReader;
+    QTemporaryDir dir;
 
-    // The preview shows its first page before the last is laid out: time to the first page.
-    ReportModel::Template t;
-    QString error;
-    ReportModel::fromXml(ReportEngine::defaultListTemplate(QStringLiteral("物品信息"), {{QStringLiteral("物品编码"), 80, Qt::AlignLeft, QString()}}),
-                         &t, &error);
-    ReportData data;
-    data.master.alias = QStringLiteral("报表字段");
-    data.master.columns = {column(QStringLiteral("物品编码"))};
-    data.master.rowCount = rows;
-    data.master.value = listValue;
-    QElapsedTimer timer;
-    timer.start();
-    ReportLayout::Layouter layouter(t, data);
-    layouter.step(400);
-    const double first = timer.nsecsElapsed() / 1e6;
-    layouter.run();
-    const double all = timer.nsecsElapsed() / 1e6;
-    // The goal: the first page is on screen long before the last one is laid out.
-    std::printf("BENCH report preview, first page of %d rows (bare: all %d pages laid out) | none | %.1f | %.1f | %.3f | 1.0\n",
-                rows, int(layouter.document().pages.size()), first, all, first / all);
+    // The preview hook renders what the preview would show into a PDF, as its PDF command does.
+    QString shownPath, failure;
+    ReportData shown;
+    QString pdfFile;
+    ReportEngine::setPreviewHook([&](const QString &path, const ReportData &data) {
+        shownPath = path;
+        shown = data;
+        if (!ReportEngine::renderPdf(path, data, pdfFile, &failure))
+            std::fprintf(stderr, "print failed: %s\n", qPrintable(failure));
+    });
+    const int rounds = 5;
+    int pages = 0;
+    if (wanted(QStringLiteral("print product list"))) {
+        const auto product = [] {
+            auto *w = new Tfm_Product;
+            w->resize(1200, 700);
+            return w;
+        };
+        pdfFile = dir.filePath(QStringLiteral("list.pdf"));
+        std::unique_ptr<Tfm_Product> w(static_cast<Tfm_Product *>(product()));
+        w->show();
+        QApplication::processEvents();
+        const QString sql = Tfm_Product::ListSql + QStringLiteral(" WHERE 1=1 ") + w->FilterText + QStringLiteral(" order by A.code");
+        const QVariantList args = w->FilterArgs;
+        w.reset();
+        programPrint(product); // the template into the cache, and what the print hands over
+        if (shownPath.isEmpty() || !failure.isEmpty())
+            return 1;
+        const ReportModel::Template t = storedTemplate(shownPath);
+        const ReportBand band = shown.master;
+        QStringList captions;
+        for (const DefaultReport &d : DefaultReports())
+            if (d.FormKey == QLatin1String("fm_Product"))
+                captions = d.Columns;
+        const QString bareFile = dir.filePath(QStringLiteral("bare-list.pdf"));
+        bareList(t, sql, args, band, captions, bareFile, &pages);
+        compare(QStringLiteral("print product list, %1 rows, window to PDF vs %2 + bare QPdfWriter").arg(Products).arg(raw->name()),
+                3, pages, [&] { return programPrint(product); },
+                [&] { return bareList(t, sql, args, band, captions, bareFile, &pages); });
+    }
+    if (wanted(QStringLiteral("print bill"))) {
+        const qint64 id = fm_DM->query(QStringLiteral("SELECT autoid FROM tRKMaster WHERE BillNo=?"), {QStringLiteral("BENCH500")})
+                              .integer(0, QStringLiteral("autoid"));
+        const auto bill = [id] {
+            auto *w = new Tfm_LSGLEdit;
+            w->BillMode = 0;
+            w->BillID = id;
+            return w;
+        };
+        pdfFile = dir.filePath(QStringLiteral("bill.pdf"));
+        shownPath.clear();
+        programPrint(bill);
+        if (shownPath.isEmpty() || !failure.isEmpty())
+            return 1;
+        const ReportModel::Template t = storedTemplate(shownPath);
+        const ReportData data = shown;
+        const QString bareFile = dir.filePath(QStringLiteral("bare-bill.pdf"));
+        bareBill(t, id, QStringLiteral("BENCH500"), data, bareFile, &pages);
+        compare(QStringLiteral("print bill, %1 lines, window to PDF vs %2 + bare QPdfWriter").arg(BillLines).arg(raw->name()),
+                9, pages, [&] { return programPrint(bill); },
+                [&] { return bareBill(t, id, QStringLiteral("BENCH500"), data, bareFile, &pages); });
+    }
+    if (wanted(QStringLiteral("report preview"))) {
+        // The preview shows its first page before the last is laid out: time to the first page.
+        auto w = std::make_unique<Tfm_Product>();
+        w->show();
+        QApplication::processEvents();
+        pdfFile = dir.filePath(QStringLiteral("list.pdf"));
+        w->findChild<QAction *>(QStringLiteral("btn_Print"))->trigger();
+        ReportModel::Template t;
+        QString error;
+        if (!ReportEngine::readForPrint(shownPath, shown, &t, &error))
+            return 1;
+        QElapsedTimer timer;
+        timer.start();
+        ReportLayout::Layouter layouter(t, shown);
+        layouter.step(400);
+        const double first = timer.nsecsElapsed() / 1e6;
+        layouter.run();
+        const double all = timer.nsecsElapsed() / 1e6;
+        std::printf("BENCH report preview, first page of %d rows (bare: all %d pages laid out) | %s | %.1f | %.1f | %.3f | 1.0\n",
+                    shown.master.rowCount, int(layouter.document().pages.size()), qPrintable(engine), first, all, first / all);
+    }
+    ReportEngine::setPreviewHook(nullptr);
     return 0;
 }

@@ -62,6 +62,22 @@ QVariantList manyTexts(int distinct, int repeats)
     return out;
 }
 
+// Names that hardly repeat and are never numbers (a product list's names), with NULLs, empty
+// texts and the same name in other cases.
+QVariantList manyNames(int count)
+{
+    QVariantList out;
+    for (int i = 0; i < count; ++i) {
+        if (i % 61 == 0)
+            out << nullOf(QMetaType::QString);
+        else if (i % 59 == 0)
+            out << QString("");
+        else
+            out << (i % 3 ? QStringLiteral("物品%1a") : QStringLiteral("物品%1A")).arg(i * 7919 % 1009);
+    }
+    return out;
+}
+
 DbResult oneColumn(const QVariantList &values, int declared = QMetaType::UnknownType)
 {
     DbResult r;
@@ -238,6 +254,8 @@ private slots:
         QTest::newRow("types mixed") << QVariantList{qlonglong(5), QStringLiteral("x"), 2.5, QStringLiteral("4")}
                                      << int(QMetaType::UnknownType);
         QTest::newRow("many texts") << manyTexts(6000, 500) << int(QMetaType::QString);
+        QTest::newRow("many names") << manyNames(1500) << int(QMetaType::QString);
+        QTest::newRow("many names repeated") << manyNames(6000) << int(QMetaType::QString);
         QTest::newRow("many texts, then few repeated") << manyTexts(5000, 8000) << int(QMetaType::QString);
     }
     void sortKeys()

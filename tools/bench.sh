@@ -9,8 +9,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 # Benchmarks that open the test database (run on sqlite and postgresql), and those that do not.
-db_benches=(bench_dictionary bench_export bench_volumes)
-plain_benches=(bench_report bench_start)
+db_benches=(bench_dictionary bench_export bench_report bench_volumes)
+plain_benches=(bench_start)
 
 selected=("$@")
 wanted() { [ ${#selected[@]} -eq 0 ] && return 0; local s; for s in "${selected[@]}"; do [ "$s" = "$1" ] && return 0; done; return 1; }
