@@ -12,6 +12,7 @@
 #include "Msg.h"
 #include "Rights.h"
 #include "Prompt.h"
+#include "UserStore.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -161,15 +162,11 @@ void Tfm_Main::loadRights()
 {
     for (const auto &g : GatedActions())
         findChild<QAction *>(g.first)->setEnabled(false);
-    const DbResult r = fm_DM->query(
-        QStringLiteral("SELECT AUTHCODE FROM TRUAUTH WHERE FLAG=2 AND PID=? AND STATEINDEX IN (2,3)"), {gUserCode.trimmed()});
-    if (!r.ok) {
+    QSet<QString> held;
+    if (!UserStore::HeldRights(gUserCode, &held)) {
         Msg::info(QStringLiteral("对不起，读取数据表失败!"), this);
         return;
     }
-    QSet<QString> held;
-    for (int i = 0; i < r.size(); ++i)
-        held.insert(r.text(i, QStringLiteral("AUTHCODE")));
     for (const auto &g : GatedActions())
         findChild<QAction *>(g.first)->setEnabled(held.contains(g.second));
 }

@@ -4,6 +4,7 @@
 #include "Icons.h"
 #include "Msg.h"
 #include "Rights.h"
+#include "SettingsStore.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -134,7 +135,7 @@ Tfm_SysSet::Tfm_SysSet(QWidget *parent)
 void Tfm_SysSet::FormShow()
 {
     Tfm_BaseForm::FormShow();
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT AutoID, Code, Name, SetValue FROM tSysSet ORDER BY AutoID"));
+    const DbResult r = SettingsStore::All();
     if (!r.ok) {
         Msg::info(ReadFailureLeadText + QStringLiteral("\r\r") + r.error, this);
         return;
@@ -169,37 +170,11 @@ bool Tfm_SysSet::FormKeyDown(QKeyEvent *event)
 bool Tfm_SysSet::writeChanges(QString *error)
 {
     // All changed rows in one go; a row whose value someone else changed meanwhile is not overwritten.
-    DbTransaction t;
-    if (!t.ok()) {
-        *error = t.error();
-        return false;
-    }
-    for (const TSysSetModel::Row &row : dst_Master->rows()) {
-        if (!row.changed())
-            continue;
-        // A value read as NULL is compared as the empty text COALESCE makes of it; bound as NULL
-        // it would match no row.
-        QString original = row.Original.toString();
-        if (original.isNull())
-            original = QLatin1String("");
-        const DbResult r = fm_DM->query(
-            QStringLiteral("UPDATE tSysSet SET SetValue=? WHERE AutoID=? AND ")
-                + fm_DM->dialect().sameTextExactly(QStringLiteral("COALESCE(SetValue,'')")),
-            {row.Value, row.AutoID, original});
-        if (!r.ok) {
-            *error = r.error;
-            return false;
-        }
-        if (r.rowsAffected == 0) {
-            *error = QStringLiteral("参数\"%1\"已被其他用户修改或删除,请重新打开后再修改!").arg(row.Name);
-            return false;
-        }
-    }
-    if (!t.commit()) {
-        *error = t.error();
-        return false;
-    }
-    return true;
+    QVector<SettingsStore::Change> changes;
+    for (const TSysSetModel::Row &row : dst_Master->rows())
+        if (row.changed())
+            changes.append({row.AutoID, row.Name, row.Original, row.Value});
+    return SettingsStore::Write(changes, error);
 }
 
 void Tfm_SysSet::btn_SaveClick()

@@ -1,6 +1,7 @@
 #include "Global.h"
 
 #include "DM.h"
+#include "UserStore.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -335,10 +336,7 @@ bool HasRight(const QString &Code)
         return true;
     if (!fm_DM)
         return false;
-    const DbResult r = fm_DM->query(
-        QStringLiteral("SELECT 1 FROM TRUAUTH WHERE FLAG=2 AND PID=? AND AUTHCODE=? AND STATEINDEX IN (2,3)"),
-        {gUserCode.trimmed(), Code.trimmed()});
-    return r.ok && !r.isEmpty();
+    return UserStore::HoldsRight(gUserCode, Code);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "Global.h"
 #include "Msg.h"
 #include "PasswordHash.h"
+#include "UserStore.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -73,7 +74,7 @@ void Tfm_ChangePWD::btn_SaveClick()
     const qint64 userId = gUserID.trimmed().toLongLong(&numeric);
     DbResult r;
     if (numeric) {
-        r = fm_DM->query(QStringLiteral("SELECT OptPWD FROM TUSER WHERE Autoid=?"), {userId});
+        r = UserStore::PasswordOf(userId);
         if (!r.ok) {
             Msg::info(QStringLiteral("对不起,读取用户表失败!"), this);
             return;
@@ -97,8 +98,7 @@ void Tfm_ChangePWD::btn_SaveClick()
         Msg::info(ChangeFailedText, this);
         return;
     }
-    const DbResult w = fm_DM->query(QStringLiteral("UPDATE TUSER SET OptPWD=? WHERE Autoid=?"), {hash, userId});
-    if (!w.ok || w.rowsAffected == 0) {
+    if (!UserStore::SetPassword(userId, hash)) {
         Msg::info(ChangeFailedText, this);
         return;
     }

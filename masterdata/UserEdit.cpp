@@ -7,6 +7,8 @@
 #include "PasswordHash.h"
 #include "Refer.h"
 #include "Rights.h"
+#include "SettingsStore.h"
+#include "UserStore.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -272,7 +274,7 @@ void Tfm_UserEdit::BuildRightsTree()
     trv_Auth->setUpdatesEnabled(false);
     QTreeWidgetItem *root = newNode(QStringLiteral("权限列表"), RootCode, QString());
     trv_Auth->addTopLevelItem(root);
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT * FROM TAUTHLIST ORDER BY CODE"));
+    const DbResult r = UserStore::RightsCatalogue();
     if (!r.ok) {
         Msg::info(QStringLiteral("对不起,读取权限列表失败!"), this);
     } else {
@@ -301,8 +303,7 @@ void Tfm_UserEdit::pg_RoleChange()
     trv_Auth->topLevelItem(0)->setText(0, QStringLiteral("用户权限〖") + edt_Name->text().trimmed() + QStringLiteral("〗"));
     for (QTreeWidgetItemIterator it(trv_Auth); *it; ++it)
         SetNodeState(*it, 1);
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT * FROM TRUAUTH WHERE PID=? AND FLAG=2"),
-                                    {dst_List->text(QStringLiteral("OptCode"))});
+    const DbResult r = UserStore::UserRights(dst_List->text(QStringLiteral("OptCode")));
     if (!r.ok)
         Msg::info(QStringLiteral("对不起,读取用户权限表失败!"), this);
     for (int i = 0; i < r.size(); ++i)
@@ -316,12 +317,9 @@ void Tfm_UserEdit::pg_RoleChange()
 
 bool Tfm_UserEdit::DefaultPassword(QString *password, QString *error)
 {
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT SetValue FROM tSysSet WHERE AutoID=?"), {DefaultPasswordSetting});
-    if (!r.ok) {
-        *error = r.error;
+    QString value;
+    if (!SettingsStore::Value(DefaultPasswordSetting, &value, error))
         return false;
-    }
-    const QString value = r.isEmpty() ? QString() : r.text(0, QStringLiteral("SetValue"));
     *password = value.isEmpty() ? FallbackPassword : value;
     return true;
 }
@@ -345,15 +343,13 @@ void Tfm_UserEdit::saveRights()
     // Without a user read there is nobody to give the rights to.
     bool ok = dst_List->isOpen() && !code.isEmpty();
     if (ok) {
-        DbTransaction tx;
-        ok = tx.ok() && fm_DM->exec(QStringLiteral("DELETE FROM TRUAUTH WHERE PID=? AND FLAG=2"), {code});
-        for (QTreeWidgetItemIterator it(trv_Auth); ok && *it; ++it) {
+        QVector<QPair<QString, int>> states;
+        for (QTreeWidgetItemIterator it(trv_Auth); *it; ++it) {
             const int state = NodeState(*it);
             if (state == 2 || state == 3)
-                ok = fm_DM->exec(QStringLiteral("INSERT INTO TRUAUTH (PID,AUTHCODE,STATEINDEX,FLAG) VALUES (?,?,?,2)"),
-                                 {code, NodeCode(*it).trimmed(), state});
+                states.append({NodeCode(*it), state});
         }
-        ok = ok && tx.commit();
+        ok = UserStore::SaveUserRights(code, states);
     }
     if (!ok) {
         Msg::info(QStringLiteral("对不起,设置用户权限失败!"), this);
@@ -375,7 +371,7 @@ void Tfm_UserEdit::saveUser(QObject *Sender)
         return;
     }
     TrimFields({QStringLiteral("OptCode"), QStringLiteral("OptName")});
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT Autoid FROM tUser WHERE OptCode=?"), {code});
+    const DbResult r = UserStore::UserOfCode(code);
     if (!r.ok) {
         Msg::info(ReadFailureLeadText + QStringLiteral("\r\r") + r.error, this);
         return;

@@ -2,7 +2,6 @@
 
 #include "DM.h"
 #include "Global.h"
-#include "Workbook.h"
 
 const QString Inport::ReadFailed = ReadFailureLeadText + QStringLiteral("\r\r");
 const QString Inport::WriteFailed = WriteFailureLeadText + QStringLiteral("\r\r");
@@ -132,12 +131,9 @@ bool Inport::DeleteScheme(const QString &name, QString *error)
 // ---------------------------------------------------------------------------------------------
 // The run
 
-QString Inport::RunRows(const InportKind &kind, Workbook &wb, const QList<QPair<QString, QString>> &map, int first,
-                        int last, const QString &endCol, bool autoCode, int cf, const InportProgress &progress)
+QString Inport::RunRows(const InportKind &kind, const InportCell &cell, const QList<QPair<QString, QString>> &map,
+                        int first, int last, const QString &endCol, bool autoCode, int cf, const InportProgress &progress)
 {
-    const auto cell = [&](int r, const QString &letters, QString *text, QString *error) {
-        return wb.cell(r, letters, text, error);
-    };
     const auto log = [&](const QString &line) {
         if (progress.Log)
             progress.Log(line);

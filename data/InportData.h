@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <functional>
 
-class Workbook;
-
 // A stored import scheme (tDRFA with its mapping rows in tDRDetail).
 struct InportScheme
 {
@@ -53,6 +51,19 @@ bool DeleteScheme(const QString &name, QString *error);
 // The import run over the selected sheet: one record of the kind per row from first on, up to
 // last (0: the first row whose end column is empty). Returns the message that ends the run,
 // "导入完成!" or the failure; the rows inserted before a failure stay.
-QString RunRows(const InportKind &kind, Workbook &wb, const QList<QPair<QString, QString>> &map, int first,
+// The cells come through Cell: the text of a cell by row and column letters, false with *error for
+// letters that name no column.
+using InportCell = std::function<bool(int row, const QString &letters, QString *text, QString *error)>;
+QString RunRows(const InportKind &kind, const InportCell &cell, const QList<QPair<QString, QString>> &map, int first,
                 int last, const QString &endCol, bool autoCode, int cf, const InportProgress &progress);
+// The same over an opened worksheet (a Workbook).
+template <class Sheet>
+QString RunRows(const InportKind &kind, Sheet &sheet, const QList<QPair<QString, QString>> &map, int first, int last,
+                const QString &endCol, bool autoCode, int cf, const InportProgress &progress)
+{
+    const InportCell cell = [&sheet](int row, const QString &letters, QString *text, QString *error) {
+        return sheet.cell(row, letters, text, error);
+    };
+    return RunRows(kind, cell, map, first, last, endCol, autoCode, cf, progress);
+}
 }
