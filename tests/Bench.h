@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include <libpq-fe.h>
@@ -24,6 +26,23 @@ inline double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The medians of program and bare work run alternately, the bare first in even rounds.
+inline std::pair<double, double> interleaved(int rounds, const std::function<double()> &program,
+                                             const std::function<double()> &bare)
+{
+    QList<double> p, b;
+    for (int i = 0; i < rounds; ++i) {
+        if (i % 2 == 0) {
+            b << bare();
+            p << program();
+        } else {
+            p << program();
+            b << bare();
+        }
+    }
+    return {median(p), median(b)};
 }
 
 // Sets the database up on the engine of NVKD_TEST_ENGINE, logs in as administrator and runs

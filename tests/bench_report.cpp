@@ -180,6 +180,21 @@ void bareRow(QPainter &p, const Bare &b, double left, double y, double h, const 
     }
 }
 
+// The captions at y, then rows of `texts` from row r on while they fit above `bottom`; the next
+// row to print.
+int bareGrid(QPainter &p, const Bare &b, double left, double y, double rowH, double bottom, const QVector<double> &widths,
+             const QStringList &captions, const QVector<int> &flags, RawTexts &texts, const QVector<Printed> &printed, int r,
+             int rows)
+{
+    p.setFont(b.bold);
+    bareRow(p, b, left, y, 7 * PtPerMm, widths, captions, QVector<int>(widths.size(), Qt::AlignCenter));
+    y += 7 * PtPerMm;
+    p.setFont(b.font);
+    for (; r < rows && y + rowH <= bottom; ++r, y += rowH)
+        bareRow(p, b, left, y, rowH, widths, texts.next(printed), flags);
+    return r;
+}
+
 QVector<double> widthsInPoints(const ReportModel::Template &t, int count)
 {
     QVector<double> widths;
@@ -206,7 +221,6 @@ double bareList(const ReportModel::Template &t, const QString &sql, const QVaria
         const QVector<double> widths = widthsInPoints(t, captions.size());
         const double left = t.page.left * PtPerMm, top = t.page.top * PtPerMm, rowH = 6 * PtPerMm;
         const double bottom = (t.pageHeight() - t.page.bottom - 7) * PtPerMm;
-        const QVector<int> captionFlags(widths.size(), Qt::AlignCenter);
         QVector<int> flags(widths.size(), Qt::AlignLeft | Qt::AlignVCenter);
         for (int c = 0; c < printed.size(); ++c)
             if (printed[c].decimals >= 0)
@@ -232,12 +246,7 @@ double bareList(const ReportModel::Template &t, const QString &sql, const QVaria
             p.drawText(QRectF((left + total * 3 / 4) * b.s, y * b.s, total / 4 * b.s, 7 * PtPerMm * b.s),
                        Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("打印日期：") + QDate::currentDate().toString(Qt::ISODate));
             y += 7 * PtPerMm;
-            p.setFont(b.bold);
-            bareRow(p, b, left, y, 7 * PtPerMm, widths, captions, captionFlags);
-            y += 7 * PtPerMm;
-            p.setFont(b.font);
-            for (; r < rows.rows && y + rowH <= bottom; ++r, y += rowH)
-                bareRow(p, b, left, y, rowH, widths, texts.next(printed), flags);
+            r = bareGrid(p, b, left, y, rowH, bottom, widths, captions, flags, texts, printed, r, rows.rows);
             p.drawText(QRectF(left * b.s, bottom * b.s, total * b.s, 7 * PtPerMm * b.s), Qt::AlignCenter,
                        QStringLiteral("第%1页 共%2页").arg(pageNo).arg(count));
         }
@@ -270,7 +279,6 @@ double bareBill(const ReportModel::Template &t, qint64 id, const QString &billNo
         const QVector<double> widths = widthsInPoints(t, captions.size());
         const double left = t.page.left * PtPerMm, top = t.page.top * PtPerMm, rowH = 6.5 * PtPerMm;
         const double bottom = (t.pageHeight() - t.page.bottom - 7) * PtPerMm, total = t.printableWidth() * PtPerMm;
-        const QVector<int> captionFlags(widths.size(), Qt::AlignCenter);
         QVector<int> flags(widths.size(), Qt::AlignLeft | Qt::AlignVCenter);
         flags[5] = flags[6] = flags[7] = Qt::AlignRight | Qt::AlignVCenter;
         auto line = [&](double y, double h, const QString &text, const QFont &f, int align) {
@@ -292,12 +300,7 @@ double bareBill(const ReportModel::Template &t, qint64 id, const QString &billNo
                          Qt::AlignLeft);
                 y = line(y, 6.5, QStringLiteral("客户地址：") + head[6], b.font, Qt::AlignLeft);
             }
-            p.setFont(b.bold);
-            bareRow(p, b, left, y, 7 * PtPerMm, widths, captions, captionFlags);
-            y += 7 * PtPerMm;
-            p.setFont(b.font);
-            for (; r < lines.rows && y + rowH <= bottom; ++r, y += rowH)
-                bareRow(p, b, left, y, rowH, widths, texts.next(printed), flags);
+            r = bareGrid(p, b, left, y, rowH, bottom, widths, captions, flags, texts, printed, r, lines.rows);
             line(bottom, 7, QStringLiteral("第%1页").arg(pageNo), b.font, Qt::AlignCenter);
         }
         *pageCount = pageNo;
@@ -332,17 +335,7 @@ bool wanted(const QString &work)
 
 void compare(const QString &work, int rounds, int pages, const std::function<double()> &program, const std::function<double()> &bare)
 {
-    QList<double> p, b;
-    for (int i = 0; i < rounds; ++i) {
-        if (i % 2 == 0) {
-            b << bare();
-            p << program();
-        } else {
-            p << program();
-            b << bare();
-        }
-    }
-    const double pm = Bench::median(p), bm = Bench::median(b);
+    const auto [pm, bm] = Bench::interleaved(rounds, program, bare);
     std::printf("BENCH %s (%d pages) | %s | %.1f | %.1f | %.2f | %.1f\n", qPrintable(work), pages, qPrintable(engine), pm, bm,
                 pm / bm, Goal);
     std::fflush(stdout);
@@ -389,7 +382,6 @@ int main(int argc, char **argv)
         if (!ReportEngine::renderPdf(path, data, pdfFile, &failure))
             std::fprintf(stderr, "print failed: %s\n", qPrintable(failure));
     });
-    const int rounds = 5;
     int pages = 0;
     if (wanted(QStringLiteral("print product list"))) {
         const auto product = [] {

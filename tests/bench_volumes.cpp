@@ -76,17 +76,8 @@ void compare(const QString &work, int rounds, double goal, const std::function<d
 {
     if (!wanted(work))
         return;
-    QList<double> p, b;
-    for (int i = 0; i < rounds; ++i) {
-        if (i % 2 == 0) {
-            b << bare();
-            p << program();
-        } else {
-            p << program();
-            b << bare();
-        }
-    }
-    report(work, median(p), median(b), goal);
+    const auto [p, b] = Bench::interleaved(rounds, program, bare);
+    report(work, p, b, goal);
 }
 
 QSqlDatabase connection()
