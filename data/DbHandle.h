@@ -3,7 +3,11 @@
 #include <QSqlDriver>
 #include <QVariant>
 
-// The client library's own connection under a Qt SQL connection (e.g. "sqlite3*" or "PGconn*"),
+// The type names the drivers give their handles (Qt 6 names PGconn after the struct behind it).
+constexpr const char *SqliteHandleType = "sqlite3*";
+constexpr const char *PostgresHandleType = "pg_conn*";
+
+// The client library's own connection under a Qt SQL connection (one of the names above),
 // or null when the driver holds another kind or none.
 template <typename Handle>
 Handle *driverHandle(const QSqlDatabase &db, const char *typeName)

@@ -145,7 +145,7 @@ QVariant dateTimeOf(int type, const char *text)
 
 bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result)
 {
-    PGconn *h = driverHandle<PGconn>(db, "PGconn*");
+    PGconn *h = driverHandle<PGconn>(db, PostgresHandleType);
     if (!h || PQtransactionStatus(h) != PQTRANS_IDLE || !oneSelect(sql))
         return false;
     for (const QVariant &a : args)
@@ -165,7 +165,7 @@ bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args
         std::vector<int> lengths(size_t(args.size()), 0), formats(size_t(args.size()), 0);
         for (qsizetype i = 0; i < args.size(); ++i) {
             const QVariant &a = args[i];
-            if (a.isNull())
+            if (Tfm_DM::isNullValue(a)) // a null text or bytes binds as NULL, as the driver binds it
                 continue;
             switch (a.typeId()) {
             case QMetaType::QByteArray:
@@ -205,7 +205,6 @@ bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args
     // Dates repeat from row to row: each distinct text read once per column.
     std::vector<QByteArray> lastText(static_cast<size_t>(n));
     std::vector<QVariant> lastValue(static_cast<size_t>(n));
-    std::vector<char16_t> wide;
     DbRows::Filler rows(r.rows);
     rows.reserve(count);
     for (int row = 0; row < count; ++row) {
@@ -221,13 +220,11 @@ bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args
                 rows.set(i, QVariant(p[0] == 't'));
                 break;
             case QMetaType::Int:
-                rows.set(i, QVariant(std::atoi(p)));
+                rows.setWhole(i, std::atoi(p), QMetaType::Int);
                 break;
             case QMetaType::LongLong:
-                if (p[0] == '-')
-                    rows.setInteger(i, std::strtoll(p, nullptr, 10));
-                else
-                    rows.set(i, QVariant(qulonglong(std::strtoull(p, nullptr, 10))));
+                // As the driver reads a bigint: qulonglong unless negative.
+                rows.setWhole(i, std::strtoll(p, nullptr, 10), p[0] == '-' ? QMetaType::LongLong : QMetaType::ULongLong);
                 break;
             case QMetaType::Double:
                 rows.set(i, floating(p, length));
@@ -250,23 +247,11 @@ bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args
                 PQfreemem(data);
                 break;
             }
-            default: {
-                // Texts, and numeric's digits: most are ASCII, widened here without a decoder.
-                bool ascii = true;
-                wide.resize(size_t(length));
-                for (int k = 0; k < length; ++k) {
-                    if (static_cast<unsigned char>(p[k]) >= 0x80) {
-                        ascii = false;
-                        break;
-                    }
-                    wide[size_t(k)] = char16_t(p[k]);
-                }
-                if (ascii)
-                    rows.setText(i, QStringView(wide.data(), length));
-                else
+            default:
+                // Texts, and numeric's digits.
+                if (!rows.setUtf8(i, p, length))
                     rows.setText(i, QString::fromUtf8(p, length));
                 break;
-            }
             }
         }
         rows.endRow();

@@ -38,9 +38,9 @@ QString decimalText(qint64 scaled, int scale)
 // read back as the same text through decimalText() (exponents, a plus sign, spaces, leading zeros,
 // "-0", a point without digits after it, more than 18 digits). Checked as it is read, without
 // building the text again.
-bool parseDecimal(const QString &t, qint64 *scaled, int *scale)
+bool parseDecimal(QStringView t, qint64 *scaled, int *scale)
 {
-    const int n = t.size();
+    const int n = int(t.size());
     const QChar *p = t.constData();
     int i = 0;
     const bool negative = n > 0 && p[0] == QLatin1Char('-');
@@ -392,8 +392,12 @@ void DbRows::pack(Column &c)
     size_t total = 0;
     for (const QString &t : c.strings)
         total += size_t(t.size());
-    c.chars.reserve(total * 2);
-    c.starts.reserve(c.strings.size() * 2 + 1);
+    // Sized from the rows so far for all the rows expected when their count is known, else for
+    // twice as many texts (and grown geometrically from there).
+    const size_t rows = std::max<size_t>(c.nulls.size(), 1);
+    const size_t expected = c.reserve > rows ? c.reserve + c.reserve / 8 : 2 * rows;
+    c.chars.reserve(total * expected / rows);
+    c.starts.reserve(c.strings.size() * expected / rows + 1);
     c.starts.push_back(0);
     for (const QString &t : c.strings)
         addText(c, t);
@@ -436,6 +440,26 @@ void DbRows::Filler::setInteger(int column, qint64 value)
     put(c, QVariant(qlonglong(value)));
 }
 
+void DbRows::Filler::setWhole(int column, qint64 value, int metaType)
+{
+    Column &c = m_data->columns[size_t(column)];
+    if (c.kind == Integer && c.type == metaType) {
+        c.nulls.push_back(false);
+        c.cells.push_back(value);
+        return;
+    }
+    switch (metaType) {
+    case QMetaType::Int:
+        put(c, QVariant(int(value)));
+        break;
+    case QMetaType::ULongLong:
+        put(c, QVariant(qulonglong(value)));
+        break;
+    default:
+        put(c, QVariant(qlonglong(value)));
+    }
+}
+
 void DbRows::Filler::setReal(int column, double value)
 {
     Column &c = m_data->columns[size_t(column)];
@@ -456,10 +480,69 @@ void DbRows::Filler::setText(int column, QStringView text)
     if (text.isNull())
         text = QStringView(u"", 0);
     Column &c = m_data->columns[size_t(column)];
-    if (c.kind == Text)
+    if (c.kind == Text) {
         putText(c, text, nullptr);
-    else
-        put(c, QVariant(text.toString()));
+        return;
+    }
+    if (c.kind == Decimal && c.type == QMetaType::QString) {
+        qint64 cell = 0;
+        int scale = 0;
+        if (parseDecimal(text, &cell, &scale) && scale == c.scale) {
+            c.nulls.push_back(false);
+            c.cells.push_back(cell);
+            return;
+        }
+    }
+    put(c, QVariant(text.toString()));
+}
+
+bool DbRows::Filler::setUtf8(int column, const char *bytes, qsizetype length)
+{
+    // Decoded here into one reused buffer: most texts are ASCII (codes, numbers, dates), the
+    // rest mostly two- and three-byte characters.
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    m_wide.resize(size_t(length));
+    char16_t *out = m_wide.data();
+    qsizetype i = 0, n = 0;
+    while (i < length) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            out[n++] = b;
+            ++i;
+            continue;
+        }
+        char32_t u;
+        int more;
+        if (b >= 0xC2 && b < 0xE0) {
+            u = b & 0x1F;
+            more = 1;
+        } else if (b >= 0xE0 && b < 0xF0) {
+            u = b & 0x0F;
+            more = 2;
+        } else if (b >= 0xF0 && b < 0xF5) {
+            u = b & 0x07;
+            more = 3;
+        } else {
+            return false;
+        }
+        for (int k = 1; k <= more; ++k) {
+            if (i + k >= length || (p[i + k] & 0xC0) != 0x80)
+                return false;
+            u = (u << 6) | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((more == 2 && (u < 0x800 || (u >= 0xD800 && u < 0xE000))) || (more == 3 && (u < 0x10000 || u > 0x10FFFF)))
+            return false;
+        if (u >= 0x10000) {
+            out[n++] = char16_t(0xD800 + ((u - 0x10000) >> 10));
+            out[n++] = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
+        } else {
+            out[n++] = char16_t(u);
+        }
+        i += more + 1;
+    }
+    setText(column, QStringView(out, n));
+    return true;
 }
 
 void DbRows::Filler::endRow()

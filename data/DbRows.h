@@ -45,12 +45,18 @@ public:
         // qlonglong, a floating number as a double, a text (copied; the view may go after the call;
         // an empty view, null or not, is an empty text, never NULL).
         void setInteger(int column, qint64 value);
+        // A whole number the driver hands over as Int, LongLong or ULongLong (metaType).
+        void setWhole(int column, qint64 value, int metaType);
         void setReal(int column, double value);
         void setText(int column, QStringView text);
+        // A text in UTF-8, as the client libraries hold it; false, with nothing set, when the
+        // bytes are not valid UTF-8 (the caller then decodes them as its driver would).
+        bool setUtf8(int column, const char *bytes, qsizetype length);
         void endRow();
 
     private:
         Data *m_data;
+        std::vector<char16_t> m_wide; // a text widened, reused from cell to cell
     };
     void clear();
 

@@ -103,7 +103,7 @@ int declaredType(sqlite3_stmt *st, int column, bool empty)
 
 bool sqliteRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result)
 {
-    sqlite3 *h = driverHandle<sqlite3>(db, "sqlite3*");
+    sqlite3 *h = driverHandle<sqlite3>(db, SqliteHandleType);
     if (!h)
         return false;
     for (const QVariant &a : args)
@@ -139,7 +139,6 @@ bool sqliteRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, 
         r.rows.setDeclaredType(i, declaredType(s.st, i, rc == SQLITE_DONE));
     }
     const QVariant nullValue(QMetaType::fromType<QString>()); // the driver's NULL, whatever the column
-    std::vector<char16_t> wide;                               // an ASCII text widened
     DbRows::Filler rows(r.rows);
     for (; rc == SQLITE_ROW; rc = sqlite3_step(s.st)) {
         for (int i = 0; i < n; ++i) {
@@ -159,22 +158,9 @@ bool sqliteRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, 
                 break;
             }
             default: {
-                // Most texts are ASCII (codes, numbers, dates): widened here without SQLite
-                // converting them into a buffer of its own.
-                const unsigned char *p = sqlite3_column_text(s.st, i);
-                const int bytes = sqlite3_column_bytes(s.st, i);
-                bool ascii = true;
-                wide.resize(size_t(bytes));
-                for (int k = 0; k < bytes; ++k) {
-                    if (p[k] >= 0x80) {
-                        ascii = false;
-                        break;
-                    }
-                    wide[size_t(k)] = char16_t(p[k]);
-                }
-                if (ascii) {
-                    rows.setText(i, QStringView(wide.data(), bytes));
-                } else {
+                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s.st, i));
+                if (!rows.setUtf8(i, p, sqlite3_column_bytes(s.st, i))) {
+                    // Not UTF-8: decoded as SQLite does for the driver.
                     const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(s.st, i));
                     rows.setText(i, QStringView(text, sqlite3_column_bytes16(s.st, i) / qsizetype(sizeof(char16_t))));
                 }

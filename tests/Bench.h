@@ -105,31 +105,21 @@ inline QByteArray rawText(const QVariant &v)
     }
 }
 
-// Reads statements with the client library alone: on SQLite through the program's own connection,
-// on PostgreSQL through a libpq connection of its own to the same database. Destroy it before the
-// database goes.
+// Reads statements with the client library alone, through the program's own connection (its
+// sqlite3 or PGconn handle). Destroy it before the database goes.
 class RawReader
 {
 public:
     RawReader()
     {
-        const ConnectParams &p = fm_DM->params();
-        if (p.driver != DbDriver::PostgreSQL) {
-            m_sqlite = driverHandle<sqlite3>(QSqlDatabase::database(QStringLiteral("nvkd_main"), false), "sqlite3*");
-            if (!m_sqlite)
-                rawFailed("no sqlite3 handle");
-            return;
-        }
-        const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port ? p.port : 5432), user = p.user.toUtf8(),
-                         password = p.password.toUtf8(), name = p.database.toUtf8();
-        const char *keys[] = {"host", "port", "user", "password", "dbname", "client_encoding", nullptr};
-        const char *values[] = {host.constData(), port.constData(), user.constData(), password.constData(),
-                                name.constData(), "UTF8", nullptr};
-        m_pg = PQconnectdbParams(keys, values, 0);
-        if (PQstatus(m_pg) != CONNECTION_OK)
-            rawFailed(PQerrorMessage(m_pg));
+        const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("nvkd_main"), false);
+        if (fm_DM->params().driver == DbDriver::PostgreSQL)
+            m_pg = driverHandle<PGconn>(db, PostgresHandleType);
+        else
+            m_sqlite = driverHandle<sqlite3>(db, SqliteHandleType);
+        if (!m_pg && !m_sqlite)
+            rawFailed("no client library handle");
     }
-    ~RawReader() { PQfinish(m_pg); }
     RawReader(const RawReader &) = delete;
     RawReader &operator=(const RawReader &) = delete;
 

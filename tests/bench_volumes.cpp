@@ -108,32 +108,53 @@ bool run(const QString &sql)
     return true;
 }
 
-bool fill()
+bool pgEngine()
 {
-    const bool pg = fm_DM->driver() == DbDriver::PostgreSQL;
-    const auto series = [pg](int n) {
-        return pg ? QStringLiteral("generate_series(1,%1) AS n(i)").arg(n)
-                  : QStringLiteral("n");
-    };
-    const auto with = [pg](int n) {
-        return pg ? QString() : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < %1) ").arg(n);
-    };
-    const auto padded = [pg](const QString &prefix, const QString &expr, int width) {
-        return pg ? QStringLiteral("'%1' || lpad((%2)::text,%3,'0')").arg(prefix, expr).arg(width)
-                  : QStringLiteral("printf('") + prefix + QStringLiteral("%0") + QString::number(width)
-                        + QStringLiteral("d',") + expr + QLatin1Char(')');
-    };
-    const QString day = pg ? QStringLiteral("(DATE '2025-01-01' + (i % 365))")
-                           : QStringLiteral("(date('2025-01-01', '+' || (i % 365) || ' days') || ' 00:00:00')");
-    const QString product = padded(QStringLiteral("P"), QStringLiteral("((M.autoid * 7 + k.i) % 100000) + 1"), 6);
-    return run(QStringLiteral("BEGIN"))
-        && run(with(Products)
+    return fm_DM->driver() == DbDriver::PostgreSQL;
+}
+
+// The numbers i from first to last, as a FROM item (after with() on SQLite).
+QString series(int first, int last)
+{
+    return pgEngine() ? QStringLiteral("generate_series(%1,%2) AS n(i)").arg(first).arg(last) : QStringLiteral("n");
+}
+
+QString with(int first, int last)
+{
+    return pgEngine() ? QString()
+                      : QStringLiteral("WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i+1 FROM n WHERE i < %2) ")
+                            .arg(first)
+                            .arg(last);
+}
+
+QString padded(const QString &prefix, const QString &expr, int width)
+{
+    return pgEngine() ? QStringLiteral("'%1' || lpad((%2)::text,%3,'0')").arg(prefix, expr).arg(width)
+                      : QStringLiteral("printf('") + prefix + QStringLiteral("%0") + QString::number(width)
+                            + QStringLiteral("d',") + expr + QLatin1Char(')');
+}
+
+// Products first..last: one in fifteen holds "KL" in its name and mnemonic.
+bool addProducts(int first, int last)
+{
+    return run(with(first, last)
                + QStringLiteral("INSERT INTO tProduct (code,name,py,sppp,spxh,spdw,lsj,pfj,stop,memo) SELECT %1,"
                                 "'物品' || i || CASE WHEN i % 15 = 0 THEN 'KL' ELSE '' END,"
                                 "CASE WHEN i % 15 = 0 THEN 'KL' ELSE 'WP' END || i,"
                                 "'品牌' || (i % 50),'XH-' || (i % 200),'个',ROUND((i % 9973) * 0.37 + 1, 2),"
                                 "ROUND((i % 7919) * 0.29 + 1, 2),0,'' FROM %2")
-                     .arg(padded(QStringLiteral("P"), QStringLiteral("i"), 6), series(Products)))
+                     .arg(padded(QStringLiteral("P"), QStringLiteral("i"), 6), series(first, last)));
+}
+
+bool fill()
+{
+    const bool pg = pgEngine();
+    const auto series = [](int n) { return ::series(1, n); };
+    const auto with = [](int n) { return ::with(1, n); };
+    const QString day = pg ? QStringLiteral("(DATE '2025-01-01' + (i % 365))")
+                           : QStringLiteral("(date('2025-01-01', '+' || (i % 365) || ' days') || ' 00:00:00')");
+    const QString product = padded(QStringLiteral("P"), QStringLiteral("((M.autoid * 7 + k.i) % 100000) + 1"), 6);
+    return run(QStringLiteral("BEGIN")) && addProducts(1, Products)
         && run(with(Bills)
                + QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,OptName,Handler,CusName,ConName,Phone,Address,"
                                 "fkfs,InvoiceNo,zje,yhe,fkje,memo,UpdateTime) SELECT %1,%2,'管理员',"
@@ -176,26 +197,43 @@ void setPeriod(Tfm_LSMXCX *w, const QDate &from, const QDate &to)
     w->dt_End->setDate(to);
 }
 
-// The line query over a period, and its footer paint.
+// The line query over a period as the user waits for it: the window built, its rows read and
+// first painted; then its footer paint. Beside the raw read, and what the window adds to it.
 void lineQuery(const QString &label, const QDate &from, const QDate &to, int rounds)
 {
     if (!wanted(QStringLiteral("line query ") + label) && !wanted(QStringLiteral("footer paint ") + label))
         return;
+    const auto open = [&](Tfm_LSMXCX *w) {
+        w->setObjectName(QStringLiteral("fm_LSMXCXbench"));
+        w->resize(1200, 700);
+        setPeriod(w, from, to);
+        w->show();
+        QApplication::processEvents();
+    };
     Tfm_LSMXCX w;
-    w.setObjectName(QStringLiteral("fm_LSMXCXbench"));
-    w.resize(1200, 700);
-    setPeriod(&w, from, to);
-    w.show();
-    QApplication::processEvents();
+    open(&w);
     const int listed = w.qry_List->rowCount();
-    compare(vsRaw(QStringLiteral("line query %1 (%2 lines)").arg(label).arg(listed)), rounds, 1.3,
+    QList<double> program, bare;
+    const QString work = vsRaw(QStringLiteral("line query %1 (%2 lines), window to first paint").arg(label).arg(listed));
+    compare(work, rounds, 1.3,
             [&] {
-                return ms([&] {
-                    w.LoadList();
-                    QApplication::processEvents();
+                Tfm_LSMXCX *other = nullptr; // built in the time, as the menu builds it
+                const double t = ms([&] {
+                    other = new Tfm_LSMXCX;
+                    open(other);
                 });
+                delete other;
+                program << t;
+                return t;
             },
-            [&] { return bareQuery(LineHead + QStringLiteral(" WHERE 1=1 ") + w.FilterText + LineTail, w.FilterArgs); });
+            [&] {
+                bare << bareQuery(LineHead + QStringLiteral(" WHERE 1=1 ") + w.FilterText + LineTail, w.FilterArgs);
+                return bare.last();
+            });
+    if (!program.isEmpty())
+        std::printf("BENCH line query %s, window over the raw read (ms) | %s | %.2f | 10.00 | %.2f | 1.00\n",
+                    qPrintable(label), qPrintable(engine), median(program) - median(bare),
+                    (median(program) - median(bare)) / 10.0);
     QList<double> paints;
     for (int i = 0; i < 7; ++i) {
         // A horizontal scroll step repaints the footer.
@@ -217,53 +255,19 @@ QString productSql(const Tfm_Product *w)
 {
     return Tfm_Product::ListSql + QStringLiteral(" WHERE 1=1 ") + w->FilterText + QStringLiteral(" order by A.code");
 }
-}
 
-int main(int argc, char **argv)
+// The product list as the main window opens it, the picker and a search in it, over the
+// products there are now (size: their count in words).
+void productReads(const QString &size, int rounds)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    TestDb db;
-    QString error;
-    if (!db.setUp(&error)) {
-        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
-        return 1;
-    }
-    engine = TestDb::engineName();
-    gIsAdmin = true;
-    TestPrompter msgs;
-    const Bench::RawReader rawReader; // goes before the database
-    raw = &rawReader;
-    QElapsedTimer built;
-    built.start();
-    if (!fill())
-        return 1;
-    std::fprintf(stderr, "volumes built on %s in %.1f s\n", qPrintable(engine), built.elapsed() / 1000.0);
-
-    // Memory first, while the heap holds nothing else: the line query over every line.
-    if (wanted(QStringLiteral("memory"))) {
-        const double before = peakMb();
-        Tfm_LSMXCX w;
-        w.setObjectName(QStringLiteral("fm_LSMXCXbench"));
-        w.resize(1200, 700);
-        setPeriod(&w, QDate(2024, 1, 1), QDate(2026, 12, 31));
-        w.show();
-        QApplication::processEvents();
-        const double peak = peakMb();
-        std::printf("BENCH memory, line query of %d lines (peak MB; %.0f MB before) | %s | %.1f | 300.0 | %.2f | 1.00\n",
-                    w.qry_List->rowCount(), before, qPrintable(engine), peak, peak / 300.0);
-        std::fflush(stdout);
-    }
-
-    const int rounds = 5;
     {
         // The product list as the main window opens it.
         QString sql;
         QVariantList args;
-        compare(vsRaw(QStringLiteral("product list open, 100k rows")), rounds, 1.3,
+        compare(vsRaw(QStringLiteral("product list open, %1 rows").arg(size)), rounds, 1.3,
                 [&] {
                     Tfm_Product *w = productList(0);
-                    const double t = ms([&] {
+                                const double t = ms([&] {
                         w->show();
                         QApplication::processEvents();
                     });
@@ -308,19 +312,23 @@ int main(int argc, char **argv)
             delete w;
             return t;
         };
-        compare(vsRaw(QStringLiteral("product picker open, 100k rows")), rounds, 1.3, [&] { return picker(false); },
+        compare(vsRaw(QStringLiteral("product picker open, %1 rows").arg(size)), rounds, 1.3, [&] { return picker(false); },
                 [&] {
                     if (sql.isEmpty())
                         picker(false);
                     return bareQuery(sql, args);
                 });
-        compare(vsRaw(QStringLiteral("picker search KL + Enter")), rounds, 1.3, [&] { return picker(true); },
+        compare(vsRaw(QStringLiteral("picker search KL + Enter, %1 rows").arg(size)), rounds, 1.3, [&] { return picker(true); },
                 [&] {
                     if (searchSql.isEmpty())
                         picker(true);
                     return bareQuery(searchSql, searchArgs);
                 });
     }
+}
+
+void typedLookups(const QString &size)
+{
     {
         // A typed code with many matches (one in fifteen products), exactly one and none: the program
         // needs to know whether none, exactly one or several matched. Against the same conditions
@@ -331,7 +339,7 @@ int main(int argc, char **argv)
         {
             const char *label;
             QString typed;
-        } cases[] = {{"6666 matches", QStringLiteral("KL")}, {"one match", QStringLiteral("P054321")},
+        } cases[] = {{"many matches", QStringLiteral("KL")}, {"one match", QStringLiteral("P054321")},
                      {"no match", QStringLiteral("NOSUCH")}};
         for (const auto &c : cases) {
             const QString pattern = QLatin1Char('%') + c.typed + QLatin1Char('%');
@@ -339,12 +347,54 @@ int main(int argc, char **argv)
                 TRefer refer;
                 return ms([&] { refer.LookupByText(QStringLiteral("fm_Product"), c.typed, QString(), 0, QString()); });
             };
-            compare(vsRaw(QStringLiteral("typed lookup, %1, LIMIT 2").arg(QLatin1String(c.label))), 9, 2.0, program,
+            compare(vsRaw(QStringLiteral("typed lookup, %1 rows, %2, LIMIT 2").arg(size, QLatin1String(c.label))), 9, 2.0, program,
                     [&] { return bareQuery(where + QStringLiteral(" LIMIT 2"), {pattern, pattern, pattern}); });
-            compare(vsRaw(QStringLiteral("typed lookup, %1, no LIMIT").arg(QLatin1String(c.label))), 5, 1.0, program,
+            compare(vsRaw(QStringLiteral("typed lookup, %1 rows, %2, no LIMIT").arg(size, QLatin1String(c.label))), 5, 1.0, program,
                     [&] { return bareQuery(where, {pattern, pattern, pattern}); });
         }
     }
+}
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    TestDb db;
+    QString error;
+    if (!db.setUp(&error)) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(error));
+        return 1;
+    }
+    engine = TestDb::engineName();
+    gIsAdmin = true;
+    TestPrompter msgs;
+    const Bench::RawReader rawReader; // goes before the database
+    raw = &rawReader;
+    QElapsedTimer built;
+    built.start();
+    if (!fill())
+        return 1;
+    std::fprintf(stderr, "volumes built on %s in %.1f s\n", qPrintable(engine), built.elapsed() / 1000.0);
+
+    // Memory first, while the heap holds nothing else: the line query over every line.
+    if (wanted(QStringLiteral("memory"))) {
+        const double before = peakMb();
+        Tfm_LSMXCX w;
+        w.setObjectName(QStringLiteral("fm_LSMXCXbench"));
+        w.resize(1200, 700);
+        setPeriod(&w, QDate(2024, 1, 1), QDate(2026, 12, 31));
+        w.show();
+        QApplication::processEvents();
+        const double peak = peakMb();
+        std::printf("BENCH memory, line query of %d lines (peak MB; %.0f MB before) | %s | %.1f | 300.0 | %.2f | 1.00\n",
+                    w.qry_List->rowCount(), before, qPrintable(engine), peak, peak / 300.0);
+        std::fflush(stdout);
+    }
+
+    const int rounds = 5;
+    productReads(QStringLiteral("100k"), rounds);
+    typedLookups(QStringLiteral("100k"));
     if (wanted(QStringLiteral("header-click sort"))) {
         // Header-click sorts of the product list against a stable sort of the same rows on keys
         // computed once.
@@ -469,7 +519,31 @@ int main(int argc, char **argv)
                     });
                 });
     }
+    lineQuery(QStringLiteral("10k"), QDate(2025, 1, 1), QDate(2025, 1, 4), rounds);
     lineQuery(QStringLiteral("98k"), QDate(2025, 1, 1), QDate(2025, 2, 5), rounds);
     lineQuery(QStringLiteral("1M"), QDate(2024, 1, 1), QDate(2026, 12, 31), 3);
+
+    // The product reads at a million products, then at ten thousand.
+    const auto resized = [](bool ok) {
+        if (!ok)
+            std::exit(1);
+        run(QStringLiteral("ANALYZE"));
+    };
+    const auto sizeWanted = [](const QString &size) {
+        for (const char *work : {"product list open, %1 rows", "product picker open, %1 rows",
+                                 "picker search KL + Enter, %1 rows", "typed lookup, %1 rows"})
+            if (wanted(QString::fromLatin1(work).arg(size)))
+                return true;
+        return false;
+    };
+    if (sizeWanted(QStringLiteral("1M"))) {
+        resized(run(QStringLiteral("BEGIN")) && addProducts(Products + 1, 1000000) && run(QStringLiteral("COMMIT")));
+        productReads(QStringLiteral("1M"), 3);
+        typedLookups(QStringLiteral("1M"));
+    }
+    if (sizeWanted(QStringLiteral("10k"))) {
+        resized(run(QStringLiteral("DELETE FROM tProduct WHERE autoid > 10000")));
+        productReads(QStringLiteral("10k"), rounds);
+    }
     return 0;
 }

@@ -1,6 +1,8 @@
 // The compact result store, its sort keys and cents, the batch statement, the two-row typed lookup
 // and the footer that adds up once per change.
 #include "BaseOperate.h"
+#include "DbPostgres.h"
+#include "DbSqlite.h"
 #include "GridFooter.h"
 #include "ListModel.h"
 #include "Refer.h"
@@ -409,34 +411,49 @@ private slots:
 
         const DbResult r = fm_DM->query(sql, args);
         QVERIFY2(r.ok, qPrintable(r.error));
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("nvkd_main"), false));
+        QVariantList bound; // as the data module binds them
+        for (const QVariant &a : args) {
+            if (a.typeId() == QMetaType::QDateTime)
+                bound << Tfm_DM::dateText(a);
+            else
+                bound << (a.typeId() == QMetaType::Bool ? QVariant(a.toBool() ? 1 : 0) : a);
+        }
+        // The engine's own reader takes every one of these reads (a reader that declines would
+        // leave the driver to answer and the comparison below to prove nothing).
+        QSqlDatabase connection = QSqlDatabase::database(QStringLiteral("nvkd_main"), false);
+        DbResult direct;
+        QVERIFY(fm_DM->driver() == DbDriver::SQLite ? sqliteRead(connection, sql, bound, &direct)
+                                                    : postgresRead(connection, sql, bound, &direct));
+        QVERIFY2(direct.ok, qPrintable(direct.error));
+        QSqlQuery q(connection);
         q.setForwardOnly(true);
         if (fm_DM->driver() == DbDriver::PostgreSQL)
             q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         QVERIFY(q.prepare(sql));
-        for (const QVariant &a : args) {
-            if (a.typeId() == QMetaType::QDateTime)
-                q.addBindValue(Tfm_DM::dateText(a));
-            else
-                q.addBindValue(a.typeId() == QMetaType::Bool ? QVariant(a.toBool() ? 1 : 0) : a);
-        }
+        for (const QVariant &a : bound)
+            q.addBindValue(a);
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        QCOMPARE(r.columns.size(), q.record().count());
-        for (int c = 0; c < q.record().count(); ++c)
-            QCOMPARE(r.columns[c], q.record().fieldName(c));
+        for (const DbResult *x : {&r, static_cast<const DbResult *>(&direct)}) {
+            QCOMPARE(x->columns.size(), q.record().count());
+            for (int c = 0; c < q.record().count(); ++c)
+                QCOMPARE(x->columns[c], q.record().fieldName(c));
+        }
         int row = 0;
         while (q.next()) {
             for (int c = 0; c < q.record().count(); ++c) {
                 const QVariant bare = q.value(c);
-                const QVariant v = r.value(row, c);
-                QCOMPARE(v.isNull(), bare.isNull());
-                QCOMPARE(v.typeId(), bare.typeId());
-                if (!bare.isNull())
-                    QCOMPARE(v, bare);
+                for (const DbResult *x : {&r, static_cast<const DbResult *>(&direct)}) {
+                    const QVariant v = x->value(row, c);
+                    QCOMPARE(v.isNull(), bare.isNull());
+                    QCOMPARE(v.typeId(), bare.typeId());
+                    if (!bare.isNull())
+                        QCOMPARE(v, bare);
+                }
             }
             ++row;
         }
         QCOMPARE(r.size(), row);
+        QCOMPARE(direct.size(), row);
         if (rows >= 0)
             QCOMPARE(row, rows);
         else
