@@ -141,81 +141,72 @@ QVariant dateTimeOf(int type, const char *text)
         return QDateTime::fromString(s, Qt::ISODate).toLocalTime();
     }
 }
+
+// Runs the statement, its '?' placeholders numbered and bound to the arguments; nullptr when they
+// cannot be numbered.
+PGresult *execute(PGconn *h, const QString &sql, const QVariantList &args)
+{
+    const QByteArray text = sql.toUtf8();
+    if (args.isEmpty())
+        return PQexec(h, text.constData());
+    QByteArray numberedText;
+    if (!numbered(text, int(args.size()), &numberedText))
+        return nullptr;
+    std::vector<QByteArray> values(size_t(args.size()));
+    std::vector<const char *> pointers(size_t(args.size()), nullptr);
+    std::vector<int> lengths(size_t(args.size()), 0), formats(size_t(args.size()), 0);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QVariant &a = args[i];
+        if (a.isNull())
+            continue;
+        switch (a.typeId()) {
+        case QMetaType::QByteArray:
+            values[size_t(i)] = a.toByteArray();
+            formats[size_t(i)] = 1;
+            break;
+        case QMetaType::Double:
+            values[size_t(i)] = QByteArray::number(a.toDouble(), 'g', QLocale::FloatingPointShortest);
+            break;
+        default:
+            values[size_t(i)] = a.toString().toUtf8();
+        }
+        pointers[size_t(i)] = values[size_t(i)].constData();
+        lengths[size_t(i)] = int(values[size_t(i)].size());
+    }
+    return PQexecParams(h, numberedText.constData(), int(args.size()), nullptr, pointers.data(), lengths.data(),
+                        formats.data(), 0);
 }
 
-bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result)
+// The result's columns and rows, each value read as the driver would hand it back.
+void readRows(const PGresult *res, DbResult *r)
 {
-    PGconn *h = driverHandle<PGconn>(db, "PGconn*");
-    if (!h || PQtransactionStatus(h) != PQTRANS_IDLE || !oneSelect(sql))
-        return false;
-    for (const QVariant &a : args)
-        if (!bindable(a))
-            return false;
-
-    Result res;
-    const QByteArray text = sql.toUtf8();
-    if (args.isEmpty()) {
-        res.res = PQexec(h, text.constData());
-    } else {
-        QByteArray numberedText;
-        if (!numbered(text, int(args.size()), &numberedText))
-            return false;
-        std::vector<QByteArray> values(size_t(args.size()));
-        std::vector<const char *> pointers(size_t(args.size()), nullptr);
-        std::vector<int> lengths(size_t(args.size()), 0), formats(size_t(args.size()), 0);
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            const QVariant &a = args[i];
-            if (a.isNull())
-                continue;
-            switch (a.typeId()) {
-            case QMetaType::QByteArray:
-                values[size_t(i)] = a.toByteArray();
-                formats[size_t(i)] = 1;
-                break;
-            case QMetaType::Double:
-                values[size_t(i)] = QByteArray::number(a.toDouble(), 'g', QLocale::FloatingPointShortest);
-                break;
-            default:
-                values[size_t(i)] = a.toString().toUtf8();
-            }
-            pointers[size_t(i)] = values[size_t(i)].constData();
-            lengths[size_t(i)] = int(values[size_t(i)].size());
-        }
-        res.res = PQexecParams(h, numberedText.constData(), int(args.size()), nullptr, pointers.data(), lengths.data(),
-                               formats.data(), 0);
-    }
-    // A statement that fails is run again through the driver, for its own error.
-    if (PQresultStatus(res.res) != PGRES_TUPLES_OK)
-        return false;
-
-    DbResult r;
-    const int n = PQnfields(res.res);
-    const int count = PQntuples(res.res);
+    const int n = PQnfields(res);
+    const int count = PQntuples(res);
     std::vector<int> types(static_cast<size_t>(n));
     std::vector<QVariant> nulls(static_cast<size_t>(n));
-    r.columns.reserve(n);
-    r.rows.setColumnCount(n);
+    r->columns.reserve(n);
+    r->rows.setColumnCount(n);
     for (int i = 0; i < n; ++i) {
-        const Oid oid = PQftype(res.res, i);
+        const Oid oid = PQftype(res, i);
         types[size_t(i)] = oid == NumericOid ? -1 : typeOf(oid); // numeric: its text, as the driver reads it
-        r.columns << QString::fromUtf8(PQfname(res.res, i));
-        r.rows.setDeclaredType(i, typeOf(oid));
+        r->columns << QString::fromUtf8(PQfname(res, i));
+        r->rows.setDeclaredType(i, typeOf(oid));
         nulls[size_t(i)] = QVariant(QMetaType(typeOf(oid)));
     }
     // Dates repeat from row to row: each distinct text read once per column.
     std::vector<QByteArray> lastText(static_cast<size_t>(n));
     std::vector<QVariant> lastValue(static_cast<size_t>(n));
     std::vector<char16_t> wide;
-    DbRows::Filler rows(r.rows);
+    DbRows::Filler rows(r->rows);
     rows.reserve(count);
     for (int row = 0; row < count; ++row) {
         for (int i = 0; i < n; ++i) {
-            if (PQgetisnull(res.res, row, i)) {
+            if (PQgetisnull(res, row, i)) {
                 rows.set(i, nulls[size_t(i)]);
                 continue;
             }
-            const char *p = PQgetvalue(res.res, row, i);
-            const int length = PQgetlength(res.res, row, i);
+            const char *p = PQgetvalue(res, row, i);
+            const int length = PQgetlength(res, row, i);
             switch (types[size_t(i)]) {
             case QMetaType::Bool:
                 rows.set(i, QVariant(p[0] == 't'));
@@ -271,6 +262,26 @@ bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args
         }
         rows.endRow();
     }
+}
+}
+
+bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result)
+{
+    PGconn *h = driverHandle<PGconn>(db, "PGconn*");
+    if (!h || PQtransactionStatus(h) != PQTRANS_IDLE || !oneSelect(sql))
+        return false;
+    for (const QVariant &a : args)
+        if (!bindable(a))
+            return false;
+
+    Result res;
+    res.res = execute(h, sql, args);
+    // A statement that fails is run again through the driver, for its own error.
+    if (!res.res || PQresultStatus(res.res) != PGRES_TUPLES_OK)
+        return false;
+
+    DbResult r;
+    readRows(res.res, &r);
     r.ok = true;
     r.rowsAffected = std::atoi(PQcmdTuples(res.res)); // as the driver counts them
     *result = std::move(r);

@@ -228,6 +228,245 @@ QString productSql(const Tfm_Product *w)
 }
 }
 
+static void benchMemory()
+{
+    // Memory first, while the heap holds nothing else: the line query over every line.
+    if (!wanted(QStringLiteral("memory")))
+        return;
+    const double before = peakMb();
+    Tfm_LSMXCX w;
+    w.setObjectName(QStringLiteral("fm_LSMXCXbench"));
+    w.resize(1200, 700);
+    setPeriod(&w, QDate(2024, 1, 1), QDate(2026, 12, 31));
+    w.show();
+    QApplication::processEvents();
+    const double peak = peakMb();
+    std::printf("BENCH memory, line query of %d lines (peak MB; %.0f MB before) | %s | %.1f | 300.0 | %.2f | 1.00\n",
+                w.qry_List->rowCount(), before, qPrintable(engine), peak, peak / 300.0);
+    std::fflush(stdout);
+}
+
+static void benchProductList(int rounds)
+{
+    // The product list as the main window opens it.
+    QString sql;
+    QVariantList args;
+    compare(vsRaw(QStringLiteral("product list open, 100k rows")), rounds, 1.3,
+            [&] {
+                Tfm_Product *w = productList(0);
+                const double t = ms([&] {
+                    w->show();
+                    QApplication::processEvents();
+                });
+                sql = productSql(w);
+                args = w->FilterArgs;
+                delete w;
+                return t;
+            },
+            [&] {
+                if (sql.isEmpty()) {
+                    Tfm_Product *w = productList(0);
+                    w->show();
+                    sql = productSql(w);
+                    args = w->FilterArgs;
+                    delete w;
+                }
+                return bareQuery(sql, args);
+            });
+}
+
+static void benchPicker(int rounds)
+{
+    QString sql, searchSql;
+    QVariantList args, searchArgs;
+    const auto picker = [&](bool search) {
+        Tfm_Product *w = productList(1);
+        double t = ms([&] {
+            w->OpenPicker();
+            QApplication::processEvents();
+        });
+        sql = productSql(w);
+        args = w->FilterArgs;
+        if (search) {
+            w->cmb_Query->setCurrentIndex(0);
+            w->edt_Value->setText(QStringLiteral("KL"));
+            t = ms([&] {
+                w->edt_ValueKeyPress();
+                QApplication::processEvents();
+            });
+            searchSql = productSql(w);
+            searchArgs = w->FilterArgs;
+        }
+        w->reject();
+        delete w;
+        return t;
+    };
+    compare(vsRaw(QStringLiteral("product picker open, 100k rows")), rounds, 1.3, [&] { return picker(false); },
+            [&] {
+                if (sql.isEmpty())
+                    picker(false);
+                return bareQuery(sql, args);
+            });
+    compare(vsRaw(QStringLiteral("picker search KL + Enter")), rounds, 1.3, [&] { return picker(true); },
+            [&] {
+                if (searchSql.isEmpty())
+                    picker(true);
+                return bareQuery(searchSql, searchArgs);
+            });
+}
+
+static void benchTypedLookup()
+{
+    // A typed code with many matches (one in fifteen products), exactly one and none: the program
+    // needs to know whether none, exactly one or several matched. Against the same conditions
+    // with LIMIT 2, and against them without it (which the program must not be slower than).
+    const QString where = QStringLiteral("SELECT AutoID,NAME FROM tProduct WHERE COALESCE(stop,0)<>1 AND "
+                                         "(CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)");
+    const struct
+    {
+        const char *label;
+        QString typed;
+    } cases[] = {{"6666 matches", QStringLiteral("KL")}, {"one match", QStringLiteral("P054321")},
+                 {"no match", QStringLiteral("NOSUCH")}};
+    for (const auto &c : cases) {
+        const QString pattern = QLatin1Char('%') + c.typed + QLatin1Char('%');
+        const auto program = [&] {
+            TRefer refer;
+            return ms([&] { refer.LookupByText(QStringLiteral("fm_Product"), c.typed, QString(), 0, QString()); });
+        };
+        compare(vsRaw(QStringLiteral("typed lookup, %1, LIMIT 2").arg(QLatin1String(c.label))), 9, 2.0, program,
+                [&] { return bareQuery(where + QStringLiteral(" LIMIT 2"), {pattern, pattern, pattern}); });
+        compare(vsRaw(QStringLiteral("typed lookup, %1, no LIMIT").arg(QLatin1String(c.label))), 5, 1.0, program,
+                [&] { return bareQuery(where, {pattern, pattern, pattern}); });
+    }
+}
+
+static void benchHeaderSort(int rounds)
+{
+    if (!wanted(QStringLiteral("header-click sort")))
+        return;
+    // Header-click sorts of the product list against a stable sort of the same rows on keys
+    // computed once.
+    Tfm_Product *w = productList(0);
+    w->show();
+    QApplication::processEvents();
+    TListModel *m = w->qry_List;
+    const DbResult &r = m->result();
+    for (const char *field : {"name", "code", "lsj"}) {
+        const int column = m->columnIndex(QStringLiteral("gd_List") + QLatin1String(field));
+        const int rc = r.column(QLatin1String(field));
+        const bool numeric = QLatin1String(field) == QLatin1String("lsj");
+        // The keys, read once before any round.
+        std::vector<double> numbers;
+        std::vector<QString> texts;
+        for (int i = 0; i < r.size(); ++i) {
+            if (numeric)
+                numbers.push_back(r.value(i, rc).toDouble());
+            else
+                texts.push_back(r.value(i, rc).toString());
+        }
+        compare(QStringLiteral("header-click sort of %1 rows by %2 vs stable sort of keys read once")
+                    .arg(m->rowCount())
+                    .arg(QLatin1String(field)),
+                rounds, 1.5,
+                [&] {
+                    m->unsort();
+                    QApplication::processEvents();
+                    return ms([&] {
+                        m->sort(column, Qt::AscendingOrder);
+                        QApplication::processEvents();
+                    });
+                },
+                [&] {
+                    return ms([&] {
+                        QVector<int> order(r.size());
+                        std::iota(order.begin(), order.end(), 0);
+                        if (numeric)
+                            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return numbers[a] < numbers[b]; });
+                        else
+                            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                                return texts[a].compare(texts[b], Qt::CaseInsensitive) < 0;
+                            });
+                        sink += order.first();
+                    });
+                });
+    }
+    delete w;
+}
+
+static void benchBillSave(int rounds, const TestPrompter &msgs)
+{
+    // Saving the bill of 500 lines in edit mode, against the same statements run bare with one
+    // prepared insert for the lines.
+    const DbResult head = fm_DM->query(QStringLiteral("SELECT autoid FROM tRKMaster WHERE BillNo=?"), {BigBillNo});
+    const qint64 id = head.integer(0, QStringLiteral("autoid"));
+    const bool pg = fm_DM->driver() == DbDriver::PostgreSQL;
+    compare(QStringLiteral("bill save, %1 lines, window after vs same writes + raw read back").arg(BigBillLines), rounds, 1.5,
+            [&] {
+                auto *w = new Tfm_LSGLEdit;
+                w->BillMode = 2;
+                w->BillID = id;
+                w->show();
+                QApplication::processEvents();
+                const double t = ms([&] { w->act_SaveExecute(); });
+                if (w->BillMode != 0) {
+                    std::fprintf(stderr, "bill save failed: %s\n", qPrintable(msgs.texts.join(QLatin1Char('|'))));
+                    std::exit(1);
+                }
+                delete w;
+                return t;
+            },
+            [&] {
+                // The stamp the window holds, and the lines as it writes them, known beforehand.
+                const qint64 stamp =
+                    fm_DM->query(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"), {id})
+                        .integer(0, QStringLiteral("UpdateTime"));
+                QVector<QVariantList> lines;
+                for (int i = 1; i <= BigBillLines; ++i)
+                    lines.append({BigBillNo, QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')),
+                                  QStringLiteral("物品%1").arg(i), QStringLiteral("XH"), QStringLiteral("品牌"),
+                                  QStringLiteral("个"), 1.0, 10.5, 10.5, QString()});
+                const auto check = [](QSqlQuery &q, bool ok) {
+                    if (!ok) {
+                        std::fprintf(stderr, "bare save failed: %s\n", qPrintable(q.lastError().text()));
+                        std::exit(1);
+                    }
+                };
+                return ms([&] {
+                    QSqlQuery q(connection());
+                    q.setForwardOnly(true);
+                    check(q, q.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
+                    q.prepare(QStringLiteral("UPDATE tRKMaster SET dtDate=?,Handler=?,CusName=?,ConName=?,Phone=?,"
+                                             "Address=?,fkfs=?,InvoiceNo=?,zje=?,yhe=?,fkje=?,memo=?,"
+                                             "UpdateTime=UpdateTime+1 WHERE autoid=? AND UpdateTime=?"));
+                    for (const QVariant &v : QVariantList{QStringLiteral("2024-06-01 00:00:00"), QStringLiteral("经手人"),
+                                                          QStringLiteral("客户"), QStringLiteral("联系人"),
+                                                          QStringLiteral("138"), QStringLiteral("地址"),
+                                                          QStringLiteral("现金"), QString(), 5250.0, QVariant(),
+                                                          5250.0, QString(), id, stamp})
+                        q.addBindValue(v);
+                    check(q, q.exec() && q.numRowsAffected() == 1);
+                    q.prepare(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"));
+                    q.addBindValue(BigBillNo);
+                    check(q, q.exec());
+                    // One prepared insert for every line.
+                    q.prepare(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
+                                             " VALUES (?,?,?,?,?,?,?,?,?,?)"));
+                    for (const QVariantList &line : lines) {
+                        for (int i = 0; i < line.size(); ++i)
+                            q.bindValue(i, line[i]);
+                        check(q, q.exec());
+                    }
+                    check(q, q.exec(QStringLiteral("COMMIT")));
+                    // The same read back.
+                    int rows = 0;
+                    raw->ms(QStringLiteral("select A.* from tRKMaster A where A.autoid=?"), {id});
+                    raw->ms(QStringLiteral("select A.* from tRKDetail A where A.BillNo=? order by A.autoid"), {BigBillNo}, &rows);
+                    sink += rows;
+                });
+            });
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
@@ -249,231 +488,14 @@ int main(int argc, char **argv)
         return 1;
     std::fprintf(stderr, "volumes built on %s in %.1f s\n", qPrintable(engine), built.elapsed() / 1000.0);
 
-    // Memory first, while the heap holds nothing else: the line query over every line.
-    if (wanted(QStringLiteral("memory"))) {
-        const double before = peakMb();
-        Tfm_LSMXCX w;
-        w.setObjectName(QStringLiteral("fm_LSMXCXbench"));
-        w.resize(1200, 700);
-        setPeriod(&w, QDate(2024, 1, 1), QDate(2026, 12, 31));
-        w.show();
-        QApplication::processEvents();
-        const double peak = peakMb();
-        std::printf("BENCH memory, line query of %d lines (peak MB; %.0f MB before) | %s | %.1f | 300.0 | %.2f | 1.00\n",
-                    w.qry_List->rowCount(), before, qPrintable(engine), peak, peak / 300.0);
-        std::fflush(stdout);
-    }
+    benchMemory();
 
     const int rounds = 5;
-    {
-        // The product list as the main window opens it.
-        QString sql;
-        QVariantList args;
-        compare(vsRaw(QStringLiteral("product list open, 100k rows")), rounds, 1.3,
-                [&] {
-                    Tfm_Product *w = productList(0);
-                    const double t = ms([&] {
-                        w->show();
-                        QApplication::processEvents();
-                    });
-                    sql = productSql(w);
-                    args = w->FilterArgs;
-                    delete w;
-                    return t;
-                },
-                [&] {
-                    if (sql.isEmpty()) {
-                        Tfm_Product *w = productList(0);
-                        w->show();
-                        sql = productSql(w);
-                        args = w->FilterArgs;
-                        delete w;
-                    }
-                    return bareQuery(sql, args);
-                });
-    }
-    {
-        QString sql, searchSql;
-        QVariantList args, searchArgs;
-        const auto picker = [&](bool search) {
-            Tfm_Product *w = productList(1);
-            double t = ms([&] {
-                w->OpenPicker();
-                QApplication::processEvents();
-            });
-            sql = productSql(w);
-            args = w->FilterArgs;
-            if (search) {
-                w->cmb_Query->setCurrentIndex(0);
-                w->edt_Value->setText(QStringLiteral("KL"));
-                t = ms([&] {
-                    w->edt_ValueKeyPress();
-                    QApplication::processEvents();
-                });
-                searchSql = productSql(w);
-                searchArgs = w->FilterArgs;
-            }
-            w->reject();
-            delete w;
-            return t;
-        };
-        compare(vsRaw(QStringLiteral("product picker open, 100k rows")), rounds, 1.3, [&] { return picker(false); },
-                [&] {
-                    if (sql.isEmpty())
-                        picker(false);
-                    return bareQuery(sql, args);
-                });
-        compare(vsRaw(QStringLiteral("picker search KL + Enter")), rounds, 1.3, [&] { return picker(true); },
-                [&] {
-                    if (searchSql.isEmpty())
-                        picker(true);
-                    return bareQuery(searchSql, searchArgs);
-                });
-    }
-    {
-        // A typed code with many matches (one in fifteen products), exactly one and none: the program
-        // needs to know whether none, exactly one or several matched. Against the same conditions
-        // with LIMIT 2, and against them without it (which the program must not be slower than).
-        const QString where = QStringLiteral("SELECT AutoID,NAME FROM tProduct WHERE COALESCE(stop,0)<>1 AND "
-                                             "(CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)");
-        const struct
-        {
-            const char *label;
-            QString typed;
-        } cases[] = {{"6666 matches", QStringLiteral("KL")}, {"one match", QStringLiteral("P054321")},
-                     {"no match", QStringLiteral("NOSUCH")}};
-        for (const auto &c : cases) {
-            const QString pattern = QLatin1Char('%') + c.typed + QLatin1Char('%');
-            const auto program = [&] {
-                TRefer refer;
-                return ms([&] { refer.LookupByText(QStringLiteral("fm_Product"), c.typed, QString(), 0, QString()); });
-            };
-            compare(vsRaw(QStringLiteral("typed lookup, %1, LIMIT 2").arg(QLatin1String(c.label))), 9, 2.0, program,
-                    [&] { return bareQuery(where + QStringLiteral(" LIMIT 2"), {pattern, pattern, pattern}); });
-            compare(vsRaw(QStringLiteral("typed lookup, %1, no LIMIT").arg(QLatin1String(c.label))), 5, 1.0, program,
-                    [&] { return bareQuery(where, {pattern, pattern, pattern}); });
-        }
-    }
-    if (wanted(QStringLiteral("header-click sort"))) {
-        // Header-click sorts of the product list against a stable sort of the same rows on keys
-        // computed once.
-        Tfm_Product *w = productList(0);
-        w->show();
-        QApplication::processEvents();
-        TListModel *m = w->qry_List;
-        const DbResult &r = m->result();
-        for (const char *field : {"name", "code", "lsj"}) {
-            const int column = m->columnIndex(QStringLiteral("gd_List") + QLatin1String(field));
-            const int rc = r.column(QLatin1String(field));
-            const bool numeric = QLatin1String(field) == QLatin1String("lsj");
-            // The keys, read once before any round.
-            std::vector<double> numbers;
-            std::vector<QString> texts;
-            for (int i = 0; i < r.size(); ++i) {
-                if (numeric)
-                    numbers.push_back(r.value(i, rc).toDouble());
-                else
-                    texts.push_back(r.value(i, rc).toString());
-            }
-            compare(QStringLiteral("header-click sort of %1 rows by %2 vs stable sort of keys read once")
-                        .arg(m->rowCount())
-                        .arg(QLatin1String(field)),
-                    rounds, 1.5,
-                    [&] {
-                        m->unsort();
-                        QApplication::processEvents();
-                        return ms([&] {
-                            m->sort(column, Qt::AscendingOrder);
-                            QApplication::processEvents();
-                        });
-                    },
-                    [&] {
-                        return ms([&] {
-                            QVector<int> order(r.size());
-                            std::iota(order.begin(), order.end(), 0);
-                            if (numeric)
-                                std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return numbers[a] < numbers[b]; });
-                            else
-                                std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-                                    return texts[a].compare(texts[b], Qt::CaseInsensitive) < 0;
-                                });
-                            sink += order.first();
-                        });
-                    });
-        }
-        delete w;
-    }
-    {
-        // Saving the bill of 500 lines in edit mode, against the same statements run bare with one
-        // prepared insert for the lines.
-        const DbResult head = fm_DM->query(QStringLiteral("SELECT autoid FROM tRKMaster WHERE BillNo=?"), {BigBillNo});
-        const qint64 id = head.integer(0, QStringLiteral("autoid"));
-        const bool pg = fm_DM->driver() == DbDriver::PostgreSQL;
-        compare(QStringLiteral("bill save, %1 lines, window after vs same writes + raw read back").arg(BigBillLines), rounds, 1.5,
-                [&] {
-                    auto *w = new Tfm_LSGLEdit;
-                    w->BillMode = 2;
-                    w->BillID = id;
-                    w->show();
-                    QApplication::processEvents();
-                    const double t = ms([&] { w->act_SaveExecute(); });
-                    if (w->BillMode != 0) {
-                        std::fprintf(stderr, "bill save failed: %s\n", qPrintable(msgs.texts.join(QLatin1Char('|'))));
-                        std::exit(1);
-                    }
-                    delete w;
-                    return t;
-                },
-                [&] {
-                    // The stamp the window holds, and the lines as it writes them, known beforehand.
-                    const qint64 stamp =
-                        fm_DM->query(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"), {id})
-                            .integer(0, QStringLiteral("UpdateTime"));
-                    QVector<QVariantList> lines;
-                    for (int i = 1; i <= BigBillLines; ++i)
-                        lines.append({BigBillNo, QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')),
-                                      QStringLiteral("物品%1").arg(i), QStringLiteral("XH"), QStringLiteral("品牌"),
-                                      QStringLiteral("个"), 1.0, 10.5, 10.5, QString()});
-                    const auto check = [](QSqlQuery &q, bool ok) {
-                        if (!ok) {
-                            std::fprintf(stderr, "bare save failed: %s\n", qPrintable(q.lastError().text()));
-                            std::exit(1);
-                        }
-                    };
-                    return ms([&] {
-                        QSqlQuery q(connection());
-                        q.setForwardOnly(true);
-                        check(q, q.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
-                        q.prepare(QStringLiteral("UPDATE tRKMaster SET dtDate=?,Handler=?,CusName=?,ConName=?,Phone=?,"
-                                                 "Address=?,fkfs=?,InvoiceNo=?,zje=?,yhe=?,fkje=?,memo=?,"
-                                                 "UpdateTime=UpdateTime+1 WHERE autoid=? AND UpdateTime=?"));
-                        for (const QVariant &v : QVariantList{QStringLiteral("2024-06-01 00:00:00"), QStringLiteral("经手人"),
-                                                              QStringLiteral("客户"), QStringLiteral("联系人"),
-                                                              QStringLiteral("138"), QStringLiteral("地址"),
-                                                              QStringLiteral("现金"), QString(), 5250.0, QVariant(),
-                                                              5250.0, QString(), id, stamp})
-                            q.addBindValue(v);
-                        check(q, q.exec() && q.numRowsAffected() == 1);
-                        q.prepare(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"));
-                        q.addBindValue(BigBillNo);
-                        check(q, q.exec());
-                        // One prepared insert for every line.
-                        q.prepare(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
-                                                 " VALUES (?,?,?,?,?,?,?,?,?,?)"));
-                        for (const QVariantList &line : lines) {
-                            for (int i = 0; i < line.size(); ++i)
-                                q.bindValue(i, line[i]);
-                            check(q, q.exec());
-                        }
-                        check(q, q.exec(QStringLiteral("COMMIT")));
-                        // The same read back.
-                        int rows = 0;
-                        raw->ms(QStringLiteral("select A.* from tRKMaster A where A.autoid=?"), {id});
-                        raw->ms(QStringLiteral("select A.* from tRKDetail A where A.BillNo=? order by A.autoid"), {BigBillNo}, &rows);
-                        sink += rows;
-                    });
-                });
-    }
+    benchProductList(rounds);
+    benchPicker(rounds);
+    benchTypedLookup();
+    benchHeaderSort(rounds);
+    benchBillSave(rounds, msgs);
     lineQuery(QStringLiteral("98k"), QDate(2025, 1, 1), QDate(2025, 2, 5), rounds);
     lineQuery(QStringLiteral("1M"), QDate(2024, 1, 1), QDate(2026, 12, 31), 3);
     return 0;
