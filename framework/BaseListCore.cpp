@@ -134,9 +134,9 @@ void TBaseListCore::OpenPicker()
 
 void TBaseListCore::FormShow()
 {
+    setWindowTitle(ModuleName); // named before the window list lists it
     TListWindowCore::FormShow();
     m_stateSaved = false;
-    setWindowTitle(ModuleName);
     Label1->setText(ModuleName);
     {
         const QSignalBlocker block(chk_ShowStop);
