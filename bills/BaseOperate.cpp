@@ -5,16 +5,16 @@
 #include "AppWindows.h"
 #include "BillMath.h"
 #include "GridFooter.h"
-#include "ListToolBar.h"
+#include "Rights.h"
 #include "Global.h"
 #include "ReferBox.h"
 #include "Msg.h"
 #include "ReportCommands.h"
-#include "Rights.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QDateEdit>
 
 #include "Editors.h"
@@ -32,72 +32,15 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString NoDataText = NoCurrentDataText;
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 }
 
-// ---- Tfm_BaseOperate ---------------------------------------------------------------------------
-
 Tfm_BaseOperate::Tfm_BaseOperate(QWidget *parent)
-    : Tfm_BaseForm(parent)
+    : TListWindowCore(parent)
 {
     resize(1000, 620);
-    m_mainLayout = new QVBoxLayout(this);
-    m_mainLayout->setContentsMargins(0, 0, 0, 0);
-    m_mainLayout->setSpacing(0);
-
-    ToolBar1 = new QWidget(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    auto *bar = new QHBoxLayout(ToolBar1);
-    bar->setContentsMargins(4, 2, 4, 2);
-    bar->setSpacing(2);
-    m_mainLayout->addWidget(ToolBar1);
-
-    act_Add = makeAction(QStringLiteral("act_Add"), QStringLiteral(" 添 加 "), &Tfm_BaseOperate::act_AddExecute);
-    act_Edit = makeAction(QStringLiteral("act_Edit"), QStringLiteral(" 编 辑 "), &Tfm_BaseOperate::act_EditExecute);
-    act_Del = makeAction(QStringLiteral("act_Del"), QStringLiteral(" 删 除 "), &Tfm_BaseOperate::act_DelExecute);
-    act_Query = makeAction(QStringLiteral("act_Query"), QStringLiteral(" 查 询 "), &Tfm_BaseOperate::act_QueryExecute);
-    act_View = makeAction(QStringLiteral("act_View"), QStringLiteral(" 查 看 "), &Tfm_BaseOperate::act_ViewExecute);
-    act_Refresh = makeAction(QStringLiteral("act_Refresh"), QStringLiteral("刷新"), &Tfm_BaseOperate::act_RefreshExecute);
-    act_Unsort = makeAction(QStringLiteral("act_Unsort"), QStringLiteral("取消排序"), &Tfm_BaseOperate::act_UnsortExecute);
-    act_Exit = makeAction(QStringLiteral("act_Exit"), QStringLiteral(" 退 出 "), &Tfm_BaseOperate::act_ExitExecute);
-
-    const auto separator = [this, bar] {
-        auto *line = new QWidget(ToolBar1);
-        line->setFixedSize(1, 30);
-        line->setStyleSheet(QStringLiteral("background:#b0b0b0"));
-        bar->addWidget(line);
-    };
-    btn_Add = makeButton(QStringLiteral("btn_Add"), act_Add->text());
-    btn_Edit = makeButton(QStringLiteral("btn_Edit"), act_Edit->text());
-    btn_Delete = makeButton(QStringLiteral("btn_Delete"), act_Del->text());
-    separator();
-    btn_Query = makeButton(QStringLiteral("btn_Query"), act_Query->text());
-    btn_View = makeButton(QStringLiteral("btn_View"), act_View->text());
-    btn_Show = makeButton(QStringLiteral("btn_Show"), QStringLiteral("显 示"));
-    btn_Report = makeButton(QStringLiteral("btn_Report"), QStringLiteral("打 印"));
-    separator();
-    btn_Exit = makeButton(QStringLiteral("btn_Exit"), act_Exit->text());
-    bar->addStretch(1);
-    connect(btn_Add, &QToolButton::clicked, act_Add, &QAction::trigger);
-    connect(btn_Edit, &QToolButton::clicked, act_Edit, &QAction::trigger);
-    connect(btn_Delete, &QToolButton::clicked, act_Del, &QAction::trigger);
-    connect(btn_Query, &QToolButton::clicked, act_Query, &QAction::trigger);
-    connect(btn_View, &QToolButton::clicked, act_View, &QAction::trigger);
-    connect(btn_Exit, &QToolButton::clicked, act_Exit, &QAction::trigger);
-
-    pop_Show = new QMenu(this);
-    pop_Show->setObjectName(QStringLiteral("pop_Show"));
-    btn_Refresh = act_Refresh;
-    btn_Unsort = act_Unsort;
-    pop_Show->addAction(act_Refresh);
-    pop_Show->addAction(act_Unsort);
-    btn_Show->setMenu(pop_Show);
-    btn_Show->setPopupMode(QToolButton::InstantPopup);
-
-    rmrpt_List = ListToolBar::report(
-        this, btn_Report, RightCode, ModuleName, FormCode, ReportCode, [this] { DefineReportVariables(); },
-        [this] { SetReportVariables(); }, &pop_Print, &btn_Export);
+    layOutToolBar({btn_Add, btn_Edit, btn_Delete, nullptr, btn_Query, btn_View, btn_Show, btn_Report, nullptr,
+                   btn_Exit});
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -117,19 +60,81 @@ Tfm_BaseOperate::Tfm_BaseOperate(QWidget *parent)
     connect(gd_List->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this] { listReloaded(); });
 }
 
-Tfm_BaseOperate::~Tfm_BaseOperate()
+void Tfm_BaseOperate::setQueryModule(const QString &rightCode, const QString &moduleName, const QString &formCode)
 {
-    AppWindows::removeFromWindowList(this);
+    RightCode = rightCode;
+    ReportCode.clear();
+    ModuleName = moduleName;
+    FormCode = formCode;
+    TableName = QStringLiteral("tRKMaster");
+    KeyFieldName = QStringLiteral("autoid");
+    const QDate today = QDate::currentDate();
+    dt_End->setDate(today);
+    dt_Begin->setDate(BillQuery::DefaultBegin(today, gQueryMonths));
 }
 
-QToolButton *Tfm_BaseOperate::makeButton(const QString &name, const QString &caption)
+void Tfm_BaseOperate::addHeaderFilters(const QString &handlerCaption, const QString &memoCaption)
 {
-    return ListToolBar::button(ToolBar1, static_cast<QBoxLayout *>(ToolBar1->layout()), name, caption);
+    QAction *handlerButton = nullptr, *cusButton = nullptr, *fkfsButton = nullptr;
+    dt_Begin = addDateBox(QStringLiteral("开单日期："), QStringLiteral("dt_Begin"));
+    dt_End = addDateBox(QStringLiteral("至"), QStringLiteral("dt_End"));
+    edt_BillNo = addFilterBox(QStringLiteral("单据编号："), QStringLiteral("edt_BillNo"));
+    edt_Handler = addFilterBox(handlerCaption, QStringLiteral("edt_Handler"), &handlerButton);
+    edt_CusName = addFilterBox(QStringLiteral("客户名称："), QStringLiteral("edt_CusName"), &cusButton);
+    edt_ConName = addFilterBox(QStringLiteral("联 系 人："), QStringLiteral("edt_ConName"));
+    edt_Phone = addFilterBox(QStringLiteral("联系电话："), QStringLiteral("edt_Phone"));
+    edt_Address = addFilterBox(QStringLiteral("客户地址："), QStringLiteral("edt_Address"));
+    edt_fkfs = addFilterBox(QStringLiteral("结款方式："), QStringLiteral("edt_fkfs"), &fkfsButton);
+    edt_Memo = addFilterBox(memoCaption, QStringLiteral("edt_Memo"));
+    connect(handlerButton, &QAction::triggered, this, &Tfm_BaseOperate::edt_HandlerPropertiesButtonClick);
+    connect(cusButton, &QAction::triggered, this, &Tfm_BaseOperate::edt_CusNamePropertiesButtonClick);
+    connect(fkfsButton, &QAction::triggered, this, &Tfm_BaseOperate::edt_fkfsPropertiesButtonClick);
 }
 
-QAction *Tfm_BaseOperate::makeAction(const QString &name, const QString &caption, void (Tfm_BaseOperate::*slot)())
+BillQuery::HeaderFilter Tfm_BaseOperate::headerFilter() const
 {
-    return ListToolBar::command(this, name, caption, [this, slot] { (this->*slot)(); });
+    return {dateText(dt_Begin), dateText(dt_End), edt_BillNo->text(), edt_Handler->text(), edt_CusName->text(),
+            edt_ConName->text(), edt_Phone->text(), edt_Address->text(), edt_fkfs->text(), edt_Memo->text()};
+}
+
+void Tfm_BaseOperate::edt_HandlerPropertiesButtonClick()
+{
+    PickInto(edt_Handler, QStringLiteral("fm_Employee"), QString());
+}
+
+void Tfm_BaseOperate::edt_CusNamePropertiesButtonClick()
+{
+    PickInto(edt_CusName, QStringLiteral("fm_Units"), QString());
+}
+
+void Tfm_BaseOperate::edt_fkfsPropertiesButtonClick()
+{
+    PickInto(edt_fkfs, QStringLiteral("fm_Dictionary"), QStringLiteral("23"));
+}
+
+TListColumn Tfm_BaseOperate::column(const char *field, const char *caption, int width)
+{
+    TListColumn c;
+    c.FieldName = QLatin1String(field);
+    c.Caption = QString::fromUtf8(caption);
+    c.Name = QStringLiteral("gd_List") + c.FieldName;
+    c.Width = width;
+    return c;
+}
+
+QString Tfm_BaseOperate::dateShown(const QVariant &v)
+{
+    return DbResult::dateTimeOf(v).date().toString(DateFormat);
+}
+
+QString Tfm_BaseOperate::moneyShown(const QVariant &v)
+{
+    return BillMath::MoneyText(RoundFloat(2, v.toDouble()));
+}
+
+QString Tfm_BaseOperate::quantityShown(const QVariant &v)
+{
+    return BillMath::QuantityText(RoundFloat(2, v.toDouble()));
 }
 
 void Tfm_BaseOperate::setColumns(const QList<TListColumn> &columns)
@@ -207,14 +212,15 @@ void Tfm_BaseOperate::PickInto(QLineEdit *box, const QString &formName, const QS
     }
 }
 
-void Tfm_BaseOperate::OpenBill(int Mode, qint64 ID)
+void Tfm_BaseOperate::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)
 {
+    Q_UNUSED(CallerName); // the bill window does not report back to this list
     const QString right = Mode == 1 ? Rights::BillAdd : Mode == 2 ? Rights::BillEdit : Rights::BillView;
     if (!HasRight(right)) {
         Msg::info(NoRightText, this);
         return;
     }
-    // A modeless bill window inside the main window; it does not report back to this list.
+    // A modeless bill window inside the main window.
     QMdiSubWindow *sub = mdiSubWindow();
     QWidget *w = WindowRegistry::create(QStringLiteral("fm_LSGLEdit"), sub ? nullptr : AppWindows::mainWindow());
     if (!w)
@@ -260,53 +266,6 @@ bool Tfm_BaseOperate::multiSelect() const
     return m_grid->multiSelect();
 }
 
-void Tfm_BaseOperate::LoadList() {}
-
-void Tfm_BaseOperate::ShowEditForm(int, qint64) {}
-
-bool Tfm_BaseOperate::CheckBeforeDelete()
-{
-    return false;
-}
-
-void Tfm_BaseOperate::DefineReportVariables()
-{
-    rmrpt_List->DefineListVariables();
-}
-
-void Tfm_BaseOperate::SetReportVariables()
-{
-    rmrpt_List->SetListVariables();
-}
-
-void Tfm_BaseOperate::setReportFields(const QStringList &entries, const QHash<QString, int> &numbers,
-                                      const QStringList &dates)
-{
-    rmrpt_List->setResultBand(false, QStringLiteral("报表字段"), entries,
-                              [this]() -> const DbResult & { return qry_List->result(); }, {numbers, dates});
-}
-
-void Tfm_BaseOperate::btn_PrintClick()
-{
-    rmrpt_List->Print();
-}
-
-
-void Tfm_BaseOperate::btn_DesignClick()
-{
-    rmrpt_List->Design();
-}
-
-void Tfm_BaseOperate::btn_UpClick()
-{
-    rmrpt_List->Upload();
-}
-
-void Tfm_BaseOperate::btn_DownClick()
-{
-    rmrpt_List->DownloadReport(1);
-}
-
 bool Tfm_BaseOperate::ReopenList(const QString &head, const QString &tail)
 {
     setMultiSelect(false);
@@ -344,9 +303,7 @@ bool Tfm_BaseOperate::FormKeyDown(QKeyEvent *)
 
 void Tfm_BaseOperate::FormShow()
 {
-    Tfm_BaseForm::FormShow();
-    if (isMdiChild())
-        AppWindows::addToWindowList(this);
+    TListWindowCore::FormShow();
     gd_List->setUpdatesEnabled(false);
     m_grid->layout()->restore();
     LoadList();
@@ -357,35 +314,7 @@ void Tfm_BaseOperate::FormShow()
 void Tfm_BaseOperate::FormClose(QCloseEvent *event)
 {
     m_grid->layout()->save();
-    Tfm_BaseForm::FormClose(event);
-}
-
-void Tfm_BaseOperate::act_AddExecute()
-{
-    ShowEditForm(1, -1);
-}
-
-bool Tfm_BaseOperate::commandRow()
-{
-    if (!qry_List->isOpen())
-        return false;
-    if (qry_List->rowCount() == 0) {
-        Msg::info(NoDataText, this);
-        return false;
-    }
-    return true;
-}
-
-void Tfm_BaseOperate::act_EditExecute()
-{
-    if (commandRow())
-        ShowEditForm(2, m_grid->id(currentRecord(), QStringLiteral("AutoID")));
-}
-
-void Tfm_BaseOperate::act_ViewExecute()
-{
-    if (commandRow())
-        ShowEditForm(0, m_grid->id(currentRecord(), QStringLiteral("AutoID")));
+    TListWindowCore::FormClose(event);
 }
 
 void Tfm_BaseOperate::gd_ListCellDblClick()
@@ -393,12 +322,13 @@ void Tfm_BaseOperate::gd_ListCellDblClick()
     act_ViewExecute();
 }
 
-void Tfm_BaseOperate::act_QueryExecute()
+QString Tfm_BaseOperate::commandRight(const QString &operation) const
 {
-    LoadList();
+    Q_UNUSED(operation);
+    return QString();
 }
 
-void Tfm_BaseOperate::act_RefreshExecute()
+void Tfm_BaseOperate::act_QueryExecute()
 {
     LoadList();
 }
@@ -413,11 +343,6 @@ void Tfm_BaseOperate::btn_ExportClick()
 {
     // The flat lists' export on this window's own grid, footer sums included.
     m_grid->exportGrid(RightCode + Rights::Export, ModuleName);
-}
-
-void Tfm_BaseOperate::act_ExitExecute()
-{
-    close();
 }
 
 void Tfm_BaseOperate::backToBookmark()
@@ -436,12 +361,8 @@ void Tfm_BaseOperate::act_DelExecute()
         Msg::info(NoRightText, this);
         return;
     }
-    if (!qry_List->isOpen())
+    if (!checkDataForCommand(QString()))
         return;
-    if (qry_List->rowCount() == 0) {
-        Msg::info(NoDataText, this);
-        return;
-    }
     if (selectedRecords().isEmpty() && currentRecord() >= 0)
         selectRecords({currentRecord()});
     if (CheckBeforeDelete())

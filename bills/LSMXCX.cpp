@@ -14,18 +14,6 @@
 #include <algorithm>
 
 namespace {
-QString dateOnly(const QVariant &v)
-{
-    return DbResult::dateTimeOf(v).date().toString(QStringLiteral("yyyy-MM-dd"));
-}
-QString money(const QVariant &v)
-{
-    return BillMath::MoneyText(RoundFloat(2, v.toDouble()));
-}
-QString quantity(const QVariant &v)
-{
-    return BillMath::QuantityText(RoundFloat(2, v.toDouble()));
-}
 const int SpanAllRows = 2000; // lists up to this long merge every bill at once
 const int SpanMargin = 200;   // rows above and below the view that a longer list merges too
 // The header columns whose cells merge within one bill.
@@ -39,36 +27,19 @@ Tfm_LSMXCX::Tfm_LSMXCX(QWidget *parent)
     : Tfm_BaseOperate(parent)
 {
     setWindowTitle(QStringLiteral("明细查询"));
-    QAction *handlerButton = nullptr, *cusButton = nullptr, *fkfsButton = nullptr;
     QAction *nameButton = nullptr, *xhButton = nullptr, *ppButton = nullptr;
-    dt_Begin = addDateBox(QStringLiteral("开单日期："), QStringLiteral("dt_Begin"));
-    dt_End = addDateBox(QStringLiteral("至"), QStringLiteral("dt_End"));
-    edt_BillNo = addFilterBox(QStringLiteral("单据编号："), QStringLiteral("edt_BillNo"));
-    edt_Handler = addFilterBox(QStringLiteral("经 手 人："), QStringLiteral("edt_Handler"), &handlerButton);
-    edt_CusName = addFilterBox(QStringLiteral("客户名称："), QStringLiteral("edt_CusName"), &cusButton);
-    edt_ConName = addFilterBox(QStringLiteral("联 系 人："), QStringLiteral("edt_ConName"));
-    edt_Phone = addFilterBox(QStringLiteral("联系电话："), QStringLiteral("edt_Phone"));
-    edt_Address = addFilterBox(QStringLiteral("客户地址："), QStringLiteral("edt_Address"));
-    edt_fkfs = addFilterBox(QStringLiteral("结款方式："), QStringLiteral("edt_fkfs"), &fkfsButton);
-    edt_Memo = addFilterBox(QStringLiteral("主 备 注："), QStringLiteral("edt_Memo"));
+    addHeaderFilters(QStringLiteral("经 手 人："), QStringLiteral("主 备 注："));
     edt_SPName = addFilterBox(QStringLiteral("物品名称："), QStringLiteral("edt_SPName"), &nameButton);
     edt_SPCode = addFilterBox(QStringLiteral("物品编码："), QStringLiteral("edt_SPCode"));
     edt_SPXH = addFilterBox(QStringLiteral("规格型号："), QStringLiteral("edt_SPXH"), &xhButton);
     edt_SPPP = addFilterBox(QStringLiteral("物品品牌："), QStringLiteral("edt_SPPP"), &ppButton);
     edt_MXMemo = addFilterBox(QStringLiteral("明细备注："), QStringLiteral("edt_MXMemo"));
-    connect(handlerButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_HandlerPropertiesButtonClick);
-    connect(cusButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_CusNamePropertiesButtonClick);
-    connect(fkfsButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_fkfsPropertiesButtonClick);
     connect(nameButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_SPNamePropertiesButtonClick);
     connect(xhButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_SPXHPropertiesButtonClick);
     connect(ppButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_SPPPPropertiesButtonClick);
 
     const auto col = [](const char *field, const char *caption, int width) {
-        TListColumn c;
-        c.FieldName = QLatin1String(field);
-        c.Caption = QString::fromUtf8(caption);
-        c.Name = QStringLiteral("gd_List") + c.FieldName;
-        c.Width = width;
+        TListColumn c = column(field, caption, width);
         if (MergedFields.contains(c.FieldName))
             c.Alignment = int(Qt::AlignLeft | Qt::AlignVCenter);
         return c;
@@ -82,10 +53,10 @@ Tfm_LSMXCX::Tfm_LSMXCX(QWidget *parent)
                                col("sl", "数量", 60), col("dj", "单价", 70), col("je", "金额", 80),
                                col("MXMemo", "明细备注", 120), col("Handler", "经办人", 70),
                                col("OptName", "开单员", 70), col("PMemo", "主备注", 150)};
-    cols[1].Display = dateOnly;
-    cols[12].Display = quantity;
-    cols[13].Display = money;
-    cols[14].Display = money;
+    cols[1].Display = dateShown;
+    cols[12].Display = quantityShown;
+    cols[13].Display = moneyShown;
+    cols[14].Display = moneyShown;
     cols[1].NumberFormat = QStringLiteral("yyyy-mm-dd");
     cols[12].NumberFormat = QStringLiteral("0.##");
     cols[13].NumberFormat = QStringLiteral("0.00");
@@ -102,29 +73,18 @@ Tfm_LSMXCX::Tfm_LSMXCX(QWidget *parent)
 
 void Tfm_LSMXCX::FormCreate()
 {
-    RightCode = Rights::QueryLines;
-    ReportCode.clear();
-    ModuleName = QStringLiteral("零售明细查询");
-    FormCode = QStringLiteral("fm_LSMXCX");
+    setQueryModule(Rights::QueryLines, QStringLiteral("零售明细查询"), QStringLiteral("fm_LSMXCX"));
     setReportFields({"AutoID=", "BillNo=单据编号", "dtDate=开单日期", "OptName=开单员", "Handler=经办人", "CusName=客户名称",
                      "ConName=联系人", "Phone=联系电话 ", "Address=客户地址", "fkfs=结款方式", "PMemo=主备注",
                      "spcode=物品编码", "spname=物品名称", "spxh=规格型号", "sppp=物品品牌", "spdw=单位", "sl=数量",
                      "dj=单价", "je=金额", "MXMemo=明细备注"},
                     {{QStringLiteral("sl"), 2}, {QStringLiteral("dj"), 2}, {QStringLiteral("je"), 2}},
                     {QStringLiteral("dtDate")});
-    TableName = QStringLiteral("tRKMaster");
-    KeyFieldName = QStringLiteral("autoid");
-    const QDate today = QDate::currentDate();
-    dt_End->setDate(today);
-    dt_Begin->setDate(BillQuery::DefaultBegin(today, gQueryMonths));
 }
 
 void Tfm_LSMXCX::LoadList()
 {
-    const BillQuery::HeaderFilter header{dateText(dt_Begin), dateText(dt_End), edt_BillNo->text(),
-                                         edt_Handler->text(), edt_CusName->text(), edt_ConName->text(),
-                                         edt_Phone->text(), edt_Address->text(), edt_fkfs->text(),
-                                         edt_Memo->text()};
+    const BillQuery::HeaderFilter header = headerFilter();
     const BillQuery::LineFilter lines{edt_SPName->text(), edt_SPCode->text(), edt_SPXH->text(), edt_SPPP->text(),
                                       edt_MXMemo->text()};
     LoadWith(header, &lines,
@@ -172,26 +132,6 @@ void Tfm_LSMXCX::placeSpans()
     for (; run != m_runs.cend() && run->first <= last; ++run)
         for (const QString &field : MergedFields)
             gd_List->setSpan(run->first, qry_List->columnIndex(QStringLiteral("gd_List") + field), run->second, 1);
-}
-
-void Tfm_LSMXCX::ShowEditForm(int Mode, qint64 ID)
-{
-    OpenBill(Mode, ID);
-}
-
-void Tfm_LSMXCX::edt_HandlerPropertiesButtonClick()
-{
-    PickInto(edt_Handler, QStringLiteral("fm_Employee"), QString());
-}
-
-void Tfm_LSMXCX::edt_CusNamePropertiesButtonClick()
-{
-    PickInto(edt_CusName, QStringLiteral("fm_Units"), QString());
-}
-
-void Tfm_LSMXCX::edt_fkfsPropertiesButtonClick()
-{
-    PickInto(edt_fkfs, QStringLiteral("fm_Dictionary"), QStringLiteral("23"));
 }
 
 void Tfm_LSMXCX::edt_SPNamePropertiesButtonClick()

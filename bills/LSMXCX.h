@@ -10,18 +10,7 @@ public:
     explicit Tfm_LSMXCX(QWidget *parent = nullptr);
 
     void LoadList() override;
-    void ShowEditForm(int Mode, qint64 ID) override;
 
-    QDateEdit *dt_Begin;
-    QDateEdit *dt_End;
-    QLineEdit *edt_BillNo;
-    QLineEdit *edt_Handler;
-    QLineEdit *edt_CusName;
-    QLineEdit *edt_ConName;
-    QLineEdit *edt_Phone;
-    QLineEdit *edt_Address;
-    QLineEdit *edt_fkfs;
-    QLineEdit *edt_Memo;
     QLineEdit *edt_SPName;
     QLineEdit *edt_SPCode;
     QLineEdit *edt_SPXH;
@@ -29,9 +18,6 @@ public:
     QLineEdit *edt_MXMemo;
 
 public slots:
-    void edt_HandlerPropertiesButtonClick();
-    void edt_CusNamePropertiesButtonClick();
-    void edt_fkfsPropertiesButtonClick();
     void edt_SPNamePropertiesButtonClick();
     void edt_SPXHPropertiesButtonClick();
     void edt_SPPPPropertiesButtonClick();

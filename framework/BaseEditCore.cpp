@@ -80,6 +80,40 @@ TBaseEditCore::CodeCheck TBaseEditCore::CheckCodeForSave(const QString &table, c
     return CodeFree;
 }
 
+bool TBaseEditCore::CheckBeforeSave(const SaveChecks &checks, const QLineEdit *code, const QLineEdit *name)
+{
+    const QString typed = code ? code->text().trimmed() : QString();
+    if (!checks.EmptyCode.isEmpty() && typed.isEmpty()) {
+        Msg::info(checks.EmptyCode, this);
+        return false;
+    }
+    if (!checks.EmptyName.isEmpty() && name->text().trimmed().isEmpty()) {
+        Msg::info(checks.EmptyName, this);
+        return false;
+    }
+    TrimFields({QStringLiteral("code"), QStringLiteral("name")});
+    if (checks.CodeTable.isEmpty())
+        return true;
+    QString refusal;
+    switch (CheckCodeForSave(checks.CodeTable, typed)) {
+    case CodeReadFailed:
+        return false;
+    case CodeExists:
+        refusal = checks.CodeExists;
+        break;
+    case CodeOfOther:
+        refusal = checks.CodeOfOther;
+        break;
+    case CodeMissing:
+        refusal = checks.CodeMissing;
+        break;
+    case CodeFree:
+        return true;
+    }
+    Msg::info(refusal, this);
+    return false;
+}
+
 void TBaseEditCore::TrimFields(const QStringList &fields)
 {
     if (dst_List->state() != TRecordSet::Edit && dst_List->state() != TRecordSet::Insert)

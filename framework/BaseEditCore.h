@@ -60,6 +60,26 @@ protected:
     // has shown its message already.
     enum CodeCheck { CodeFree, CodeReadFailed, CodeExists, CodeOfOther, CodeMissing };
     CodeCheck CheckCodeForSave(const QString &table, const QString &code);
+    // A dialog's messages for the checks before a save, in the order they run: the code typed, the
+    // name typed, then (fields trimmed) the code free for this record in CodeTable. An empty text
+    // or table leaves its check out.
+    struct SaveChecks
+    {
+        SaveChecks(QString emptyCode, QString emptyName, QString codeTable = {}, QString codeExists = {},
+                   QString codeOfOther = {}, QString codeMissing = {})
+            : EmptyCode(std::move(emptyCode)), EmptyName(std::move(emptyName)), CodeTable(std::move(codeTable)),
+              CodeExists(std::move(codeExists)), CodeOfOther(std::move(codeOfOther)), CodeMissing(std::move(codeMissing))
+        {
+        }
+        QString EmptyCode;
+        QString EmptyName;
+        QString CodeTable;
+        QString CodeExists;  // adding a code a row holds
+        QString CodeOfOther; // editing: the code belongs to another row
+        QString CodeMissing; // editing: no row holds it (deleted or recoded elsewhere)
+    };
+    // Runs the checks on the code and name boxes; false once one has refused with its message.
+    bool CheckBeforeSave(const SaveChecks &checks, const QLineEdit *code, const QLineEdit *name);
     // Stores the fields trimmed, as the save tests them, so that "K9 " is kept as "K9" and never
     // passes for a code of its own beside "k9". Acts while the record is being edited or added.
     void TrimFields(const QStringList &fields);

@@ -7,7 +7,6 @@
 #include "Global.h"
 #include "IniFile.h"
 #include "ListFilter.h"
-#include "ListToolBar.h"
 #include "Msg.h"
 #include "ReportCommands.h"
 #include "Rights.h"
@@ -30,70 +29,18 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString NoDataText = NoCurrentDataText;
 const QString ListReadFailureText = ReadFailureLeadText;
 }
 
 TBaseListCore::TBaseListCore(QWidget *parent)
-    : Tfm_BaseForm(parent)
+    : TListWindowCore(parent)
 {
-    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
-    m_mainLayout = new QVBoxLayout(this);
-    m_mainLayout->setContentsMargins(0, 0, 0, 0);
-    m_mainLayout->setSpacing(0);
-
-    act_Add = makeAction(QStringLiteral("act_Add"), QStringLiteral(" 添 加 "), &TBaseListCore::act_AddExecute);
-    act_Edit = makeAction(QStringLiteral("act_Edit"), QStringLiteral(" 编 辑 "), &TBaseListCore::act_EditExecute);
-    act_Del = makeAction(QStringLiteral("act_Del"), QStringLiteral(" 删 除 "), &TBaseListCore::act_DelExecute);
-    act_View = makeAction(QStringLiteral("act_View"), QStringLiteral(" 查 看 "), &TBaseListCore::act_ViewExecute);
-    act_Query = makeAction(QStringLiteral("act_Query"), QStringLiteral(" 查 询 "), &TBaseListCore::act_QueryExecute);
-    act_Refresh = makeAction(QStringLiteral("act_Refresh"), QStringLiteral("刷新"), &TBaseListCore::act_RefreshExecute);
-    act_Unsort = makeAction(QStringLiteral("act_Unsort"), QStringLiteral("取消排序"), &TBaseListCore::act_UnsortExecute);
-    act_Select = makeAction(QStringLiteral("act_Select"), QStringLiteral(" 选 择 "), &TBaseListCore::act_SelectExecute);
-    act_Exit = makeAction(QStringLiteral("act_Exit"), QStringLiteral(" 退 出 "), &TBaseListCore::act_ExitExecute);
-
-    ToolBar1 = new QFrame(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBarLayout = new QHBoxLayout(ToolBar1);
-    m_toolBarLayout->setContentsMargins(4, 2, 4, 2);
-    m_toolBarLayout->setSpacing(2);
-
-    btn_Add = makeButton(QStringLiteral("btn_Add"), QStringLiteral(" 添 加 "));
-    connect(btn_Add, &QToolButton::clicked, this, [this] { act_Add->trigger(); });
-    btn_Edit = makeButton(QStringLiteral("btn_Edit"), QStringLiteral(" 编 辑 "));
-    connect(btn_Edit, &QToolButton::clicked, this, [this] { act_Edit->trigger(); });
-    btn_Delete = makeButton(QStringLiteral("btn_Delete"), QStringLiteral(" 删 除 "));
-    connect(btn_Delete, &QToolButton::clicked, this, [this] { act_Del->trigger(); });
-    auto *sep = new QFrame(ToolBar1);
-    sep->setFrameShape(QFrame::VLine);
-    sep->setFrameShadow(QFrame::Sunken);
-    m_toolBarLayout->addWidget(sep);
-    btn_View = makeButton(QStringLiteral("btn_View"), QStringLiteral(" 查 看 "));
-    connect(btn_View, &QToolButton::clicked, this, [this] { act_View->trigger(); });
-    btn_Query = makeButton(QStringLiteral("btn_Query"), QStringLiteral(" 查 询 "));
-    connect(btn_Query, &QToolButton::clicked, this, [this] { act_Query->trigger(); });
-    btn_Show = makeButton(QStringLiteral("btn_Show"), QStringLiteral("显 示"));
-    pop_Show = new QMenu(btn_Show);
-    pop_Show->setObjectName(QStringLiteral("pop_Show"));
-    btn_Refresh = pop_Show->addAction(QStringLiteral("刷新"));
-    btn_Refresh->setObjectName(QStringLiteral("btn_Refresh"));
-    connect(btn_Refresh, &QAction::triggered, act_Refresh, &QAction::trigger);
-    btn_Unsort = pop_Show->addAction(QStringLiteral("取消排序"));
-    btn_Unsort->setObjectName(QStringLiteral("btn_Unsort"));
-    connect(btn_Unsort, &QAction::triggered, act_Unsort, &QAction::trigger);
-    btn_Show->setMenu(pop_Show);
-    btn_Show->setPopupMode(QToolButton::InstantPopup);
-    btn_Report = makeButton(QStringLiteral("btn_Report"), QStringLiteral("打 印"));
-    rmrpt_List = ListToolBar::report(
-        this, btn_Report, RightCode, ModuleName, FormCode, ReportCode, [this] { DefineReportVariables(); },
-        [this] { SetReportVariables(); }, &pop_Print, &btn_Export);
-    rmrpt_List->DataOpen = [this] { return listOpen(); };
-    rmrpt_List->DataCount = [this] { return listCount(); };
-    btn_Select = makeButton(QStringLiteral("btn_Select"), QStringLiteral(" 选 择 "));
-    connect(btn_Select, &QToolButton::clicked, this, [this] { act_Select->trigger(); });
-    btn_Exit = makeButton(QStringLiteral("btn_Exit"), QStringLiteral(" 退 出 "));
-    connect(btn_Exit, &QToolButton::clicked, this, [this] { act_Exit->trigger(); });
-    m_toolBarLayout->addStretch(1);
+    act_Select = new QAction(QStringLiteral(" 选 择 "), this);
+    act_Select->setObjectName(QStringLiteral("act_Select"));
+    connect(act_Select, &QAction::triggered, this, &TBaseListCore::act_SelectExecute);
+    btn_Select = makeButton(QStringLiteral("btn_Select"), QStringLiteral(" 选 择 "), act_Select);
+    layOutToolBar({btn_Add, btn_Edit, btn_Delete, nullptr, btn_View, btn_Query, btn_Show, btn_Report, btn_Select,
+                   btn_Exit});
 
     pnl_Query = new QWidget(ToolBar1);
     pnl_Query->setObjectName(QStringLiteral("pnl_Query"));
@@ -122,7 +69,6 @@ TBaseListCore::TBaseListCore(QWidget *parent)
     q->addWidget(edt_Value);
     q->addWidget(chk_ShowStop);
     m_toolBarLayout->addWidget(pnl_Query);
-    m_mainLayout->addWidget(ToolBar1);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -135,76 +81,7 @@ TBaseListCore::TBaseListCore(QWidget *parent)
     resize(900, 560);
 }
 
-TBaseListCore::~TBaseListCore()
-{
-    AppWindows::removeFromWindowList(this);
-}
-
-QToolButton *TBaseListCore::makeButton(const QString &name, const QString &caption)
-{
-    return ListToolBar::button(ToolBar1, m_toolBarLayout, name, caption);
-}
-
-QAction *TBaseListCore::makeAction(const QString &name, const QString &caption, void (TBaseListCore::*slot)())
-{
-    return ListToolBar::command(this, name, caption, [this, slot] { (this->*slot)(); });
-}
-
 // ------------------------------------------------------------------------------------------------
-// Virtual operations: nothing of their own; every list overrides the first three.
-
-void TBaseListCore::LoadList() {}
-
-void TBaseListCore::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)
-{
-    Q_UNUSED(Mode);
-    Q_UNUSED(ID);
-    Q_UNUSED(CallerName);
-}
-
-bool TBaseListCore::CheckBeforeDelete()
-{
-    return false;
-}
-
-void TBaseListCore::DefineReportVariables()
-{
-    rmrpt_List->DefineListVariables();
-}
-
-void TBaseListCore::SetReportVariables()
-{
-    rmrpt_List->SetListVariables();
-}
-
-void TBaseListCore::setReportFields(const QStringList &entries, const QHash<QString, int> &numbers,
-                                    const QStringList &dates, const QStringList &checks)
-{
-    rmrpt_List->setResultBand(false, QStringLiteral("报表字段"), entries,
-                              [this]() -> const DbResult & { return listResult(); }, {numbers, dates, checks});
-}
-
-// ------------------------------------------------------------------------------------------------
-
-QString TBaseListCore::currentText(const QString &field) const
-{
-    const int r = currentRecord();
-    return r >= 0 && listOpen() ? listResult().text(r, field) : QString();
-}
-
-qint64 TBaseListCore::currentID() const
-{
-    const int r = currentRecord();
-    return r >= 0 && listOpen() ? listResult().id(r, QStringLiteral("AutoID")) : -1;
-}
-
-bool TBaseListCore::locate(const QString &field, const QVariant &value)
-{
-    if (!listOpen())
-        return false;
-    const int r = listResult().findRow(field, value);
-    return r >= 0 && setCurrentRecord(r);
-}
 
 int TBaseListCore::searchItem() const
 {
@@ -257,9 +134,9 @@ void TBaseListCore::OpenPicker()
 
 void TBaseListCore::FormShow()
 {
-    Tfm_BaseForm::FormShow();
+    setWindowTitle(ModuleName); // named before the window list lists it
+    TListWindowCore::FormShow();
     m_stateSaved = false;
-    setWindowTitle(ModuleName);
     Label1->setText(ModuleName);
     {
         const QSignalBlocker block(chk_ShowStop);
@@ -281,9 +158,6 @@ void TBaseListCore::FormShow()
     setButtonVisible(btn_Select, picking);
     if (SelectMode == 1)
         chk_ShowStop->hide();
-
-    if (isMdiChild())
-        AppWindows::addToWindowList(this);
 }
 
 void TBaseListCore::removeFromToolBar(QToolButton *button)
@@ -299,14 +173,14 @@ void TBaseListCore::setButtonVisible(QToolButton *button, bool visible)
 
 void TBaseListCore::FormClose(QCloseEvent *event)
 {
-    Tfm_BaseForm::FormClose(event);
+    TListWindowCore::FormClose(event);
     saveWindowState();
 }
 
 void TBaseListCore::done(int r)
 {
     saveWindowState();
-    Tfm_BaseForm::done(r);
+    TListWindowCore::done(r);
 }
 
 void TBaseListCore::saveWindowState()
@@ -325,53 +199,11 @@ bool TBaseListCore::FormKeyDown(QKeyEvent *event)
         edt_ValueKeyPress();
         return true;
     }
-    return Tfm_BaseForm::FormKeyDown(event);
+    return TListWindowCore::FormKeyDown(event);
 }
 
 // ------------------------------------------------------------------------------------------------
 // Commands
-
-bool TBaseListCore::checkDataForCommand(const QString &right)
-{
-    if (!HasRight(right)) {
-        Msg::info(NoRightText, this);
-        return false;
-    }
-    if (!listOpen())
-        return false;
-    if (listCount() == 0) {
-        Msg::info(NoDataText, this);
-        return false;
-    }
-    return true;
-}
-
-void TBaseListCore::act_AddExecute()
-{
-    if (HasRight(RightCode + Rights::Add))
-        ShowEditForm(1, -1, objectName());
-    else
-        Msg::info(NoRightText, this);
-}
-
-void TBaseListCore::act_EditExecute()
-{
-    if (checkDataForCommand(RightCode + Rights::Edit))
-        ShowEditForm(2, currentID(), objectName());
-}
-
-void TBaseListCore::act_ViewExecute()
-{
-    if (checkDataForCommand(RightCode + Rights::View))
-        ShowEditForm(0, currentID(), objectName());
-}
-
-void TBaseListCore::act_QueryExecute() {}
-
-void TBaseListCore::act_RefreshExecute()
-{
-    LoadList();
-}
 
 bool TBaseListCore::canSelect() const
 {
@@ -382,11 +214,6 @@ void TBaseListCore::act_SelectExecute()
 {
     if (canSelect())
         accept();
-}
-
-void TBaseListCore::act_ExitExecute()
-{
-    close();
 }
 
 void TBaseListCore::edt_ValueKeyPress()
@@ -402,27 +229,6 @@ void TBaseListCore::edt_ValuePropertiesButtonClick()
 void TBaseListCore::chk_ShowStopClick()
 {
     LoadList();
-}
-
-void TBaseListCore::btn_PrintClick()
-{
-    rmrpt_List->Print();
-}
-
-
-void TBaseListCore::btn_DesignClick()
-{
-    rmrpt_List->Design();
-}
-
-void TBaseListCore::btn_UpClick()
-{
-    rmrpt_List->Upload();
-}
-
-void TBaseListCore::btn_DownClick()
-{
-    rmrpt_List->DownloadReport(1);
 }
 
 void TBaseListCore::manageDoubleClick()
@@ -457,6 +263,14 @@ void TBaseListCore::ShowEditDialog(Tfm_BaseForm *dialog)
     }
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->exec();
+}
+
+void TBaseListCore::ShowEditDialog(TBaseEditCore *dialog, int Mode, qint64 ID, const QString &CallerName)
+{
+    dialog->CallerName = CallerName;
+    dialog->EditMode = Mode;
+    dialog->RecordID = ID;
+    ShowEditDialog(static_cast<Tfm_BaseForm *>(dialog));
 }
 
 void TBaseListCore::addHeaderMenu(QHeaderView *header, const std::function<void()> &changed)

@@ -185,26 +185,20 @@ void TListModel::sort(int column, Qt::SortOrder order)
         return;
     }
     const int rc = m_cols.resultColumn(column);
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    QVector<int> recordsBefore;
-    for (const QModelIndex &i : before)
-        recordsBefore << m_order.value(i.row(), -1);
-    std::iota(m_order.begin(), m_order.end(), 0);
-    if (rc >= 0) {
+    reorder([&] {
+        if (rc < 0)
+            return;
         // Each row's key is read once; the comparisons only look them up.
         m_result.rows.sortKeys(rc).sort(m_order.data(), m_order.data() + m_order.size(), order == Qt::AscendingOrder);
-    }
-    for (int i = 0; i < m_order.size(); ++i)
-        m_rowOf[m_order[i]] = i;
-    QModelIndexList after;
-    for (int i = 0; i < before.size(); ++i)
-        after << (recordsBefore[i] >= 0 ? index(m_rowOf[recordsBefore[i]], before[i].column()) : QModelIndex());
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    });
 }
 
 void TListModel::unsort()
+{
+    reorder([] {});
+}
+
+void TListModel::reorder(const std::function<void()> &arrange)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
@@ -212,10 +206,13 @@ void TListModel::unsort()
     for (const QModelIndex &i : before)
         recordsBefore << m_order.value(i.row(), -1);
     std::iota(m_order.begin(), m_order.end(), 0);
-    m_rowOf = m_order;
+    arrange();
+    m_rowOf.resize(m_order.size());
+    for (int i = 0; i < m_order.size(); ++i)
+        m_rowOf[m_order[i]] = i;
     QModelIndexList after;
     for (int i = 0; i < before.size(); ++i)
-        after << (recordsBefore[i] >= 0 ? index(recordsBefore[i], before[i].column()) : QModelIndex());
+        after << (recordsBefore[i] >= 0 ? index(m_rowOf[recordsBefore[i]], before[i].column()) : QModelIndex());
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

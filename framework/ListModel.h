@@ -104,6 +104,9 @@ public:
     static bool lessThan(const QVariant &a, const QVariant &b);
 
 private:
+    // From the query's order, arrange() puts m_order in the new order; the view rows and the
+    // persistent indexes (current row, selection) follow the records.
+    void reorder(const std::function<void()> &arrange);
     TColumnMap m_cols;
     DbResult m_result;
     QVector<int> m_order; // view row -> record

@@ -3,6 +3,7 @@
 #include "DM.h"
 #include "Global.h"
 #include "Msg.h"
+#include "Prompt.h"
 #include "ReportEngine.h"
 #include "ReportGL.h"
 #include "ReportStore.h"
@@ -52,9 +53,25 @@ TReportCommands::TReportCommands(QWidget *host, const QString &RightCode, const 
     , m_reportCode(ReportCode)
 {
     setObjectName(QStringLiteral("rmrpt_List"));
-    // The engine tells and asks the operator through the program's one message helper.
+    routeEngineToPrompter();
+}
+
+void TReportCommands::routeEngineToPrompter()
+{
     ReportEngine::setMessageHook([](QWidget *parent, const QString &text) { Msg::info(text, parent); });
     ReportEngine::setQuestionHook([](QWidget *parent, const QString &text) { return Msg::ask(text, parent); });
+    ReportEngine::setSaveFileHook([](QWidget *parent, const QString &caption, const QString &folder,
+                                     const QString &fileName, const QString &filter) {
+        FileChoice choice; // the designer saves with its own button: no overwrite question here
+        choice.Save = true;
+        choice.DialogName = QStringLiteral("dlg_SaveReport");
+        choice.Caption = caption;
+        choice.Folder = folder;
+        choice.FileName = fileName;
+        choice.Suffix = QStringLiteral("rmf");
+        choice.Filter = filter;
+        return Prompt::chooseFile(parent, choice);
+    });
 }
 
 // ---- band sources --------------------------------------------------------------------------------

@@ -21,6 +21,8 @@ class TReportCommands : public QObject
 public:
     TReportCommands(QWidget *host, const QString &RightCode, const QString &ModuleName, const QString &FormCode,
                     QString &ReportCode);
+    // The report engine's notices, questions and file choices go through the program's prompter.
+    static void routeEngineToPrompter();
 
     // What the window provides: its printed data set (open, rows), its variable operations and,
     // where the window has one, the grid's multiple-row selection switch.

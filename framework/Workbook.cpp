@@ -8,6 +8,7 @@
 #include <unzip.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -42,6 +43,24 @@ bool refuseDtd(const QXmlStreamReader &xml, QString *error)
 QString xmlError(const QXmlStreamReader &xml, const QString &part)
 {
     return QStringLiteral("工作簿格式错误(%1): %2").arg(part, xml.errorString());
+}
+
+// Walks a part's XML token by token, refusing a document type declaration; each token goes to
+// `token`, which stops the walk by returning false (with *error set). False with the reason.
+bool readXml(const QByteArray &data, const QString &part, QString *error,
+             const std::function<bool(QXmlStreamReader &xml)> &token)
+{
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!refuseDtd(xml, error) || !token(xml))
+            return false;
+    }
+    if (xml.hasError()) {
+        *error = xmlError(xml, part);
+        return false;
+    }
+    return true;
 }
 
 // Characters that XML cannot carry stand in texts as "_xHHHH_" (and "_" before such a run as
@@ -251,47 +270,43 @@ bool Workbook::openXlsx(const QString &path, QString *error)
 {
     Q_UNUSED(path)
     m_kind = Xlsx;
+    if (!readXlsxSheets(error))
+        return false;
+    // The shared strings part is absent in a workbook that holds no text; the styles tell dates
+    // from other numbers, and a workbook without them has no dates.
     QByteArray data;
-    if (!readPart(QStringLiteral("xl/workbook.xml"), &data, error))
+    QString ignored;
+    if (readPart(QStringLiteral("xl/sharedStrings.xml"), &data, &ignored) && !readXlsxStrings(data, error))
         return false;
+    return !readPart(QStringLiteral("xl/styles.xml"), &data, &ignored) || readXlsxStyles(data, error);
+}
+
+bool Workbook::readXlsxSheets(QString *error)
+{
+    QByteArray data;
     QList<QPair<QString, QString>> sheets; // name, relationship id
-    {
-        QXmlStreamReader xml(data);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!refuseDtd(xml, error))
-                return false;
-            if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
-                QString rid;
-                for (const QXmlStreamAttribute &a : xml.attributes())
-                    if (a.name() == QLatin1String("id"))
-                        rid = a.value().toString();
-                sheets.append({xml.attributes().value(QLatin1String("name")).toString(), rid});
-            }
-        }
-        if (xml.hasError()) {
-            *error = xmlError(xml, QStringLiteral("xl/workbook.xml"));
-            return false;
-        }
-    }
-    QHash<QString, QString> targets;
-    if (!readPart(QStringLiteral("xl/_rels/workbook.xml.rels"), &data, error))
+    const bool listed = readPart(QStringLiteral("xl/workbook.xml"), &data, error)
+                        && readXml(data, QStringLiteral("xl/workbook.xml"), error, [&](QXmlStreamReader &xml) {
+                               if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
+                                   QString rid;
+                                   for (const QXmlStreamAttribute &a : xml.attributes())
+                                       if (a.name() == QLatin1String("id"))
+                                           rid = a.value().toString();
+                                   sheets.append({xml.attributes().value(QLatin1String("name")).toString(), rid});
+                               }
+                               return true;
+                           });
+    if (!listed)
         return false;
-    {
-        QXmlStreamReader xml(data);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!refuseDtd(xml, error))
-                return false;
+    QHash<QString, QString> targets;
+    const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
+    if (!readPart(rels, &data, error) || !readXml(data, rels, error, [&](QXmlStreamReader &xml) {
             if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
                 targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
                                xml.attributes().value(QLatin1String("Target")).toString());
-        }
-        if (xml.hasError()) {
-            *error = xmlError(xml, QStringLiteral("xl/_rels/workbook.xml.rels"));
-            return false;
-        }
-    }
+            return true;
+        }))
+        return false;
     for (const auto &s : sheets) {
         QString target = targets.value(s.second);
         if (target.isEmpty()) {
@@ -305,68 +320,55 @@ bool Workbook::openXlsx(const QString &path, QString *error)
         m_sheetNames.append(s.first);
         m_sheetParts.append(target);
     }
-    // The shared strings part is absent in a workbook that holds no text.
-    QString ignored;
-    if (readPart(QStringLiteral("xl/sharedStrings.xml"), &data, &ignored)) {
-        QXmlStreamReader xml(data);
-        QString current;
-        int depth = 0; // inside <si>
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!refuseDtd(xml, error))
-                return false;
-            if (xml.isStartElement()) {
-                if (xml.name() == QLatin1String("si")) {
-                    depth = 1;
-                    current.clear();
-                } else if (depth && xml.name() == QLatin1String("rPh")) {
-                    xml.skipCurrentElement(); // phonetic hints are not part of the text
-                } else if (depth && xml.name() == QLatin1String("t")) {
-                    current += unescapeText(xml.readElementText());
-                }
-            } else if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
-                depth = 0;
-                if (m_sharedStrings.size() >= MaxCells) {
-                    *error = QStringLiteral("工作簿的文本太多");
-                    return false;
-                }
-                m_sharedStrings.append(current);
-            }
-        }
-        if (xml.hasError()) {
-            *error = xmlError(xml, QStringLiteral("xl/sharedStrings.xml"));
-            return false;
-        }
-    }
-    // The styles tell dates from other numbers; a workbook without them has no dates.
-    if (readPart(QStringLiteral("xl/styles.xml"), &data, &ignored)) {
-        QXmlStreamReader xml(data);
-        QHash<int, QString> codes;
-        bool inCellXfs = false;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!refuseDtd(xml, error))
-                return false;
-            if (xml.isStartElement()) {
-                const QXmlStreamAttributes a = xml.attributes();
-                if (xml.name() == QLatin1String("numFmt"))
-                    codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
-                else if (xml.name() == QLatin1String("cellXfs"))
-                    inCellXfs = true;
-                else if (inCellXfs && xml.name() == QLatin1String("xf") && m_dateStyles.size() < MaxCells) {
-                    const int id = a.value(QLatin1String("numFmtId")).toInt();
-                    m_dateStyles.append(codes.contains(id) ? isDateFormatCode(codes.value(id)) : isBuiltInDateFormat(id));
-                }
-            } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
-                inCellXfs = false;
-            }
-        }
-        if (xml.hasError()) {
-            *error = xmlError(xml, QStringLiteral("xl/styles.xml"));
-            return false;
-        }
-    }
     return true;
+}
+
+bool Workbook::readXlsxStrings(const QByteArray &data, QString *error)
+{
+    QString current;
+    int depth = 0; // inside <si>
+    return readXml(data, QStringLiteral("xl/sharedStrings.xml"), error, [&](QXmlStreamReader &xml) {
+        if (xml.isStartElement()) {
+            if (xml.name() == QLatin1String("si")) {
+                depth = 1;
+                current.clear();
+            } else if (depth && xml.name() == QLatin1String("rPh")) {
+                xml.skipCurrentElement(); // phonetic hints are not part of the text
+            } else if (depth && xml.name() == QLatin1String("t")) {
+                current += unescapeText(xml.readElementText());
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
+            depth = 0;
+            if (m_sharedStrings.size() >= MaxCells) {
+                *error = QStringLiteral("工作簿的文本太多");
+                return false;
+            }
+            m_sharedStrings.append(current);
+        }
+        return true;
+    });
+}
+
+bool Workbook::readXlsxStyles(const QByteArray &data, QString *error)
+{
+    QHash<int, QString> codes;
+    bool inCellXfs = false;
+    return readXml(data, QStringLiteral("xl/styles.xml"), error, [&](QXmlStreamReader &xml) {
+        if (xml.isStartElement()) {
+            const QXmlStreamAttributes a = xml.attributes();
+            if (xml.name() == QLatin1String("numFmt"))
+                codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+            else if (xml.name() == QLatin1String("cellXfs"))
+                inCellXfs = true;
+            else if (inCellXfs && xml.name() == QLatin1String("xf") && m_dateStyles.size() < MaxCells) {
+                const int id = a.value(QLatin1String("numFmtId")).toInt();
+                m_dateStyles.append(codes.contains(id) ? isDateFormatCode(codes.value(id)) : isBuiltInDateFormat(id));
+            }
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
+            inCellXfs = false;
+        }
+        return true;
+    });
 }
 
 bool Workbook::loadXlsxSheet(int index, QString *error)
@@ -375,13 +377,9 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
     QByteArray data;
     if (!readPart(part, &data, error))
         return false;
-    QXmlStreamReader xml(data);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!refuseDtd(xml, error))
-            return false;
+    return readXml(data, part, error, [&](QXmlStreamReader &xml) {
         if (!xml.isStartElement() || xml.name() != QLatin1String("c"))
-            continue;
+            return true;
         const QXmlStreamAttributes attrs = xml.attributes();
         int row = 0, col = 0;
         if (!splitRef(attrs.value(QLatin1String("r")).toString(), &row, &col)) {
@@ -441,19 +439,15 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
                 kind = style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style) ? Date : Number;
         }
         if (text.isEmpty())
-            continue;
+            return true;
         if (m_cells.size() >= MaxCells) {
             *error = QStringLiteral("工作表%1的单元格太多").arg(m_sheetNames.at(index));
             return false;
         }
         m_cells.insert(key(row, col), text);
         m_types.insert(key(row, col), formula ? Formula : kind);
-    }
-    if (xml.hasError()) {
-        *error = xmlError(xml, part);
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool Workbook::openXls(const QString &path, QString *error)

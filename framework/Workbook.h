@@ -46,6 +46,9 @@ public:
 private:
     enum Kind { None, Xlsx, Xls };
     bool openXlsx(const QString &path, QString *error);
+    bool readXlsxSheets(QString *error);                             // the sheets' names and parts
+    bool readXlsxStrings(const QByteArray &data, QString *error);    // the shared strings
+    bool readXlsxStyles(const QByteArray &data, QString *error);     // which cell styles are dates
     bool openXls(const QString &path, QString *error);
     bool loadXlsxSheet(int index, QString *error);
     bool loadXlsSheet(int index, QString *error);

@@ -92,11 +92,9 @@ void TCodeTreeEdit::edt_NamePropertiesChange()
 
 void TCodeTreeEdit::btn_ContinueClick(QObject *Sender)
 {
-    if (edt_Name->text().trimmed().isEmpty()) {
-        Msg::info(EmptyNameText, this);
+    static const SaveChecks Checks{QString(), EmptyNameText};
+    if (!CheckBeforeSave(Checks, nullptr, edt_Name))
         return;
-    }
-    TrimFields({QStringLiteral("code"), QStringLiteral("name")});
     if (dst_List->isNewRecord()) {
         // Another workstation may have taken the proposed id meanwhile: take the next free one,
         // and the code with it while the code is still the proposed one.

@@ -74,14 +74,8 @@ void Tfm_DictionaryEdit::edt_NamePropertiesChange()
 
 void Tfm_DictionaryEdit::btn_ContinueClick(QObject *Sender)
 {
-    if (edt_Code->text().trimmed().isEmpty()) {
-        Msg::info(QStringLiteral("对不起,编码不能为空!"), this);
+    static const SaveChecks Checks{QStringLiteral("对不起,编码不能为空!"), EmptyNameText};
+    if (!CheckBeforeSave(Checks, edt_Code, edt_Name))
         return;
-    }
-    if (edt_Name->text().trimmed().isEmpty()) {
-        Msg::info(EmptyNameText, this);
-        return;
-    }
-    TrimFields({QStringLiteral("code"), QStringLiteral("name")});
     Tfm_BaseSingleEdit::btn_ContinueClick(Sender);
 }

@@ -114,11 +114,7 @@ void Tfm_Employee::LoadList()
 
 void Tfm_Employee::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)
 {
-    auto *dlg = new Tfm_EmployeeEdit(this);
-    dlg->CallerName = CallerName;
-    dlg->EditMode = Mode;
-    dlg->RecordID = ID;
-    ShowEditDialog(dlg);
+    ShowEditDialog(new Tfm_EmployeeEdit(this), Mode, ID, CallerName);
 }
 
 bool Tfm_Employee::CheckBeforeDelete()

@@ -169,31 +169,12 @@ void Tfm_EmployeeEdit::edt_DeptnamePropertiesValidate() { m_dept->Validate(); }
 
 void Tfm_EmployeeEdit::btn_ContinueClick(QObject *Sender)
 {
-    const QString code = edt_Code->text().trimmed();
-    if (code.isEmpty()) {
-        Msg::info(QStringLiteral("对不起,员工编码不能为空!"), this);
+    static const SaveChecks Checks{QStringLiteral("对不起,员工编码不能为空!"), QStringLiteral("对不起,员工姓名不能为空!"),
+                                   QStringLiteral("TEMPLOYEE"), QStringLiteral("对不起,该员工编码已存在!"),
+                                   QStringLiteral("对不起,该员工编码和已有编码重复!"),
+                                   QStringLiteral("对不起,该员工不存在!")};
+    if (!CheckBeforeSave(Checks, edt_Code, edt_Name))
         return;
-    }
-    if (edt_Name->text().trimmed().isEmpty()) {
-        Msg::info(QStringLiteral("对不起,员工姓名不能为空!"), this);
-        return;
-    }
-    TrimFields({QStringLiteral("code"), QStringLiteral("name")});
-    switch (CheckCodeForSave(QStringLiteral("TEMPLOYEE"), code)) {
-    case CodeReadFailed:
-        return;
-    case CodeExists:
-        Msg::info(QStringLiteral("对不起,该员工编码已存在!"), this);
-        return;
-    case CodeMissing:
-        Msg::info(QStringLiteral("对不起,该员工不存在!"), this);
-        return;
-    case CodeOfOther:
-        Msg::info(QStringLiteral("对不起,该员工编码和已有编码重复!"), this);
-        return;
-    case CodeFree:
-        break;
-    }
     // Written only when it changed, so an unchanged date never counts as an edit.
     const QDate date = birthday();
     if (DbResult::dateTimeOf(dst_List->value(QStringLiteral("BIRTHDAY"))).date() != date)

@@ -110,6 +110,57 @@ TInportBase::TInportBase(const InportKind &kind, QWidget *parent)
     main->addLayout(top);
 
     auto *middle = new QHBoxLayout;
+    middle->addWidget(buildMapping(), 3);
+    middle->addWidget(buildSettings(kind), 2);
+    main->addLayout(middle, 1);
+
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(new QLabel(QStringLiteral("数据源文件："), this));
+    edt_File = new QLineEdit(this);
+    edt_File->setObjectName(QStringLiteral("edt_File"));
+    edt_File->setReadOnly(true);
+    fileRow->addWidget(edt_File, 1);
+    btn_File = new QToolButton(this);
+    btn_File->setObjectName(QStringLiteral("btn_File"));
+    btn_File->setText(QStringLiteral("..."));
+    fileRow->addWidget(btn_File);
+    btn_In = new QPushButton(QStringLiteral("导入数据"), this);
+    btn_In->setObjectName(QStringLiteral("btn_In"));
+    btn_In->setAutoDefault(false);
+    fileRow->addWidget(btn_In);
+    main->addLayout(fileRow);
+
+    auto *logRow = new QHBoxLayout;
+    auto *logLabel = new QLabel(QStringLiteral("导入状态："), this);
+    logLabel->setAlignment(Qt::AlignTop);
+    logRow->addWidget(logLabel);
+    edt_log = new QPlainTextEdit(this);
+    edt_log->setObjectName(QStringLiteral("edt_log"));
+    edt_log->setReadOnly(true);
+    edt_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    edt_log->setFixedHeight(52);
+    logRow->addWidget(edt_log, 1);
+    main->addLayout(logRow);
+    lbl_Count = new QLabel(this);
+    lbl_Count->setObjectName(QStringLiteral("lbl_Count"));
+    main->addWidget(lbl_Count);
+
+    // The designed size, taller where the settings need it: a layout squeezed below its minimum
+    // lays the last choice of "编码重复时" over its border and the note below it.
+    setFixedSize(QSize(460, 475).expandedTo(minimumSizeHint()));
+
+    connect(cmb_FA, qOverload<int>(&QComboBox::activated), this, &TInportBase::cmb_FAClick);
+    connect(btn_Add, &QPushButton::clicked, this, &TInportBase::btn_AddClick);
+    connect(btn_Del, &QPushButton::clicked, this, &TInportBase::btn_DelClick);
+    connect(btn_Exit, &QPushButton::clicked, this, &TInportBase::btn_ExitClick);
+    connect(btn_Save, &QPushButton::clicked, this, &TInportBase::btn_SaveClick);
+    connect(btn_In, &QPushButton::clicked, this, &TInportBase::btn_InClick);
+    connect(btn_File, &QToolButton::clicked, this, &TInportBase::edt_FilePropertiesButtonClick);
+}
+
+// The field mapping: the program's fields and the Excel columns they are read from.
+QWidget *TInportBase::buildMapping()
+{
     auto *mapBox = new QGroupBox(QStringLiteral("字段映射"), this);
     auto *mapLayout = new QVBoxLayout(mapBox);
     mapLayout->setContentsMargins(4, 4, 4, 4);
@@ -129,8 +180,12 @@ TInportBase::TInportBase(const InportKind &kind, QWidget *parent)
     grd_FA->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
                             | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     mapLayout->addWidget(grd_FA);
-    middle->addWidget(mapBox, 3);
+    return mapBox;
+}
 
+// The sheet, the rows, the code settings and the note on how columns are written.
+QWidget *TInportBase::buildSettings(const InportKind &kind)
+{
     auto *setBox = new QGroupBox(QStringLiteral("其它设置"), this);
     auto *set = new QGridLayout(setBox);
     set->setContentsMargins(4, 4, 4, 4);
@@ -190,51 +245,7 @@ TInportBase::TInportBase(const InportKind &kind, QWidget *parent)
     btn_Save->setAutoDefault(false);
     set->addWidget(btn_Save, row++, 0, 1, 2);
     set->setRowStretch(row, 1);
-    middle->addWidget(setBox, 2);
-    main->addLayout(middle, 1);
-
-    auto *fileRow = new QHBoxLayout;
-    fileRow->addWidget(new QLabel(QStringLiteral("数据源文件："), this));
-    edt_File = new QLineEdit(this);
-    edt_File->setObjectName(QStringLiteral("edt_File"));
-    edt_File->setReadOnly(true);
-    fileRow->addWidget(edt_File, 1);
-    btn_File = new QToolButton(this);
-    btn_File->setObjectName(QStringLiteral("btn_File"));
-    btn_File->setText(QStringLiteral("..."));
-    fileRow->addWidget(btn_File);
-    btn_In = new QPushButton(QStringLiteral("导入数据"), this);
-    btn_In->setObjectName(QStringLiteral("btn_In"));
-    btn_In->setAutoDefault(false);
-    fileRow->addWidget(btn_In);
-    main->addLayout(fileRow);
-
-    auto *logRow = new QHBoxLayout;
-    auto *logLabel = new QLabel(QStringLiteral("导入状态："), this);
-    logLabel->setAlignment(Qt::AlignTop);
-    logRow->addWidget(logLabel);
-    edt_log = new QPlainTextEdit(this);
-    edt_log->setObjectName(QStringLiteral("edt_log"));
-    edt_log->setReadOnly(true);
-    edt_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    edt_log->setFixedHeight(52);
-    logRow->addWidget(edt_log, 1);
-    main->addLayout(logRow);
-    lbl_Count = new QLabel(this);
-    lbl_Count->setObjectName(QStringLiteral("lbl_Count"));
-    main->addWidget(lbl_Count);
-
-    // The designed size, taller where the settings need it: a layout squeezed below its minimum
-    // lays the last choice of "编码重复时" over its border and the note below it.
-    setFixedSize(QSize(460, 475).expandedTo(minimumSizeHint()));
-
-    connect(cmb_FA, qOverload<int>(&QComboBox::activated), this, &TInportBase::cmb_FAClick);
-    connect(btn_Add, &QPushButton::clicked, this, &TInportBase::btn_AddClick);
-    connect(btn_Del, &QPushButton::clicked, this, &TInportBase::btn_DelClick);
-    connect(btn_Exit, &QPushButton::clicked, this, &TInportBase::btn_ExitClick);
-    connect(btn_Save, &QPushButton::clicked, this, &TInportBase::btn_SaveClick);
-    connect(btn_In, &QPushButton::clicked, this, &TInportBase::btn_InClick);
-    connect(btn_File, &QToolButton::clicked, this, &TInportBase::edt_FilePropertiesButtonClick);
+    return setBox;
 }
 
 TInportBase::~TInportBase() = default;
@@ -383,25 +394,30 @@ bool TInportBase::applyCodeRules()
     return true;
 }
 
+bool TInportBase::settingsReady(bool withFile)
+{
+    QList<QPair<QString, QString>> checks{{cmb_FA->currentText().trimmed(), QStringLiteral("对不起,请先选择方案!")}};
+    if (withFile)
+        checks.append({edt_File->text().trimmed(), QStringLiteral("对不起,请选择数据源文件!")});
+    checks += {{edt_sheet->text().trimmed(), QStringLiteral("对不起,EXCEL表名不能为空!")},
+               {edt_qsh->text().trimmed(), QStringLiteral("对不起,起始行不能为空!")},
+               {edt_jsh->text().trimmed(), QStringLiteral("对不起,结束行不能为空!")},
+               {edt_End->text().trimmed(), QStringLiteral("对不起,结束行检测列不能为空!")}};
+    for (const auto &c : checks)
+        if (c.first.isEmpty()) {
+            Msg::info(c.second);
+            return false;
+        }
+    postGridEdit();
+    return applyCodeRules();
+}
+
 void TInportBase::btn_SaveClick()
 {
     if (!checkRight(Rights::SaveScheme))
         return;
     const QString n = cmb_FA->currentText().trimmed();
-    const QList<QPair<QString, QString>> checks{
-        {n, QStringLiteral("对不起,请先选择方案!")},
-        {edt_sheet->text().trimmed(), QStringLiteral("对不起,EXCEL表名不能为空!")},
-        {edt_qsh->text().trimmed(), QStringLiteral("对不起,起始行不能为空!")},
-        {edt_jsh->text().trimmed(), QStringLiteral("对不起,结束行不能为空!")},
-        {edt_End->text().trimmed(), QStringLiteral("对不起,结束行检测列不能为空!")},
-    };
-    for (const auto &c : checks)
-        if (c.first.isEmpty()) {
-            Msg::info(c.second);
-            return;
-        }
-    postGridEdit();
-    if (!applyCodeRules())
+    if (!settingsReady(false))
         return;
     if (!Msg::ask(QStringLiteral("请确认是否保存方案〖%1〗").arg(n)))
         return;
@@ -468,21 +484,7 @@ void TInportBase::btn_InClick()
 {
     if (!checkRight(Rights::ImportData))
         return;
-    const QList<QPair<QString, QString>> checks{
-        {cmb_FA->currentText().trimmed(), QStringLiteral("对不起,请先选择方案!")},
-        {edt_File->text().trimmed(), QStringLiteral("对不起,请选择数据源文件!")},
-        {edt_sheet->text().trimmed(), QStringLiteral("对不起,EXCEL表名不能为空!")},
-        {edt_qsh->text().trimmed(), QStringLiteral("对不起,起始行不能为空!")},
-        {edt_jsh->text().trimmed(), QStringLiteral("对不起,结束行不能为空!")},
-        {edt_End->text().trimmed(), QStringLiteral("对不起,结束行检测列不能为空!")},
-    };
-    for (const auto &c : checks)
-        if (c.first.isEmpty()) {
-            Msg::info(c.second);
-            return;
-        }
-    postGridEdit();
-    if (!applyCodeRules())
+    if (!settingsReady(true))
         return;
     if (!Msg::ask(QStringLiteral("请确认是否导入数据")))
         return;

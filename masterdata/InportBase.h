@@ -68,11 +68,16 @@ protected:
     void reject() override;
 
 private:
+    QWidget *buildMapping();
+    QWidget *buildSettings(const InportKind &kind);
     void LoadSchemes();
     bool checkRight(const QString &op) const;
     void postGridEdit();
     QString codeMapping() const;
     bool applyCodeRules();
+    // The scheme's settings filled in (and the data file, for an import), the grid's edit posted
+    // and the code rules applied; false once a check has refused with its message.
+    bool settingsReady(bool withFile);
     void log(const QString &line);
 
     InportKind m_kind;

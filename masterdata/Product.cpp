@@ -20,36 +20,15 @@ const QString Tfm_Product::ListSql = QStringLiteral(
     "A.sptm,A.stop,A.kcxx,A.kcsx,A.zxjj,A.pfj,A.lsj,A.pfxx,A.pfsx,A.lsxx,A.lssx,A.memo,A.jjbl,A.syjx,"
     "B.Name as TypeName from tProduct A left join tProductClass B on A.TypeID=B.autoid");
 
-namespace {
-const QString StopClause = QStringLiteral(" AND A.STOP=0");
-}
-
 Tfm_Product::Tfm_Product(QWidget *parent)
-    : Tfm_BaseSingle(parent)
+    : Tfm_ClassedList(parent)
 {
-    btn_Add->setText(QStringLiteral("添 加"));
-    pop_DR = new QMenu(btn_Add);
-    pop_DR->setObjectName(QStringLiteral("pop_DR"));
-    N_DR = pop_DR->addAction(QStringLiteral("批量导入"));
-    N_DR->setObjectName(QStringLiteral("N_DR"));
-    btn_Add->setMenu(pop_DR);
-    btn_Add->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(N_DR, &QAction::triggered, this, &Tfm_Product::N_DRClick);
-
     lbl_TS = new QLabel(QStringLiteral("提示：可按住Ctrl或Shift单击鼠标多选"), this);
     lbl_TS->setObjectName(QStringLiteral("lbl_TS"));
     lbl_TS->setStyleSheet(QStringLiteral("color: blue;"));
     lbl_TS->setContentsMargins(8, 2, 8, 2);
     lbl_TS->hide();
     m_mainLayout->insertWidget(m_mainLayout->indexOf(Label1) + 1, lbl_TS);
-
-    gd_ListFooter = TClassTree::addFooter(this, m_mainLayout, gd_List, qry_List);
-    m_tree = new TClassTree(this, m_mainLayout, gd_ListFooter->parentWidget(), QStringLiteral("trv_Class"), QString());
-    RzPanel1 = m_tree->panel;
-    Splitter1 = m_tree->splitter;
-    trv_Class = m_tree->tree;
-    qry_Dept = m_tree->model;
-    qry_Dept->setObjectName(QStringLiteral("qry_Dept"));
 
     QList<TListColumn> columns = {
         {QStringLiteral("code"), QStringLiteral("物品编码"), QStringLiteral("gd_Listcode"), 90},
@@ -89,47 +68,24 @@ void Tfm_Product::FormCreate()
                     {{QStringLiteral("lsj"), -1}}, {}, {QStringLiteral("stop")});
     setWindowTitle(ModuleName);
 
-    connect(m_tree, &TClassTree::chosenChanged, this, &Tfm_Product::trv_ClassClick);
-    m_tree->open(ClassTreeSql);
+    openClasses(ClassTreeSql);
 }
 
 void Tfm_Product::FormShow()
 {
-    m_tree->prepareShow();
     lbl_TS->setVisible(SelectMode == 1 || SelectMode == 2);
-    Tfm_BaseSingle::FormShow();
-}
-
-int Tfm_Product::chosenClass() const
-{
-    return m_tree->chosen();
-}
-
-bool Tfm_Product::chooseClass(const QString &autoid)
-{
-    return m_tree->choose(autoid);
-}
-
-void Tfm_Product::trv_ClassClick()
-{
-    act_RefreshExecute();
+    Tfm_ClassedList::FormShow();
 }
 
 void Tfm_Product::LoadList()
 {
-    QVariantList classArgs;
-    const QString cls = m_tree->filter(QStringLiteral("typeid"), QStringLiteral("tProductClass"), &classArgs);
-    BuildFilter(cls, classArgs, StopClause);
+    BuildClassFilter(QStringLiteral("tProductClass"));
     ReopenList(ListSql, QStringLiteral(" order by A.code"));
 }
 
 void Tfm_Product::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)
 {
-    auto *dlg = new Tfm_ProductEdit(this);
-    dlg->CallerName = CallerName;
-    dlg->EditMode = Mode;
-    dlg->RecordID = ID;
-    ShowEditDialog(dlg);
+    ShowEditDialog(new Tfm_ProductEdit(this), Mode, ID, CallerName);
 }
 
 bool Tfm_Product::CheckBeforeDelete()

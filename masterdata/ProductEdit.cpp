@@ -228,29 +228,13 @@ void Tfm_ProductEdit::edt_spdwPropertiesValidate() { m_spdw->Validate(); }
 
 void Tfm_ProductEdit::btn_ContinueClick(QObject *Sender)
 {
-    const QString code = edt_Code->text().trimmed();
-    if (code.isEmpty()) {
-        Msg::info(QStringLiteral("对不起,物品编码不能为空!"), this);
+    // The product's code changed or its row deleted elsewhere is refused like a code of another.
+    static const SaveChecks Checks{QStringLiteral("对不起,物品编码不能为空!"), EmptyProductNameText,
+                                   QStringLiteral("tProduct"), QStringLiteral("对不起,该物品编码已存在!"),
+                                   QStringLiteral("对不起,该物品编码和已有编码重复!"),
+                                   QStringLiteral("对不起,该物品编码和已有编码重复!")};
+    if (!CheckBeforeSave(Checks, edt_Code, edt_Name))
         return;
-    }
-    if (edt_Name->text().trimmed().isEmpty()) {
-        Msg::info(EmptyProductNameText, this);
-        return;
-    }
-    TrimFields({QStringLiteral("code"), QStringLiteral("name")});
-    switch (CheckCodeForSave(QStringLiteral("tProduct"), code)) {
-    case CodeReadFailed:
-        return;
-    case CodeExists:
-        Msg::info(QStringLiteral("对不起,该物品编码已存在!"), this);
-        return;
-    case CodeOfOther:
-    case CodeMissing: // the product's code was changed or its row deleted elsewhere
-        Msg::info(QStringLiteral("对不起,该物品编码和已有编码重复!"), this);
-        return;
-    case CodeFree:
-        break;
-    }
     Tfm_BaseSingleEdit::btn_ContinueClick(Sender);
     edt_Name->setFocus();
 }

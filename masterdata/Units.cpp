@@ -17,21 +17,9 @@ const QString Tfm_Units::ClassTreeSql = TClassTree::treeSql(QStringLiteral("tUni
 const QString Tfm_Units::ListSql =
     QStringLiteral("select A.*,B.Name as TypeName from tUnit A left join tUnitClass B on A.TypeID=B.autoid");
 
-namespace {
-const QString StopClause = QStringLiteral(" AND A.STOP=0");
-}
-
 Tfm_Units::Tfm_Units(QWidget *parent)
-    : Tfm_BaseSingle(parent)
+    : Tfm_ClassedList(parent)
 {
-    gd_ListFooter = TClassTree::addFooter(this, m_mainLayout, gd_List, qry_List);
-    m_tree = new TClassTree(this, m_mainLayout, gd_ListFooter->parentWidget(), QStringLiteral("trv_Class"), QString());
-    RzPanel1 = m_tree->panel;
-    Splitter1 = m_tree->splitter;
-    trv_Class = m_tree->tree;
-    qry_Dept = m_tree->model;
-    qry_Dept->setObjectName(QStringLiteral("qry_Dept"));
-
     setColumns({
         {QStringLiteral("code"), QStringLiteral("单位编码"), QStringLiteral("gd_Listcode"), 90},
         {QStringLiteral("name"), QStringLiteral("单位名称"), QStringLiteral("gd_Listname"), 180},
@@ -66,38 +54,7 @@ void Tfm_Units::FormCreate()
                      "typeid=", "TypeName=所属分类", "SMS=", "mobile=手机号码", "jcje="},
                     {}, {}, {QStringLiteral("stop")});
     setWindowTitle(ModuleName);
-    btn_Add->setText(QStringLiteral("添 加"));
-    pop_DR = new QMenu(btn_Add);
-    pop_DR->setObjectName(QStringLiteral("pop_DR"));
-    N_DR = pop_DR->addAction(QStringLiteral("批量导入"));
-    N_DR->setObjectName(QStringLiteral("N_DR"));
-    btn_Add->setMenu(pop_DR);
-    btn_Add->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(N_DR, &QAction::triggered, this, &Tfm_Units::N_DRClick);
-
-    connect(m_tree, &TClassTree::chosenChanged, this, &Tfm_Units::trv_ClassClick);
-    m_tree->open(ClassTreeSql);
-}
-
-void Tfm_Units::FormShow()
-{
-    m_tree->prepareShow();
-    Tfm_BaseSingle::FormShow();
-}
-
-int Tfm_Units::chosenClass() const
-{
-    return m_tree->chosen();
-}
-
-bool Tfm_Units::chooseClass(const QString &autoid)
-{
-    return m_tree->choose(autoid);
-}
-
-void Tfm_Units::trv_ClassClick()
-{
-    act_RefreshExecute();
+    openClasses(ClassTreeSql);
 }
 
 void Tfm_Units::trv_ClassExpanding(const QModelIndex &index)
@@ -112,9 +69,7 @@ void Tfm_Units::trv_ClassCollapsing(const QModelIndex &index)
 
 void Tfm_Units::BuildFilter()
 {
-    QVariantList classArgs;
-    const QString typeFilter = m_tree->filter(QStringLiteral("typeid"), QStringLiteral("tUnitClass"), &classArgs);
-    Tfm_BaseSingle::BuildFilter(typeFilter, classArgs, StopClause);
+    BuildClassFilter(QStringLiteral("tUnitClass"));
 }
 
 void Tfm_Units::LoadList()
@@ -125,11 +80,7 @@ void Tfm_Units::LoadList()
 
 void Tfm_Units::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)
 {
-    auto *dlg = new Tfm_UnitsEdit(this);
-    dlg->CallerName = CallerName;
-    dlg->EditMode = Mode;
-    dlg->RecordID = ID;
-    ShowEditDialog(dlg);
+    ShowEditDialog(new Tfm_UnitsEdit(this), Mode, ID, CallerName);
 }
 
 bool Tfm_Units::CheckBeforeDelete()

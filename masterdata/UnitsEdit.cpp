@@ -136,29 +136,13 @@ void Tfm_UnitsEdit::edt_TypenamePropertiesValidate() { m_class->Validate(); }
 
 void Tfm_UnitsEdit::btn_ContinueClick(QObject *Sender)
 {
-    const QString code = edt_Code->text().trimmed();
-    if (code.isEmpty()) {
-        Msg::info(QStringLiteral("对不起,单位编码不能为空!"), this);
+    // A row deleted elsewhere meanwhile is refused like a code that belongs to another.
+    static const SaveChecks Checks{QStringLiteral("对不起,单位编码不能为空!"), QStringLiteral("对不起,单位名称不能为空!"),
+                                   QStringLiteral("tUnit"), QStringLiteral("对不起,该单位编码已存在!"),
+                                   QStringLiteral("对不起,该单位编码和已有编码重复!"),
+                                   QStringLiteral("对不起,该单位编码和已有编码重复!")};
+    if (!CheckBeforeSave(Checks, edt_Code, edt_Name))
         return;
-    }
-    if (edt_Name->text().trimmed().isEmpty()) {
-        Msg::info(QStringLiteral("对不起,单位名称不能为空!"), this);
-        return;
-    }
-    TrimFields({QStringLiteral("code"), QStringLiteral("name")});
-    switch (CheckCodeForSave(QStringLiteral("tUnit"), code)) {
-    case CodeReadFailed:
-        return;
-    case CodeExists:
-        Msg::info(QStringLiteral("对不起,该单位编码已存在!"), this);
-        return;
-    case CodeOfOther:
-    case CodeMissing: // a row deleted elsewhere meanwhile: refused like a code that belongs to another
-        Msg::info(QStringLiteral("对不起,该单位编码和已有编码重复!"), this);
-        return;
-    case CodeFree:
-        break;
-    }
     Tfm_BaseSingleEdit::btn_ContinueClick(Sender);
     edt_Name->setFocus();
 }

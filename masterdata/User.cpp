@@ -69,11 +69,7 @@ void Tfm_User::LoadList()
 
 void Tfm_User::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)
 {
-    auto *dlg = new Tfm_UserEdit(this);
-    dlg->CallerName = CallerName;
-    dlg->EditMode = Mode;
-    dlg->RecordID = ID;
-    ShowEditDialog(dlg);
+    ShowEditDialog(new Tfm_UserEdit(this), Mode, ID, CallerName);
 }
 
 bool Tfm_User::CheckBeforeDelete()

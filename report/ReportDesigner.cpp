@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -112,8 +111,56 @@ void ReportDesigner::buildUi()
     auto *left = new QWidget(this);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(buildPageBox(left));
+    leftLayout->addWidget(buildColumnsBox(left), 1);
+    leftLayout->addWidget(buildBandsBox(left), 1);
+    QWidget *centre = buildBandGrid();
 
-    auto *page = new QGroupBox(QStringLiteral("页面"), left);
+    // Right: the cell, and the lists to pick placeholders from.
+    auto *right = new QWidget(this);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addWidget(buildCellBox(right));
+    rightLayout->addWidget(buildPickBox(right), 1);
+
+    auto *splitter = new QSplitter(this);
+    splitter->addWidget(left);
+    splitter->addWidget(centre);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 600, 320});
+
+    // Bottom: where the design goes, and the commands.
+    auto *bottom = new QHBoxLayout;
+    edt_File = new QLineEdit(this);
+    edt_File->setObjectName(QStringLiteral("edt_File"));
+    QPushButton *browseButton = button("btn_Browse", QStringLiteral("浏览..."), this);
+    QPushButton *previewButton = button("btn_Preview", QStringLiteral("预览(&R)"), this);
+    QPushButton *saveButton = button("btn_Save", QStringLiteral("保存(&S)"), this);
+    QPushButton *closeButton = button("btn_Close", QStringLiteral("关闭"), this);
+    bottom->addWidget(new QLabel(QStringLiteral("文件"), this));
+    bottom->addWidget(edt_File, 1);
+    bottom->addWidget(browseButton);
+    bottom->addWidget(previewButton);
+    bottom->addWidget(saveButton);
+    bottom->addWidget(closeButton);
+    lbl_Status = new QLabel(this);
+    lbl_Status->setObjectName(QStringLiteral("lbl_Status"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(lbl_Status);
+
+    connect(browseButton, &QPushButton::clicked, this, [this] { browse(); });
+    connect(previewButton, &QPushButton::clicked, this, [this] { preview(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { accept(); });
+}
+
+QWidget *ReportDesigner::buildPageBox(QWidget *parent)
+{
+    auto *page = new QGroupBox(QStringLiteral("页面"), parent);
     auto *pageForm = new QFormLayout(page);
     cmb_PageSize = new QComboBox(page);
     cmb_PageSize->setObjectName(QStringLiteral("cmb_PageSize"));
@@ -145,9 +192,28 @@ void ReportDesigner::buildUi()
     pageForm->addRow(QStringLiteral("下边距"), spn_Bottom);
     pageForm->addRow(QStringLiteral("报表字体"), cmb_FontFamily);
     pageForm->addRow(QStringLiteral("字号"), spn_FontSizeDefault);
-    leftLayout->addWidget(page);
 
-    auto *cols = new QGroupBox(QStringLiteral("列宽(毫米)"), left);
+    // Page
+    connect(cmb_PageSize, qOverload<int>(&QComboBox::activated), this, [this] {
+        double w = 0, h = 0;
+        if (pageSizeFor(cmb_PageSize->currentText(), &w, &h)) {
+            const QSignalBlocker b1(spn_PageWidth), b2(spn_PageHeight);
+            spn_PageWidth->setValue(w);
+            spn_PageHeight->setValue(h);
+        }
+        storePage();
+    });
+    for (QDoubleSpinBox *s : {spn_PageWidth, spn_PageHeight, spn_Left, spn_Top, spn_Right, spn_Bottom, spn_FontSizeDefault})
+        connect(s, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { storePage(); });
+    connect(cmb_Orientation, qOverload<int>(&QComboBox::activated), this, [this] { storePage(); });
+    connect(cmb_FontFamily, qOverload<int>(&QComboBox::activated), this, [this] { storePage(); });
+
+    return page;
+}
+
+QWidget *ReportDesigner::buildColumnsBox(QWidget *parent)
+{
+    auto *cols = new QGroupBox(QStringLiteral("列宽(毫米)"), parent);
     auto *colsLayout = new QVBoxLayout(cols);
     tbl_Columns = new QTableWidget(0, 1, cols);
     tbl_Columns->setObjectName(QStringLiteral("tbl_Columns"));
@@ -168,9 +234,28 @@ void ReportDesigner::buildUi()
     btn_FitColumns = button("btn_FitColumns", QStringLiteral("按纸宽调整列宽"), cols);
     colsLayout->addWidget(lbl_WidthWarning);
     colsLayout->addWidget(btn_FitColumns);
-    leftLayout->addWidget(cols, 1);
 
-    auto *bands = new QGroupBox(QStringLiteral("栏(勾选则打印)"), left);
+    connect(tbl_Columns, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
+        if (loading)
+            return;
+        bool ok = false;
+        const double w = item->text().toDouble(&ok);
+        if (ok && w >= 0.5 && w <= 2000)
+            tmpl.columns[item->row()] = w;
+        loadColumns();
+        loadBand();
+        updateWidthWarning();
+    });
+    connect(addCol, &QPushButton::clicked, this, [this] { addColumn(); });
+    connect(delCol, &QPushButton::clicked, this, [this] { deleteColumn(); });
+    connect(btn_FitColumns, &QPushButton::clicked, this, [this] { fitColumns(); });
+
+    return cols;
+}
+
+QWidget *ReportDesigner::buildBandsBox(QWidget *parent)
+{
+    auto *bands = new QGroupBox(QStringLiteral("栏(勾选则打印)"), parent);
     auto *bandsLayout = new QVBoxLayout(bands);
     lst_Bands = new QListWidget(bands);
     lst_Bands->setObjectName(QStringLiteral("lst_Bands"));
@@ -181,9 +266,32 @@ void ReportDesigner::buildUi()
         item->setCheckState(tmpl.band(BandType(i)) ? Qt::Checked : Qt::Unchecked);
     }
     bandsLayout->addWidget(lst_Bands);
-    leftLayout->addWidget(bands, 1);
 
-    // Centre: the band's rows and cells as a grid over the columns.
+    connect(lst_Bands, &QListWidget::currentRowChanged, this, [this](int r) {
+        if (!loading && r >= 0)
+            selectBand(BandType(r));
+    });
+    connect(lst_Bands, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        if (loading)
+            return;
+        const BandType type = BandType(item->data(Qt::UserRole).toInt());
+        if (item->checkState() == Qt::Checked) {
+            Band &b = tmpl.ensureBand(type);
+            if (b.rows.isEmpty())
+                b.rows.append(Row());
+        } else {
+            tmpl.bands.erase(std::remove_if(tmpl.bands.begin(), tmpl.bands.end(), [type](const Band &b) { return b.type == type; }),
+                             tmpl.bands.end());
+        }
+        selectBand(type);
+    });
+
+    return bands;
+}
+
+// The band's rows and cells as a grid over the columns.
+QWidget *ReportDesigner::buildBandGrid()
+{
     auto *centre = new QWidget(this);
     auto *centreLayout = new QVBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
@@ -207,11 +315,27 @@ void ReportDesigner::buildUi()
     rowButtons->addWidget(split);
     centreLayout->addLayout(rowButtons);
 
-    // Right: the cell, and the lists to pick placeholders from.
-    auto *right = new QWidget(this);
-    auto *rightLayout = new QVBoxLayout(right);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    auto *cellBox = new QGroupBox(QStringLiteral("单元格"), right);
+    connect(tbl_Band, &QTableWidget::currentCellChanged, this, [this](int r, int c) {
+        if (!loading)
+            selectCell(r, c);
+    });
+    connect(addRowButton, &QPushButton::clicked, this, [this] { addRow(); });
+    connect(delRowButton, &QPushButton::clicked, this, [this] { deleteRow(); });
+    connect(merge, &QPushButton::clicked, this, [this] { mergeCells(); });
+    connect(split, &QPushButton::clicked, this, [this] { splitCell(); });
+    connect(spn_RowHeight, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double h) {
+        if (loading || cellRow < 0 || cellRow >= band().rows.size())
+            return;
+        band().rows[cellRow].height = h;
+        tbl_Band->setVerticalHeaderItem(cellRow, new QTableWidgetItem(QStringLiteral("%1 mm").arg(h)));
+    });
+
+    return centre;
+}
+
+QWidget *ReportDesigner::buildCellBox(QWidget *parent)
+{
+    auto *cellBox = new QGroupBox(QStringLiteral("单元格"), parent);
     auto *cellForm = new QFormLayout(cellBox);
     edt_Text = new QLineEdit(cellBox);
     edt_Text->setObjectName(QStringLiteral("edt_Text"));
@@ -257,9 +381,21 @@ void ReportDesigner::buildUi()
     cellForm->addRow(QStringLiteral("边框"), borders);
     cellForm->addRow(QStringLiteral("格式(&F)"), cmb_Format);
     cellForm->addRow(QString(), chk_Wrap);
-    rightLayout->addWidget(cellBox);
 
-    auto *pick = new QGroupBox(QStringLiteral("变量与字段(双击插入)"), right);
+    connect(edt_Text, &QLineEdit::textEdited, this, [this] { storeCell(); });
+    for (QComboBox *c : {cmb_Align, cmb_VAlign, cmb_Font})
+        connect(c, qOverload<int>(&QComboBox::activated), this, [this] { storeCell(); });
+    connect(cmb_Format, &QComboBox::currentTextChanged, this, [this] { storeCell(); });
+    connect(spn_FontSize, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { storeCell(); });
+    for (QCheckBox *c : {chk_Bold, chk_Wrap, chk_Left, chk_Top, chk_Right, chk_BottomBorder})
+        connect(c, &QCheckBox::toggled, this, [this] { storeCell(); });
+
+    return cellBox;
+}
+
+QWidget *ReportDesigner::buildPickBox(QWidget *parent)
+{
+    auto *pick = new QGroupBox(QStringLiteral("变量与字段(双击插入)"), parent);
     auto *pickLayout = new QVBoxLayout(pick);
     lst_Variables = new QListWidget(pick);
     lst_Variables->setObjectName(QStringLiteral("lst_Variables"));
@@ -294,114 +430,7 @@ void ReportDesigner::buildUi()
     pickButtons->addWidget(sum);
     pickButtons->addWidget(count);
     pickLayout->addLayout(pickButtons);
-    rightLayout->addWidget(pick, 1);
 
-    auto *splitter = new QSplitter(this);
-    splitter->addWidget(left);
-    splitter->addWidget(centre);
-    splitter->addWidget(right);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 600, 320});
-
-    // Bottom: where the design goes, and the commands.
-    auto *bottom = new QHBoxLayout;
-    edt_File = new QLineEdit(this);
-    edt_File->setObjectName(QStringLiteral("edt_File"));
-    QPushButton *browseButton = button("btn_Browse", QStringLiteral("浏览..."), this);
-    QPushButton *previewButton = button("btn_Preview", QStringLiteral("预览(&R)"), this);
-    QPushButton *saveButton = button("btn_Save", QStringLiteral("保存(&S)"), this);
-    QPushButton *closeButton = button("btn_Close", QStringLiteral("关闭"), this);
-    bottom->addWidget(new QLabel(QStringLiteral("文件"), this));
-    bottom->addWidget(edt_File, 1);
-    bottom->addWidget(browseButton);
-    bottom->addWidget(previewButton);
-    bottom->addWidget(saveButton);
-    bottom->addWidget(closeButton);
-    lbl_Status = new QLabel(this);
-    lbl_Status->setObjectName(QStringLiteral("lbl_Status"));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(splitter, 1);
-    layout->addLayout(bottom);
-    layout->addWidget(lbl_Status);
-
-    // Page
-    connect(cmb_PageSize, qOverload<int>(&QComboBox::activated), this, [this] {
-        double w = 0, h = 0;
-        if (pageSizeFor(cmb_PageSize->currentText(), &w, &h)) {
-            const QSignalBlocker b1(spn_PageWidth), b2(spn_PageHeight);
-            spn_PageWidth->setValue(w);
-            spn_PageHeight->setValue(h);
-        }
-        storePage();
-    });
-    for (QDoubleSpinBox *s : {spn_PageWidth, spn_PageHeight, spn_Left, spn_Top, spn_Right, spn_Bottom, spn_FontSizeDefault})
-        connect(s, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { storePage(); });
-    connect(cmb_Orientation, qOverload<int>(&QComboBox::activated), this, [this] { storePage(); });
-    connect(cmb_FontFamily, qOverload<int>(&QComboBox::activated), this, [this] { storePage(); });
-
-    // Columns
-    connect(tbl_Columns, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (loading)
-            return;
-        bool ok = false;
-        const double w = item->text().toDouble(&ok);
-        if (ok && w >= 0.5 && w <= 2000)
-            tmpl.columns[item->row()] = w;
-        loadColumns();
-        loadBand();
-        updateWidthWarning();
-    });
-    connect(addCol, &QPushButton::clicked, this, [this] { addColumn(); });
-    connect(delCol, &QPushButton::clicked, this, [this] { deleteColumn(); });
-    connect(btn_FitColumns, &QPushButton::clicked, this, [this] { fitColumns(); });
-
-    // Bands
-    connect(lst_Bands, &QListWidget::currentRowChanged, this, [this](int r) {
-        if (!loading && r >= 0)
-            selectBand(BandType(r));
-    });
-    connect(lst_Bands, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
-        if (loading)
-            return;
-        const BandType type = BandType(item->data(Qt::UserRole).toInt());
-        if (item->checkState() == Qt::Checked) {
-            Band &b = tmpl.ensureBand(type);
-            if (b.rows.isEmpty())
-                b.rows.append(Row());
-        } else {
-            tmpl.bands.erase(std::remove_if(tmpl.bands.begin(), tmpl.bands.end(), [type](const Band &b) { return b.type == type; }),
-                             tmpl.bands.end());
-        }
-        selectBand(type);
-    });
-
-    // Grid
-    connect(tbl_Band, &QTableWidget::currentCellChanged, this, [this](int r, int c) {
-        if (!loading)
-            selectCell(r, c);
-    });
-    connect(addRowButton, &QPushButton::clicked, this, [this] { addRow(); });
-    connect(delRowButton, &QPushButton::clicked, this, [this] { deleteRow(); });
-    connect(merge, &QPushButton::clicked, this, [this] { mergeCells(); });
-    connect(split, &QPushButton::clicked, this, [this] { splitCell(); });
-    connect(spn_RowHeight, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this](double h) {
-        if (loading || cellRow < 0 || cellRow >= band().rows.size())
-            return;
-        band().rows[cellRow].height = h;
-        tbl_Band->setVerticalHeaderItem(cellRow, new QTableWidgetItem(QStringLiteral("%1 mm").arg(h)));
-    });
-
-    // Cell
-    connect(edt_Text, &QLineEdit::textEdited, this, [this] { storeCell(); });
-    for (QComboBox *c : {cmb_Align, cmb_VAlign, cmb_Font})
-        connect(c, qOverload<int>(&QComboBox::activated), this, [this] { storeCell(); });
-    connect(cmb_Format, &QComboBox::currentTextChanged, this, [this] { storeCell(); });
-    connect(spn_FontSize, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { storeCell(); });
-    for (QCheckBox *c : {chk_Bold, chk_Wrap, chk_Left, chk_Top, chk_Right, chk_BottomBorder})
-        connect(c, &QCheckBox::toggled, this, [this] { storeCell(); });
-
-    // Placeholders
     auto picked = [this]() -> QPair<QString, bool> {
         if (lst_Fields->hasFocus() || !lst_Variables->currentItem()) {
             if (auto *i = lst_Fields->currentItem())
@@ -431,10 +460,7 @@ void ReportDesigner::buildUi()
             insertPlaceholder(QStringLiteral("[COUNT(%1)]").arg(i->data(Qt::UserRole).toString()));
     });
 
-    connect(browseButton, &QPushButton::clicked, this, [this] { browse(); });
-    connect(previewButton, &QPushButton::clicked, this, [this] { preview(); });
-    connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-    connect(closeButton, &QPushButton::clicked, this, [this] { accept(); });
+    return pick;
 }
 
 void ReportDesigner::loadPage()
@@ -800,9 +826,17 @@ void ReportDesigner::preview()
 
 void ReportDesigner::browse()
 {
-    const QString start = edt_File->text().isEmpty() ? saveFolder : edt_File->text();
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存报表"), start,
-                                                      QStringLiteral("报表文件 (*.rmf)"));
+    // From the file in the box, a name without a folder in the save folder as the save puts it.
+    const QString typed = edt_File->text().trimmed();
+    QString folder = saveFolder, name;
+    if (!typed.isEmpty()) {
+        const QFileInfo at(QFileInfo(typed).isRelative() && !saveFolder.isEmpty() ? QDir(saveFolder).filePath(typed)
+                                                                                   : typed);
+        folder = at.path();
+        name = at.fileName();
+    }
+    const QString path =
+        ReportEngine::chooseSaveFile(this, QStringLiteral("保存报表"), folder, name, QStringLiteral("报表文件 (*.rmf)"));
     if (!path.isEmpty())
         edt_File->setText(path);
 }

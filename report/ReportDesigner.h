@@ -44,6 +44,12 @@ public:
 
 private:
     void buildUi();
+    QWidget *buildPageBox(QWidget *parent);
+    QWidget *buildColumnsBox(QWidget *parent);
+    QWidget *buildBandsBox(QWidget *parent);
+    QWidget *buildBandGrid();
+    QWidget *buildCellBox(QWidget *parent);
+    QWidget *buildPickBox(QWidget *parent);
     void loadPage();
     void loadColumns();
     void loadBand();

@@ -6,6 +6,8 @@
 #include "ReportPreview.h"
 #include "ReportTemplate.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -16,6 +18,7 @@ PreviewHook previewHook;
 PreviewHook designHook;
 MessageHook messageHook;
 QuestionHook questionHook;
+SaveFileHook saveFileHook;
 } // namespace
 
 void tell(QWidget *parent, const QString &text)
@@ -31,6 +34,15 @@ bool ask(QWidget *parent, const QString &text)
     if (questionHook)
         return questionHook(parent, text);
     return QMessageBox::question(parent, QStringLiteral("确认"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &folder, const QString &fileName,
+                       const QString &filter)
+{
+    if (saveFileHook)
+        return saveFileHook(parent, caption, folder, fileName, filter);
+    return QFileDialog::getSaveFileName(parent, caption, fileName.isEmpty() ? folder : QDir(folder).filePath(fileName),
+                                        filter);
 }
 
 void setPreviewHook(PreviewHook hook)
@@ -51,6 +63,11 @@ void setMessageHook(MessageHook hook)
 void setQuestionHook(QuestionHook hook)
 {
     questionHook = std::move(hook);
+}
+
+void setSaveFileHook(SaveFileHook hook)
+{
+    saveFileHook = std::move(hook);
 }
 
 QString unreadableMessage(const QString &templatePath, const QString &reason)

@@ -49,9 +49,17 @@ void setMessageHook(MessageHook hook);
 // "确认" and Yes and No; the program routes it through its message helper.
 using QuestionHook = std::function<bool(QWidget *parent, const QString &text)>;
 void setQuestionHook(QuestionHook hook);
-// Tell and ask through the hooks (the preview and the designer use these).
+// How the engine asks for the file a design is saved to: the caption, the folder to start in, the
+// name proposed and the name filter; "" when cancelled. By default a save dialog; the program
+// routes it through its prompter.
+using SaveFileHook = std::function<QString(QWidget *parent, const QString &caption, const QString &folder,
+                                           const QString &fileName, const QString &filter)>;
+void setSaveFileHook(SaveFileHook hook);
+// Tell, ask and choose through the hooks (the preview and the designer use these).
 void tell(QWidget *parent, const QString &text);
 bool ask(QWidget *parent, const QString &text);
+QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &folder, const QString &fileName,
+                       const QString &filter);
 
 // The message for a template file that cannot be read: "对不起,报表文件〔name〕无法读取:" + reason.
 QString unreadableMessage(const QString &templatePath, const QString &reason);

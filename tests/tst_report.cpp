@@ -7,11 +7,14 @@
 #include "ReportPreview.h"
 #include "ReportTemplate.h"
 #include "Msg.h"
+#include "ReportCommands.h"
 #include "TestPrompt.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
@@ -23,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace ReportModel;
@@ -309,6 +313,7 @@ private slots:
         ReportEngine::setDesignHook(nullptr);
         ReportEngine::setMessageHook(nullptr);
         ReportEngine::setQuestionHook(nullptr);
+        ReportEngine::setSaveFileHook(nullptr);
     }
 
     void roundTrip()
@@ -1214,6 +1219,44 @@ private slots:
         QCOMPARE(d.isVisible(), !closed);
         if (!closed)
             QCOMPARE(d.currentTemplate().band(BandType::MasterData)->rows[0].cells[0].text, QStringLiteral("KH"));
+    }
+
+    // The designer asks for the file to save to through the program's prompter, like every other
+    // file choice: it starts at the file box's path, the answer lands in the box, a cancel keeps it.
+    void designerBrowse()
+    {
+        TReportCommands::routeEngineToPrompter();
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("送货单.rmf"));
+        TestPrompter prompter;
+        prompter.files = {chosen, QString()};
+        // A dialog that the prompter does not answer would wait for the operator: it is closed
+        // after a while, so that the test fails instead of hanging.
+        QTimer guard;
+        connect(&guard, &QTimer::timeout, [] {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        guard.start(2000);
+        ReportDesigner d(ReportDesigner::emptyTemplate(), billData(1), QString(), dir.path());
+        d.show();
+        auto *browse = d.findChild<QPushButton *>(QStringLiteral("btn_Browse"));
+        auto *file = d.findChild<QLineEdit *>(QStringLiteral("edt_File"));
+        QTest::mouseClick(browse, Qt::LeftButton);
+        QCOMPARE(file->text(), chosen);
+        QTest::mouseClick(browse, Qt::LeftButton);
+        QCOMPARE(file->text(), chosen);
+        QCOMPARE(prompter.fileChoices.size(), 2);
+        for (const FileChoice &choice : prompter.fileChoices) {
+            QVERIFY(choice.Save);
+            QCOMPARE(choice.Caption, QStringLiteral("保存报表"));
+            QCOMPARE(choice.Filter, QStringLiteral("报表文件 (*.rmf)"));
+            QCOMPARE(choice.Suffix, QStringLiteral("rmf"));
+        }
+        QCOMPARE(QDir(prompter.fileChoices[0].Folder), QDir(dir.path()));
+        QCOMPARE(prompter.fileChoices[0].FileName, QStringLiteral("新报表.rmf"));
+        QCOMPARE(QDir(prompter.fileChoices[1].Folder), QDir(dir.path()));
+        QCOMPARE(prompter.fileChoices[1].FileName, QStringLiteral("送货单.rmf"));
     }
 
     // Columns wider than the printable page are shown, and fitted to it on request; the format box

@@ -273,6 +273,145 @@ private:
             gl->gd_list->setCurrentIndex(gl->qry_List->index(gl->qry_List->rowOfRecord(record), 0));
     }
 
+    // The window that prints, of the kind named (product, dept, query, bill), shown.
+    std::unique_ptr<QWidget> openHost(const QString &host)
+    {
+        std::unique_ptr<QWidget> w;
+        if (host == QLatin1String("product"))
+            w.reset(new Tfm_Product);
+        else if (host == QLatin1String("dept"))
+            w.reset(new Tfm_Dept);
+        else if (host == QLatin1String("query"))
+            w.reset(new Tfm_LSDJCX);
+        else {
+            const DbResult bill = fm_DM->query(QStringLiteral("SELECT autoid FROM tRKMaster"));
+            w.reset(WindowRegistry::create(QStringLiteral("fm_LSGLEdit")));
+            w->setProperty("BillMode", 0);
+            w->setProperty("BillID", bill.isEmpty() ? QStringLiteral("-1") : bill.text(0, QStringLiteral("autoid")));
+        }
+        w->show();
+        // Only the flat lists and the queries have a grid named so; the others keep theirs as it is.
+        auto *grid = w->findChild<QTableView *>(QStringLiteral("gd_List"));
+        multiSelectNow = [grid] { return !grid || grid->selectionMode() == QAbstractItemView::ExtendedSelection; };
+        return w;
+    }
+
+    // The print button and its menu, as the window offers them.
+    void checkReportMenu(QWidget *w, const QString &host)
+    {
+        auto *button = w->findChild<QToolButton *>(QStringLiteral("btn_Report"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), host == QLatin1String("bill") ? QStringLiteral("打印") : QStringLiteral("打 印"));
+        QMenu *menu = button->menu();
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), host == QLatin1String("bill") ? QStringLiteral("pm_Print") : QStringLiteral("pop_Print"));
+        QStringList entries;
+        for (QAction *a : menu->actions())
+            entries << (a->isSeparator() ? QStringLiteral("|") : a->text());
+        QCOMPARE(entries, host == QLatin1String("bill")
+                              ? (QStringList{"报表打印", "|", "报表设计", "|", "报表上传", "报表下载"})
+                              : (QStringList{"报表打印", "报表导出", "|", "报表设计", "|", "报表上传", "报表下载"}));
+    }
+
+    // One record of the window's kind, for it to print.
+    void addRowToPrint(const QString &host)
+    {
+        if (host == QLatin1String("product"))
+            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tProduct (code,name,py,stop,lsj) VALUES ('P1','螺丝''s','LS',0,2.5)")));
+        else if (host == QLatin1String("dept"))
+            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tDepartment (id,code,name,py,pid,stop) VALUES ('001','001','销售部','XSB',0,0)")));
+        else {
+            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,CusName,zje,yhe,fkje,UpdateTime)"
+                                               " VALUES (?,?,?,?,?,?,0)"),
+                                {QStringLiteral("20260101-0001"), QDate::currentDate().startOfDay(), QStringLiteral("[甲]公司"),
+                                 12.5, 0.5, 12.0}));
+            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,sl,dj,je) VALUES (?,?,?,?,?,?)"),
+                                {QStringLiteral("20260101-0001"), QStringLiteral("P1"), QStringLiteral("螺丝"), 2.5, 5, 12.5}));
+    }
+    }
+
+    // What the print of that one record handed to the preview.
+    void checkPrinted(const QString &host)
+    {
+        if (host == QLatin1String("bill")) {
+            QCOMPARE(preview.variables.size(), 6);
+            QCOMPARE(preview.variable(QStringLiteral("单位名称")), QStringLiteral("\"诺瓦\"[公司] 1+1's"));
+            QCOMPARE(preview.variable(QStringLiteral("单位地址")), QStringLiteral("东路"));
+            QCOMPARE(preview.variable(QStringLiteral("操作员")), QStringLiteral("小王"));
+            QCOMPARE(preview.variable(QStringLiteral("Author")), gDefaultCompanyCaption.trimmed());
+            QCOMPARE(preview.detailAlias, QStringLiteral("明细字段"));
+            QCOMPARE(preview.detailRows, 1);
+            QCOMPARE(preview.firstMaster.value(QStringLiteral("单据编号")).toString(), QStringLiteral("20260101-0001"));
+            QCOMPARE(preview.firstMaster.value(QStringLiteral("应收金额")).toDouble(), 12.0);
+            QCOMPARE(preview.firstMaster.value(QStringLiteral("开单日期")).typeId(), int(QMetaType::QDateTime));
+            QCOMPARE(preview.firstDetail.value(QStringLiteral("物品名称")).toString(), QStringLiteral("螺丝"));
+            QCOMPARE(preview.firstDetail.value(QStringLiteral("数量")).toDouble(), 2.5);
+        } else {
+            QCOMPARE(preview.variables.size(), 2);
+            QCOMPARE(preview.variables[0].first, QStringLiteral("单位名称"));
+            QCOMPARE(preview.variables[0].second, QStringLiteral("\"诺瓦\"[公司] 1+1's"));
+            QCOMPARE(preview.variables[1], (QPair<QString, QString>{"操作员", "小王"}));
+            QCOMPARE(preview.detailAlias, QString());
+    }
+    if (host == QLatin1String("product")) {
+        QCOMPARE(preview.masterCaptions.first(), QString()); // autoid has none
+        QCOMPARE(preview.firstMaster.value(QStringLiteral("物品名称")).toString(), QStringLiteral("螺丝's"));
+        QCOMPARE(preview.firstMaster.value(QStringLiteral("默认售价")).toDouble(), 2.5);
+    } else if (host == QLatin1String("dept")) {
+        QCOMPARE(preview.firstMaster.value(QStringLiteral("部门名称")).toString(), QStringLiteral("销售部"));
+    } else if (host == QLatin1String("query")) {
+        QCOMPARE(preview.firstMaster.value(QStringLiteral("客户名称")).toString(), QStringLiteral("[甲]公司"));
+        QCOMPARE(preview.firstMaster.value(QStringLiteral("总金额")).toDouble(), 12.5);
+    }
+    }
+
+    // Print, design and upload each need their own right; download needs none.
+    void checkRights(QWidget *w, const QString &module)
+    {
+        grantOnly({});
+        for (const char *a : {"btn_Print", "btn_Design", "btn_Up"}) {
+            msgs->clear();
+            trigger(w, a);
+            QCOMPARE(msgs->texts, QStringList{NoRight});
+        }
+        QCOMPARE(chooserCalls, 0);
+        trigger(w, "btn_Down");
+        QCOMPARE(chooserCalls, 1);
+        QCOMPARE(chooserLabel, QStringLiteral("所属模块：〖") + module + QStringLiteral("〗"));
+    }
+
+    // The window's upload over its template, as the commands test runs it.
+    void uploadOver(QWidget *w, const QString &right, const QString &form, const QString &code)
+    {
+        resetDialogs();
+        grantOnly({right + QStringLiteral("05"), right + QStringLiteral("06"), right + QStringLiteral("07")});
+        choose = code;
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("u.rmf")), rmf("uploaded"));
+        onUpload = [&](Tfm_UpReport *up) {
+            QCOMPARE(up->windowTitle(), QStringLiteral("报表上传(编辑)"));
+            QCOMPARE(up->UploadMode, 2);
+            QCOMPARE(up->FrmName, form);
+            QCOMPARE(up->edt_Code->text(), code);
+            QVERIFY(up->edt_Code->isReadOnly());
+            QVERIFY(up->edt_Name->isReadOnly());
+            QVERIFY(!up->chk_Defalut->isVisible());
+            QVERIFY(!up->chk_Stop->isVisible());
+            QCOMPARE(up->edt_Ver->value(), 1);
+            up->edt_Ver->setValue(2);
+            up->edt_File->setText(dir.filePath(QStringLiteral("u.rmf")));
+            up->btn_Save->click();
+        };
+        trigger(w, "btn_Up");
+        QCOMPARE(chooserButtons, (QList<bool>{false, false, false, false, false}));
+        QCOMPARE(uploadCalls, 1);
+        QCOMPARE(msgs->texts, QStringList{Uploaded});
+        const DbResult row = templateRow(code);
+        QCOMPARE(row.value(0, QStringLiteral("REPORT")).toByteArray(), rmf("uploaded"));
+        QCOMPARE(row.text(0, QStringLiteral("isDef")), QStringLiteral("1")); // written back unchanged
+        QCOMPARE(row.text(0, QStringLiteral("FrmName")), form);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -958,49 +1097,17 @@ private slots:
         // The window, first without rows.
         std::unique_ptr<QWidget> w;
         const auto open = [&] {
-            w.reset();
-            if (host == QLatin1String("product"))
-                w.reset(new Tfm_Product);
-            else if (host == QLatin1String("dept"))
-                w.reset(new Tfm_Dept);
-            else if (host == QLatin1String("query"))
-                w.reset(new Tfm_LSDJCX);
-            else {
-                const DbResult bill = fm_DM->query(QStringLiteral("SELECT autoid FROM tRKMaster"));
-                w.reset(WindowRegistry::create(QStringLiteral("fm_LSGLEdit")));
-                w->setProperty("BillMode", 0);
-                w->setProperty("BillID", bill.isEmpty() ? QStringLiteral("-1") : bill.text(0, QStringLiteral("autoid")));
-            }
-            w->show();
-            // Only the flat lists and the queries have a grid named so; the others keep theirs as it is.
-            auto *grid = w->findChild<QTableView *>(QStringLiteral("gd_List"));
-            multiSelectNow = [grid] { return !grid || grid->selectionMode() == QAbstractItemView::ExtendedSelection; };
+            w.reset(); // the one before goes first
+            w = openHost(host);
         };
         open();
-        auto *button = w->findChild<QToolButton *>(QStringLiteral("btn_Report"));
-        QVERIFY(button);
-        QCOMPARE(button->text(), host == QLatin1String("bill") ? QStringLiteral("打印") : QStringLiteral("打 印"));
-        QMenu *menu = button->menu();
-        QVERIFY(menu);
-        QCOMPARE(menu->objectName(), host == QLatin1String("bill") ? QStringLiteral("pm_Print") : QStringLiteral("pop_Print"));
-        QStringList entries;
-        for (QAction *a : menu->actions())
-            entries << (a->isSeparator() ? QStringLiteral("|") : a->text());
-        QCOMPARE(entries, host == QLatin1String("bill")
-                              ? (QStringList{"报表打印", "|", "报表设计", "|", "报表上传", "报表下载"})
-                              : (QStringList{"报表打印", "报表导出", "|", "报表设计", "|", "报表上传", "报表下载"}));
+        checkReportMenu(w.get(), host);
+        if (QTest::currentTestFailed())
+            return;
 
-        // Rights: print, design and upload each need their own; download needs none.
-        grantOnly({});
-        for (const char *a : {"btn_Print", "btn_Design", "btn_Up"}) {
-            msgs->clear();
-            trigger(w.get(), a);
-            QCOMPARE(msgs->texts, QStringList{NoRight});
-        }
-        QCOMPARE(chooserCalls, 0);
-        trigger(w.get(), "btn_Down");
-        QCOMPARE(chooserCalls, 1);
-        QCOMPARE(chooserLabel, QStringLiteral("所属模块：〖") + module + QStringLiteral("〗"));
+        checkRights(w.get(), module);
+        if (QTest::currentTestFailed())
+            return;
 
         // No rows: print says so; design still opens the chooser.
         grantOnly({right + QStringLiteral("05"), right + QStringLiteral("06"), right + QStringLiteral("07")});
@@ -1014,26 +1121,16 @@ private slots:
         QCOMPARE(design.calls, 0);
 
         // A row to print.
-        if (host == QLatin1String("product"))
-            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tProduct (code,name,py,stop,lsj) VALUES ('P1','螺丝''s','LS',0,2.5)")));
-        else if (host == QLatin1String("dept"))
-            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tDepartment (id,code,name,py,pid,stop) VALUES ('001','001','销售部','XSB',0,0)")));
-        else {
-            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,CusName,zje,yhe,fkje,UpdateTime)"
-                                               " VALUES (?,?,?,?,?,?,0)"),
-                                {QStringLiteral("20260101-0001"), QDate::currentDate().startOfDay(), QStringLiteral("[甲]公司"),
-                                 12.5, 0.5, 12.0}));
-            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,sl,dj,je) VALUES (?,?,?,?,?,?)"),
-                                {QStringLiteral("20260101-0001"), QStringLiteral("P1"), QStringLiteral("螺丝"), 2.5, 5, 12.5}));
-        }
+        addRowToPrint(host);
+        if (QTest::currentTestFailed())
+            return;
         open();
 
         // Print: the seeded default, without a chooser, fetched into the cache.
         resetDialogs();
         w->resize(1100, 500);
         grab(w.get(), QStringLiteral("report_host_") + host);
-        button = w->findChild<QToolButton *>(QStringLiteral("btn_Report"));
-        button->click();
+        w->findChild<QToolButton *>(QStringLiteral("btn_Report"))->click();
         QCOMPARE(msgs->texts, QStringList());
         QCOMPARE(chooserCalls, 0);
         QCOMPARE(preview.calls, 1);
@@ -1046,36 +1143,9 @@ private slots:
         auto *grid = w->findChild<QTableView *>(QStringLiteral("gd_List"));
         if (multiSelect)
             QCOMPARE(grid->selectionMode(), QAbstractItemView::ExtendedSelection); // back on
-        if (host == QLatin1String("bill")) {
-            QCOMPARE(preview.variables.size(), 6);
-            QCOMPARE(preview.variable(QStringLiteral("单位名称")), QStringLiteral("\"诺瓦\"[公司] 1+1's"));
-            QCOMPARE(preview.variable(QStringLiteral("单位地址")), QStringLiteral("东路"));
-            QCOMPARE(preview.variable(QStringLiteral("操作员")), QStringLiteral("小王"));
-            QCOMPARE(preview.variable(QStringLiteral("Author")), gDefaultCompanyCaption.trimmed());
-            QCOMPARE(preview.detailAlias, QStringLiteral("明细字段"));
-            QCOMPARE(preview.detailRows, 1);
-            QCOMPARE(preview.firstMaster.value(QStringLiteral("单据编号")).toString(), QStringLiteral("20260101-0001"));
-            QCOMPARE(preview.firstMaster.value(QStringLiteral("应收金额")).toDouble(), 12.0);
-            QCOMPARE(preview.firstMaster.value(QStringLiteral("开单日期")).typeId(), int(QMetaType::QDateTime));
-            QCOMPARE(preview.firstDetail.value(QStringLiteral("物品名称")).toString(), QStringLiteral("螺丝"));
-            QCOMPARE(preview.firstDetail.value(QStringLiteral("数量")).toDouble(), 2.5);
-        } else {
-            QCOMPARE(preview.variables.size(), 2);
-            QCOMPARE(preview.variables[0].first, QStringLiteral("单位名称"));
-            QCOMPARE(preview.variables[0].second, QStringLiteral("\"诺瓦\"[公司] 1+1's"));
-            QCOMPARE(preview.variables[1], (QPair<QString, QString>{"操作员", "小王"}));
-            QCOMPARE(preview.detailAlias, QString());
-        }
-        if (host == QLatin1String("product")) {
-            QCOMPARE(preview.masterCaptions.first(), QString()); // autoid has none
-            QCOMPARE(preview.firstMaster.value(QStringLiteral("物品名称")).toString(), QStringLiteral("螺丝's"));
-            QCOMPARE(preview.firstMaster.value(QStringLiteral("默认售价")).toDouble(), 2.5);
-        } else if (host == QLatin1String("dept")) {
-            QCOMPARE(preview.firstMaster.value(QStringLiteral("部门名称")).toString(), QStringLiteral("销售部"));
-        } else if (host == QLatin1String("query")) {
-            QCOMPARE(preview.firstMaster.value(QStringLiteral("客户名称")).toString(), QStringLiteral("[甲]公司"));
-            QCOMPARE(preview.firstMaster.value(QStringLiteral("总金额")).toDouble(), 12.5);
-        }
+        checkPrinted(host);
+        if (QTest::currentTestFailed())
+            return;
 
         // Design: the chooser (management for administrators only), the cached file, the samples.
         resetDialogs();
@@ -1094,33 +1164,9 @@ private slots:
         QCOMPARE(chooserButtons, (QList<bool>{true, true, true, true, true}));
 
         // Upload replaces the chosen template only: no management, code and name fixed.
-        resetDialogs();
-        grantOnly({right + QStringLiteral("05"), right + QStringLiteral("06"), right + QStringLiteral("07")});
-        choose = code;
-        QTemporaryDir dir;
-        writeFile(dir.filePath(QStringLiteral("u.rmf")), rmf("uploaded"));
-        onUpload = [&](Tfm_UpReport *up) {
-            QCOMPARE(up->windowTitle(), QStringLiteral("报表上传(编辑)"));
-            QCOMPARE(up->UploadMode, 2);
-            QCOMPARE(up->FrmName, form);
-            QCOMPARE(up->edt_Code->text(), code);
-            QVERIFY(up->edt_Code->isReadOnly());
-            QVERIFY(up->edt_Name->isReadOnly());
-            QVERIFY(!up->chk_Defalut->isVisible());
-            QVERIFY(!up->chk_Stop->isVisible());
-            QCOMPARE(up->edt_Ver->value(), 1);
-            up->edt_Ver->setValue(2);
-            up->edt_File->setText(dir.filePath(QStringLiteral("u.rmf")));
-            up->btn_Save->click();
-        };
-        trigger(w.get(), "btn_Up");
-        QCOMPARE(chooserButtons, (QList<bool>{false, false, false, false, false}));
-        QCOMPARE(uploadCalls, 1);
-        QCOMPARE(msgs->texts, QStringList{Uploaded});
-        const DbResult row = templateRow(code);
-        QCOMPARE(row.value(0, QStringLiteral("REPORT")).toByteArray(), rmf("uploaded"));
-        QCOMPARE(row.text(0, QStringLiteral("isDef")), QStringLiteral("1")); // written back unchanged
-        QCOMPARE(row.text(0, QStringLiteral("FrmName")), form);
+        uploadOver(w.get(), right, form, code);
+        if (QTest::currentTestFailed())
+            return;
 
         // Download: the chooser, the question, the file and its version.
         resetDialogs();
