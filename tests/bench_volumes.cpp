@@ -129,7 +129,8 @@ QString with(int first, int last)
 
 QString padded(const QString &prefix, const QString &expr, int width)
 {
-    return pgEngine() ? QStringLiteral("'%1' || lpad((%2)::text,%3,'0')").arg(prefix, expr).arg(width)
+    // lpad cuts a longer text to the width; printf does not.
+    return pgEngine() ? QStringLiteral("'%1' || lpad((%2)::text,greatest(%3,length((%2)::text)),'0')").arg(prefix, expr).arg(width)
                       : QStringLiteral("printf('") + prefix + QStringLiteral("%0") + QString::number(width)
                             + QStringLiteral("d',") + expr + QLatin1Char(')');
 }
