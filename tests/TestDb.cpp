@@ -48,6 +48,12 @@ qint64 insert(const QString &sql, const QVariantList &args)
     return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
 }
 
+int countOf(const QString &sql, const QVariantList &args)
+{
+    const DbResult r = fm_DM->query(sql, args);
+    return r.ok && !r.isEmpty() ? int(r.integer(0, r.columns.value(0))) : -1;
+}
+
 bool TestDb::serverParams(ConnectParams *p, QString *error)
 {
     p->driver = engine();

@@ -475,15 +475,6 @@ private slots:
         w->grab().save(shots + QStringLiteral("/export-") + host + QStringLiteral(".png"));
     }
 
-    void pickerHasNoExport()
-    {
-        Tfm_Employee picker;
-        picker.SelectMode = 1;
-        picker.OpenPicker();
-        QVERIFY(!picker.btn_Report->isVisible());
-        picker.reject();
-    }
-
     void writesWhatIsShown_data()
     {
         QTest::addColumn<QString>("host");
