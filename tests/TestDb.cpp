@@ -70,6 +70,17 @@ bool TestDb::serverParams(ConnectParams *p, QString *error)
     return true;
 }
 
+TestDb *TestDb::started()
+{
+    auto db = std::make_unique<TestDb>();
+    QString error;
+    if (!db->setUp(&error)) {
+        qWarning("the test database cannot be set up: %s", qPrintable(error));
+        return nullptr;
+    }
+    return db.release();
+}
+
 bool TestDb::setUp(QString *error)
 {
     if (!m_dir.isValid()) {

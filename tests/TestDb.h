@@ -27,6 +27,8 @@ public:
 
     // Creates and opens the database; false with *error set when it cannot.
     bool setUp(QString *error);
+    // A database set up and open for a test run, or null with a warning that says why.
+    static TestDb *started();
     // Server parameters from the environment (PostgreSQL), database left empty.
     static bool serverParams(ConnectParams *params, QString *error);
     static QString uniqueName();

@@ -107,9 +107,7 @@ class tst_billstore : public QObject
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
     }
     void cleanupTestCase() { delete db; }
     void init()

@@ -97,9 +97,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         shots = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
         QDir().mkpath(shots);
     }

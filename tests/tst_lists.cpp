@@ -90,9 +90,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         shots = qEnvironmentVariable("NVKD_SHOTS", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
         QDir().mkpath(shots);
     }

@@ -127,9 +127,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         registerMasterDataWindows();
         prompt = new TestPrompter;
         prompt->onPick = [this](QDialog *w) {
@@ -196,22 +194,6 @@ private slots:
         QVERIFY(WindowRegistry::has(QStringLiteral("fm_Product")));
         std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("fm_Product")));
         QVERIFY(qobject_cast<Tfm_Product *>(w.get()));
-    }
-
-    void deleteSeveral()
-    {
-        seed();
-        Tfm_Product list;
-        list.show();
-        list.selectRecords({list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("P01")),
-                            list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("P03"))});
-        TestPrompter rec;
-        list.act_DelExecute();
-        QCOMPARE(rec.texts, (QStringList{"请确认是否删除当前选中的［2］条记录", "删除记录成功!"}));
-        QCOMPARE(listedCodes(&list), (QStringList{"P02", "P04"}));
-        QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tProduct")).integer(0, QStringLiteral("n")), 3);
-        QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listcode")), QStringLiteral("合计：2"));
-        list.close();
     }
 
     // The picker: several products at once, active ones only in mode 1.

@@ -1,6 +1,6 @@
 // The three record windows with a class tree beside the grid (employees by department, products and
-// partners by class): the tree filtering the list, and their dialogs' code proposal and refused
-// saves, one table over the three.
+// partners by class): the tree filtering the list, the delete, and their dialogs' code proposal and
+// refused saves, one table over the three.
 #include "EditCases.h"
 #include "Employee.h"
 #include "EmployeeEdit.h"
@@ -144,9 +144,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
     }
     void cleanupTestCase() { delete db; }
 
@@ -240,6 +238,31 @@ private slots:
         QCOMPARE(ListCases::listedCodes(t.list.get()), codes);
         if (t.footer)
             QCOMPARE(t.footer->summaryText(QStringLiteral("gd_Listcode")), k.footer.arg(3));
+        t.list->close();
+    }
+
+    // Nothing blocks the delete of products and partners: the selected ones go, the others stay.
+    void deleteSelected_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *k : {"product", "partner"})
+            QTest::newRow(k) << QString::fromLatin1(k);
+    }
+    void deleteSelected()
+    {
+        QFETCH(QString, kind);
+        const Kind &k = ::kind(kind);
+        seed(k);
+        TreeList t = openList(kind);
+        t.list->show();
+        t.list->selectRecords({t.list->qry_List->findRecord(QStringLiteral("code"), k.prefix + QStringLiteral("01")),
+                               t.list->qry_List->findRecord(QStringLiteral("code"), k.prefix + QStringLiteral("03"))});
+        TestPrompter rec;
+        t.list->act_DelExecute();
+        QCOMPARE(rec.texts, (QStringList{"请确认是否删除当前选中的［2］条记录", "删除记录成功!"}));
+        QCOMPARE(ListCases::listedCodes(t.list.get()), (QStringList{k.prefix + QStringLiteral("02"), k.prefix + QStringLiteral("04")}));
+        QCOMPARE(EditCases::rowCount(k.table), 3);
+        QCOMPARE(t.footer->summaryText(QStringLiteral("gd_Listcode")), k.footer.arg(2));
         t.list->close();
     }
 

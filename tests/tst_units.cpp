@@ -96,9 +96,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         registerMasterDataWindows();
         prompt = new TestPrompter;
         prompt->onPick = [this](QDialog *w) {
@@ -149,22 +147,6 @@ private slots:
         QCOMPARE(list.btn_Add->text(), QStringLiteral("添 加"));
         std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("fm_Units")));
         QVERIFY(qobject_cast<Tfm_Units *>(w.get()));
-    }
-
-    // Nothing blocks a delete: the selected partners go, the others stay.
-    void deleteSelected()
-    {
-        seed();
-        Tfm_Units list;
-        list.show();
-        list.selectRecords({list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("D01")),
-                            list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("D03"))});
-        TestPrompter rec;
-        list.act_DelExecute();
-        QCOMPARE(rec.texts, (QStringList{"请确认是否删除当前选中的［2］条记录", "删除记录成功!"}));
-        QCOMPARE(listedCodes(&list), (QStringList{"D02", "D04"}));
-        QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tUnit")).integer(0, QStringLiteral("n")), 3);
-        list.close();
     }
 
     // The picker returns the current partner alone, with its class name, whatever else is selected.

@@ -121,9 +121,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         const DbResult r = fm_DM->query(QStringLiteral("SELECT AutoID FROM tUser WHERE OptCode='ADMIN'"));
         QVERIFY(r.ok && r.size() == 1);
         adminId = r.integer(0, QStringLiteral("AutoID"));
