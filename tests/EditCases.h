@@ -5,6 +5,7 @@
 #include "TestDb.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -102,6 +103,63 @@ inline void codeStoredTrimmed(const std::function<QWidget *(int mode, qint64 id)
     dlg->findChild<QPushButton *>(QStringLiteral("btn_Save"))->click();
     QCOMPARE(rec.texts, QStringList{DuplicateText});
     delete dlg.data();
+}
+
+inline int rowCount(const QString &Table)
+{
+    return int(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(Table)).integer(0, QStringLiteral("n")));
+}
+
+// A new record opens under Title with the code proposed after the newest one (none for the first
+// record, whose code is typed first and may not stay empty), active and without a class (ClassBox).
+inline void proposedCode(const std::function<QWidget *(int mode, qint64 id)> &Open, const QString &Title,
+                         const QString &Code, const char *ClassBox, const QString &EmptyCodeText)
+{
+    TestPrompter rec;
+    QPointer<QWidget> dlg = Open(1, -1);
+    QVERIFY(box(dlg, "edt_Code") && box(dlg, "edt_Name") && box(dlg, ClassBox));
+    QCOMPARE(box(dlg, "edt_Code")->text(), Code);
+    QVERIFY(!dlg->findChild<QCheckBox *>(QStringLiteral("chk_Stop"))->isChecked());
+    QVERIFY(box(dlg, ClassBox)->text().isEmpty());
+    QCOMPARE(dlg->windowTitle(), Title);
+    QCOMPARE(dlg->focusWidget(), Code.isEmpty() ? box(dlg, "edt_Code") : box(dlg, "edt_Name"));
+    if (Code.isEmpty()) {
+        typeInto(box(dlg, "edt_Name"), QStringLiteral("某某"));
+        dlg->findChild<QPushButton *>(QStringLiteral("btn_Save"))->click();
+        QCOMPARE(rec.texts, QStringList{EmptyCodeText});
+    }
+    dlg->close();
+    QTRY_VERIFY(!dlg);
+}
+
+// A save the dialog refuses with Text: it stays open and the table keeps its rows. Code and Name are
+// typed when given (the code replacing the proposed one); Elsewhere is what another workstation
+// does to the record Id meanwhile: "delete" it or "recode" it.
+inline void refusal(const std::function<QWidget *(int mode, qint64 id)> &Open, const QString &Table, qint64 Id,
+                    int Mode, const QString &Code, const QString &Name, const QString &Elsewhere, const QString &Text)
+{
+    const int rows = rowCount(Table);
+    TestPrompter rec;
+    QPointer<QWidget> dlg = Open(Mode, Mode == 1 ? -1 : Id);
+    QVERIFY(box(dlg, "edt_Code") && box(dlg, "edt_Name"));
+    if (Mode == 2)
+        QVERIFY(box(dlg, "edt_Code")->isReadOnly());
+    if (!Code.isEmpty()) {
+        box(dlg, "edt_Code")->selectAll();
+        typeInto(box(dlg, "edt_Code"), Code);
+    }
+    if (!Name.isEmpty())
+        typeInto(box(dlg, "edt_Name"), Name);
+    if (Elsewhere == QLatin1String("delete"))
+        QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1 WHERE autoid=?").arg(Table), {Id}));
+    if (Elsewhere == QLatin1String("recode"))
+        QVERIFY(fm_DM->exec(QStringLiteral("UPDATE %1 SET code=? WHERE autoid=?").arg(Table), {QStringLiteral("Z99"), Id}));
+    dlg->findChild<QPushButton *>(QStringLiteral("btn_Save"))->click();
+    QCOMPARE(rec.texts, QStringList{Text});
+    QVERIFY(dlg && dlg->isVisible());
+    QCOMPARE(rowCount(Table), Elsewhere == QLatin1String("delete") ? rows - 1 : rows);
+    dlg->close();
+    QTRY_VERIFY(!dlg);
 }
 
 } // namespace EditCases

@@ -49,6 +49,12 @@ qint64 insert(const QString &sql, const QVariantList &args)
     return r.ok && !r.isEmpty() ? r.value(0, 0).toLongLong() : -1;
 }
 
+int countOf(const QString &sql, const QVariantList &args)
+{
+    const DbResult r = fm_DM->query(sql, args);
+    return r.ok && !r.isEmpty() ? int(r.integer(0, r.columns.value(0))) : -1;
+}
+
 bool TestDb::serverParams(ConnectParams *p, QString *error)
 {
     p->driver = engine();
@@ -63,6 +69,17 @@ bool TestDb::serverParams(ConnectParams *p, QString *error)
         return false;
     }
     return true;
+}
+
+TestDb *TestDb::started()
+{
+    auto db = std::make_unique<TestDb>();
+    QString error;
+    if (!db->setUp(&error)) {
+        qWarning("the test database cannot be set up: %s", qPrintable(error));
+        return nullptr;
+    }
+    return db.release();
 }
 
 bool TestDb::setUp(QString *error)

@@ -9,6 +9,8 @@
 // Runs an INSERT on the open database with " RETURNING autoid" appended: the new row's autoid, or
 // -1 with a warning that names the database's error.
 qint64 insert(const QString &sql, const QVariantList &args = {});
+// The first column of the query's first row as a number (a COUNT): -1 when it fails or has no row.
+int countOf(const QString &sql, const QVariantList &args = {});
 
 // A fresh database on the engine the test run names (NVKD_TEST_ENGINE: sqlite or postgresql),
 // in a temporary base folder, with the data module open on it. A PostgreSQL run without a server
@@ -25,6 +27,8 @@ public:
 
     // Creates and opens the database; false with *error set when it cannot.
     bool setUp(QString *error);
+    // A database set up and open for a test run, or null with a warning that says why.
+    static TestDb *started();
     // Server parameters from the environment (PostgreSQL), database left empty.
     static bool serverParams(ConnectParams *params, QString *error);
     static QString uniqueName();

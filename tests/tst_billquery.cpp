@@ -125,9 +125,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         registerBillWindows();
         // A stand-in bill window, so that the queries are checked apart from it.
         WindowRegistry::add(QStringLiteral("fm_LSGLEdit"), [](QWidget *parent) {

@@ -64,12 +64,6 @@ Bill loaded(qint64 id)
     return b;
 }
 
-int count(const QString &sql, const QVariantList &args = {})
-{
-    const DbResult r = fm_DM->query(sql, args);
-    return r.ok && !r.isEmpty() ? int(r.integer(0, r.columns.value(0))) : -1;
-}
-
 // Lines as text, for comparing what is stored before and after a refused write.
 QStringList linesOf(const QVector<BillLine> &lines)
 {
@@ -113,9 +107,7 @@ class tst_billstore : public QObject
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
     }
     void cleanupTestCase() { delete db; }
     void init()
@@ -186,7 +178,7 @@ private slots:
         QCOMPARE(again.header.fkje.toDouble(), 13.7);
         QCOMPARE(linesOf(again), linesOf(got));
         QVERIFY(again.lines[0].autoid > firstLine);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 2);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 2);
 
         // No bill: found false, nothing read.
         Bill none;
@@ -246,7 +238,7 @@ private slots:
                 QVERIFY(fm_DM->exec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON tRKDetail FOR EACH ROW"
                                                    " EXECUTE FUNCTION boom()")));
         }
-        const int bills = count(QStringLiteral("SELECT COUNT(*) FROM tRKMaster"));
+        const int bills = countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster"));
         const BillStore::Result r = BillStore::save(&edit, adding, 0);
         if (case_ == QLatin1String("during"))
             skipHeaderUpdates(false);
@@ -256,9 +248,9 @@ private slots:
         QCOMPARE(int(r.outcome), outcome);
         QVERIFY2(r.message.startsWith(message), qPrintable(r.message));
         QCOMPARE(r.id, qint64(-1));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), bills);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), bills);
         if (case_ == QLatin1String("deleted")) {
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
             return;
         }
         const Bill after = loaded(id);
@@ -289,16 +281,16 @@ private slots:
             QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tRKMaster WHERE autoid=?"), {id}));
         const BillStore::Result r = BillStore::remove(id, shown.header.BillNo, shown.header.UpdateTime);
         QCOMPARE(r.ok(), removed);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-2'")), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKMaster WHERE autoid=?"), {other}), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-2'")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster WHERE autoid=?"), {other}), 1);
         if (removed) {
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-1'")), 0);
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKMaster WHERE autoid=?"), {id}), 0);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-1'")), 0);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster WHERE autoid=?"), {id}), 0);
             return;
         }
         QCOMPARE(int(r.outcome), int(BillStore::Outcome::ChangedElsewhere));
         QCOMPARE(r.message, QStringLiteral("对不起,删除失败!\r\r记录已被其他用户修改或删除,请重新打开后再修改!"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-1'")), 2);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-1'")), 2);
     }
 
     void neighbours_data()

@@ -6,6 +6,7 @@
 #include "MasterDataWindows.h"
 #include "PasswordHash.h"
 #include "RecordSet.h"
+#include "EditCases.h"
 #include "TestDb.h"
 #include "WindowRegistry.h"
 
@@ -21,21 +22,6 @@ namespace {
 const QString Saved = QStringLiteral("保存成功!");
 const QString Question = QStringLiteral("请确认是否修改密码");
 const QString Changed = QStringLiteral("修改密码成功!");
-
-// Typing as the user does (textEdited fires), Chinese included.
-void type(QLineEdit *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
-}
-
-int count(const QString &sql, const QVariantList &args = {})
-{
-    const DbResult r = fm_DM->query(sql, args);
-    return r.ok && !r.isEmpty() ? int(r.integer(0, r.columns.value(0))) : -1;
-}
 
 DbResult accountRows()
 {
@@ -101,9 +87,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         grabDir = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-dialogs"));
         QDir().mkpath(grabDir);
         const DbResult r = fm_DM->query(
@@ -136,8 +120,8 @@ private slots:
     // any test here touches the rows the database was created with.
     void company_firstStart()
     {
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name='' AND phone='' AND zh=''")), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name='' AND phone='' AND zh=''")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany")), 1);
         gIsAdmin = true;
         TestPrompter msgs;
         {
@@ -145,14 +129,14 @@ private slots:
             dlg.show();
             QCOMPARE(msgs.texts, QStringList());
             QCOMPARE(dlg.edt_name->text(), QString());
-            type(dlg.edt_name, QStringLiteral("诺维尔贸易有限公司"));
-            type(dlg.edt_phone, QStringLiteral("0571-1234567"));
+            EditCases::typeInto(dlg.edt_name, QStringLiteral("诺维尔贸易有限公司"));
+            EditCases::typeInto(dlg.edt_phone, QStringLiteral("0571-1234567"));
             dlg.btn_Save->click();
             QCOMPARE(msgs.texts, QStringList{Saved});
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
         }
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany")), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name=? AND phone=? AND jcname='' AND zh=''"),
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name=? AND phone=? AND jcname='' AND zh=''"),
                        {QStringLiteral("诺维尔贸易有限公司"), QStringLiteral("0571-1234567")}),
                  1);
         msgs.clear();
@@ -162,11 +146,11 @@ private slots:
             QCOMPARE(dlg.edt_phone->text(), QStringLiteral("0571-1234567"));
             dlg.edt_phone->selectAll();
             QTest::keyClick(dlg.edt_phone, Qt::Key_Backspace);
-            type(dlg.edt_jcname, QStringLiteral("诺维尔"));
+            EditCases::typeInto(dlg.edt_jcname, QStringLiteral("诺维尔"));
             dlg.btn_Save->click();
             QCOMPARE(msgs.texts, QStringList{Saved});
         }
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name=? AND phone='' AND jcname=?"),
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name=? AND phone='' AND jcname=?"),
                        {QStringLiteral("诺维尔贸易有限公司"), QStringLiteral("诺维尔")}),
                  1);
         QCOMPARE(accountRows().size(), 1);
@@ -289,7 +273,7 @@ private slots:
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
             QVERIFY(!dlg.isVisible());
         }
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany")), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany")), 0);
         DbResult r = accountRows();
         QCOMPARE(r.size(), 1);
         QCOMPARE(r.value(0, QStringLiteral("code")).toString(), QString());
@@ -303,8 +287,8 @@ private slots:
         {
             Tfm_Company dlg;
             dlg.show();
-            type(dlg.edt_name, QStringLiteral("O'Neil 商贸"));
-            type(dlg.edt_phone, QStringLiteral("123"));
+            EditCases::typeInto(dlg.edt_name, QStringLiteral("O'Neil 商贸"));
+            EditCases::typeInto(dlg.edt_phone, QStringLiteral("123"));
             dlg.btn_Save->click();
             QCOMPARE(msgs.texts, QStringList{Saved});
         }
@@ -321,12 +305,12 @@ private slots:
             Tfm_Company dlg;
             dlg.show();
             QCOMPARE(dlg.edt_name->text(), QStringLiteral("O'Neil 商贸"));
-            type(dlg.edt_jcname, QStringLiteral("商贸"));
+            EditCases::typeInto(dlg.edt_jcname, QStringLiteral("商贸"));
             dlg.btn_Save->click();
             QCOMPARE(msgs.texts, QStringList{Saved});
         }
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany")), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE jcname=?"), {QStringLiteral("商贸")}), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE jcname=?"), {QStringLiteral("商贸")}), 1);
         QCOMPARE(accountRows().size(), 1);
     }
 
@@ -338,7 +322,7 @@ private slots:
         Tfm_Company dlg;
         dlg.show();
         dlg.edt_address->selectAll();
-        type(dlg.edt_address, QStringLiteral("上海市"));
+        EditCases::typeInto(dlg.edt_address, QStringLiteral("上海市"));
         QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tCompany SET fax=?"), {QStringLiteral("999")}));
         dlg.btn_Save->click();
         QCOMPARE(msgs.texts, QStringList{Saved});
@@ -363,13 +347,13 @@ private slots:
         TestPrompter msgs;
         Tfm_Company dlg;
         dlg.show();
-        type(dlg.edt_name, QStringLiteral("新"));
+        EditCases::typeInto(dlg.edt_name, QStringLiteral("新"));
         QVERIFY(fm_DM->exec(elsewhere));
         dlg.btn_Save->click();
         QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存失败\r\r") + TRecordSet::ChangedElsewhereText});
         QVERIFY(dlg.isVisible());
         QCOMPARE(dlg.result(), 0);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name LIKE ?"), {QStringLiteral("%新")}), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name LIKE ?"), {QStringLiteral("%新")}), 0);
         // The account row is written before the company record, without a transaction.
         QCOMPARE(accountRows().size(), 1);
     }
@@ -403,11 +387,11 @@ private slots:
         dlg.show();
         QVERIFY(!dlg.edt_zh->isReadOnly());
         dlg.edt_zh->selectAll();
-        type(dlg.edt_zh, QStringLiteral("888"));
+        EditCases::typeInto(dlg.edt_zh, QStringLiteral("888"));
         dlg.btn_Save->click();
         QCOMPARE(msgs.texts, QStringList{saves ? Saved : NoRightText});
         QCOMPARE(dlg.isVisible(), !saves);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE zh='888'")), saves ? 1 : 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE zh='888'")), saves ? 1 : 0);
         QCOMPARE(accountRows().size(), saves ? 1 : 0);
         gIsAdmin = true;
     }
@@ -433,7 +417,7 @@ private slots:
         TestPrompter msgs;
         Tfm_Company dlg;
         dlg.show();
-        type(dlg.edt_post, QStringLiteral("9"));
+        EditCases::typeInto(dlg.edt_post, QStringLiteral("9"));
         QVERIFY(fm_DM->exec(breakSql));
         dlg.btn_Save->click();
         QVERIFY(fm_DM->exec(repairSql));
@@ -441,7 +425,7 @@ private slots:
         QVERIFY2(msgs.last().startsWith(message), qPrintable(msgs.last()));
         QVERIFY(msgs.last().size() > message.size()); // the database's own text follows
         QVERIFY(dlg.isVisible());
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE post=?"), {QStringLiteral("3100009")}), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE post=?"), {QStringLiteral("3100009")}), 0);
         const DbResult r = accountRows();
         QCOMPARE(r.size(), 1);
         QCOMPARE(r.text(0, QStringLiteral("py")), Tfm_Company::wrapAccountPwd(QStringLiteral("p")));
@@ -450,7 +434,7 @@ private slots:
         msgs.clear();
         dlg.btn_Save->click();
         QCOMPARE(msgs.texts, QStringList{Saved});
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE post=?"), {QStringLiteral("3100009")}), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE post=?"), {QStringLiteral("3100009")}), 1);
     }
 
     // When the account cannot be read at show, nothing was loaded and nothing can be saved: a save
@@ -482,12 +466,12 @@ private slots:
         TestPrompter msgs;
         Tfm_Company dlg;
         dlg.show();
-        type(dlg.edt_name, QStringLiteral("X"));
+        EditCases::typeInto(dlg.edt_name, QStringLiteral("X"));
         dlg.btn_Exit->click();
         QVERIFY(!dlg.isVisible());
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
         QCOMPARE(msgs.texts, QStringList());
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name=?"), {QStringLiteral("诺维尔贸易有限公司")}), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE name=?"), {QStringLiteral("诺维尔贸易有限公司")}), 1);
         QCOMPARE(accountRows().size(), 0);
     }
 
@@ -528,13 +512,13 @@ private slots:
             QVERIFY(rs.setValue(QStringLiteral("name"), value));
             QVERIFY2(rs.applyUpdates(&error), qPrintable(error));
             const bool isNull = value.isNull() || value.toString().isNull();
-            QCOMPARE(count(isNull ? QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE autoid=? AND name IS NULL")
+            QCOMPARE(countOf(isNull ? QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE autoid=? AND name IS NULL")
                                   : QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE autoid=? AND name=?"),
                            isNull ? QVariantList{id} : QVariantList{id, value}),
                      1);
         }
         // The columns not typed into are as they were.
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE autoid=? AND jcname='' AND zh IS NULL"), {id}), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tCompany WHERE autoid=? AND jcname='' AND zh IS NULL"), {id}), 1);
     }
 
     // ---- password change ----------------------------------------------------------------------
@@ -555,7 +539,7 @@ private slots:
             QCOMPARE(e->echoMode(), QLineEdit::Password);
             QCOMPARE(e->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, e), int('*'));
         }
-        type(dlg.edt_Old, QStringLiteral("abc"));
+        EditCases::typeInto(dlg.edt_Old, QStringLiteral("abc"));
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         QVERIFY(dlg.grab().save(grabDir + QStringLiteral("/changepwd_%1.png").arg(TestDb::engineName())));
         dlg.btn_Exit->click();
@@ -602,9 +586,9 @@ private slots:
         msgs.answers << yes;
         Tfm_ChangePWD dlg;
         dlg.show();
-        type(dlg.edt_Old, oldPwd);
-        type(dlg.edt_New, newPwd);
-        type(dlg.edt_Confirm, confirm);
+        EditCases::typeInto(dlg.edt_Old, oldPwd);
+        EditCases::typeInto(dlg.edt_New, newPwd);
+        EditCases::typeInto(dlg.edt_Confirm, confirm);
         dlg.btn_Save->click();
         QCOMPARE(msgs.texts, messages);
         const bool changed = messages.contains(Changed);
@@ -634,7 +618,7 @@ private slots:
         TestPrompter msgs;
         Tfm_ChangePWD dlg;
         dlg.show();
-        type(dlg.edt_Old, QStringLiteral("Secret1"));
+        EditCases::typeInto(dlg.edt_Old, QStringLiteral("Secret1"));
         dlg.btn_Save->click();
         QCOMPARE(msgs.texts, QStringList{QStringLiteral("对不起,该用户不存在!")});
         QVERIFY(dlg.isVisible());
@@ -651,7 +635,7 @@ private slots:
         dlg.show();
         dlg.btn_Save->click();
         QCOMPARE(msgs.texts, QStringList{QStringLiteral("对不起,旧密码错误!")});
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE AutoID=? AND OptPWD IS NULL"), {userId}), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE AutoID=? AND OptPWD IS NULL"), {userId}), 1);
     }
 
     void changePwd_readFailure()
@@ -661,7 +645,7 @@ private slots:
         TestPrompter msgs;
         Tfm_ChangePWD dlg;
         dlg.show();
-        type(dlg.edt_Old, QStringLiteral("Secret1"));
+        EditCases::typeInto(dlg.edt_Old, QStringLiteral("Secret1"));
         dlg.btn_Save->click();
         QVERIFY(fm_DM->exec(QStringLiteral("ALTER TABLE tUser_off RENAME TO tUser")));
         QCOMPARE(msgs.texts, QStringList{QStringLiteral("对不起,读取用户表失败!")});
@@ -688,9 +672,9 @@ private slots:
             InterferingMsgs msgs([&] { QVERIFY(fm_DM->exec(breakSql)); });
             Tfm_ChangePWD dlg;
             dlg.show();
-            type(dlg.edt_Old, QStringLiteral("Secret1"));
-            type(dlg.edt_New, QStringLiteral("x"));
-            type(dlg.edt_Confirm, QStringLiteral("x"));
+            EditCases::typeInto(dlg.edt_Old, QStringLiteral("Secret1"));
+            EditCases::typeInto(dlg.edt_New, QStringLiteral("x"));
+            EditCases::typeInto(dlg.edt_Confirm, QStringLiteral("x"));
             dlg.btn_Save->click();
             if (!repairSql.isEmpty())
                 QVERIFY(fm_DM->exec(repairSql));

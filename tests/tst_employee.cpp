@@ -4,6 +4,7 @@
 #include "Employee.h"
 #include "EmployeeEdit.h"
 #include "Global.h"
+#include "ListCases.h"
 #include "MasterDataWindows.h"
 #include "Refer.h"
 #include "EditCases.h"
@@ -28,6 +29,7 @@
 #include <QtTest>
 
 namespace {
+using ListCases::listedCodes;
 qint64 addDept(const QString &id, const QString &name, qint64 pid, int stop = 0)
 {
     return insert(QStringLiteral("INSERT INTO tDepartment (id,code,name,py,pid,stop) VALUES (?,?,?,?,?,?)"),
@@ -40,25 +42,9 @@ qint64 addEmployee(const QString &code, const QString &name, const QVariant &dep
                   {code, name, QString(), deptid, stop});
 }
 
-QStringList listedCodes(const Tfm_BaseSingle *list)
-{
-    QStringList out;
-    for (int row = 0; row < list->qry_List->rowCount(); ++row)
-        out << list->qry_List->text(list->qry_List->recordOfRow(row), QStringLiteral("code"));
-    return out;
-}
-
 DbResult employee(const QString &code)
 {
     return fm_DM->query(QStringLiteral("SELECT * FROM tEmployee WHERE code=?"), {code});
-}
-
-void type(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
 }
 
 // Leaves the department box after typing into it.
@@ -66,7 +52,7 @@ void typeDept(Tfm_EmployeeEdit *dlg, const QString &text)
 {
     dlg->edt_Deptname->selectAll();
     QTest::keyClick(dlg->edt_Deptname, Qt::Key_Backspace);
-    type(dlg->edt_Deptname, text);
+    EditCases::typeInto(dlg->edt_Deptname, text);
     emit dlg->edt_Deptname->editingFinished();
 }
 }
@@ -108,9 +94,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         registerMasterDataWindows();
         prompt = new TestPrompter;
         prompt->onPick = [this](QDialog *w) {
@@ -141,67 +125,6 @@ private slots:
         QCOMPARE(list.TableName, QStringLiteral("tEmployee"));
         std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("fm_Employee")));
         QVERIFY(qobject_cast<Tfm_Employee *>(w.get()));
-    }
-
-    void departments_data()
-    {
-        QTest::addColumn<QString>("choose"); // tree id of the chosen department; "" none, "root" the root
-        QTest::addColumn<QStringList>("codes");
-        QTest::newRow("none chosen") << "" << QStringList{"E01", "E02", "E03", "E04"};
-        QTest::newRow("root: all, also without department") << "root" << QStringList{"E01", "E02", "E03", "E04"};
-        QTest::newRow("department and the ones below") << "001" << QStringList{"E01", "E02"};
-        QTest::newRow("lowest department") << "001001" << QStringList{"E02"};
-        QTest::newRow("other department") << "002" << QStringList{"E03"};
-    }
-    void departments()
-    {
-        QFETCH(QString, choose);
-        QFETCH(QStringList, codes);
-        seed();
-        Tfm_Employee list;
-        list.show();
-        QVERIFY(list.RzPanel1->isVisible());
-        QVERIFY(list.Splitter1->isVisible());
-        // The root and the active departments; the first node open, nothing chosen.
-        const QAbstractItemModel *m = list.trv_Dept->model();
-        QCOMPARE(m->rowCount(), 1);
-        const QModelIndex root = m->index(0, 0);
-        QCOMPARE(root.data().toString(), QStringLiteral("部门信息"));
-        QVERIFY(list.trv_Dept->isExpanded(root));
-        QCOMPARE(m->rowCount(root), 2); // 销售部 and 财务部; the stopped one is not there
-        QVERIFY(!list.trv_Dept->selectionModel()->currentIndex().isValid());
-        QCOMPARE(list.chosenDept(), -1);
-
-        if (choose == QLatin1String("root"))
-            QVERIFY(list.chooseDept(QStringLiteral("0")));
-        else if (!choose.isEmpty())
-            QVERIFY(list.chooseDept(QString::number(dept.value(choose))));
-        QCOMPARE(listedCodes(&list), codes);
-        QCOMPARE(list.currentText(QStringLiteral("DeptName")).isEmpty(), codes.first() == QLatin1String("E04"));
-
-        // The search and the stopped switch work inside the chosen department.
-        list.chk_ShowStop->setChecked(true);
-        list.chk_ShowStopClick();
-        QCOMPARE(listedCodes(&list).contains(QStringLiteral("E05")), choose.isEmpty() || choose == QLatin1String("root")
-                                                                         || choose == QLatin1String("001"));
-        list.cmb_Query->setCurrentIndex(2);
-        list.edt_Value->setText(QStringLiteral("李"));
-        list.edt_ValueKeyPress();
-        QCOMPARE(listedCodes(&list), codes.contains(QStringLiteral("E02")) ? QStringList{"E02"} : QStringList());
-        list.chk_ShowStop->setChecked(false);
-        list.close();
-    }
-
-    void noDepartments()
-    {
-        reset();
-        addEmployee(QStringLiteral("E01"), QStringLiteral("张三"), QVariant());
-        Tfm_Employee list;
-        list.show();
-        QVERIFY(list.RzPanel1->isHidden());
-        QVERIFY(list.Splitter1->isHidden());
-        QCOMPARE(listedCodes(&list), QStringList{"E01"});
-        list.close();
     }
 
     void birthdayShownAsDate()
@@ -255,85 +178,6 @@ private slots:
 
     // ---- the dialog ----------------------------------------------------------------------------
 
-    void proposedCode_data()
-    {
-        QTest::addColumn<QStringList>("existing");
-        QTest::addColumn<QString>("code");
-        QTest::newRow("first employee") << QStringList() << "";
-        QTest::newRow("after the newest") << QStringList{"E09", "A01"} << "A02";
-        QTest::newRow("digits roll over") << QStringList{"E09"} << "E10";
-    }
-    void proposedCode()
-    {
-        QFETCH(QStringList, existing);
-        QFETCH(QString, code);
-        reset();
-        for (const QString &c : existing)
-            addEmployee(c, QStringLiteral("某人"), QVariant());
-        TestPrompter rec;
-        QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
-        dlg->EditMode = 1;
-        dlg->RecordID = -1;
-        dlg->show();
-        QCOMPARE(dlg->edt_Code->text(), code);
-        QVERIFY(!dlg->chk_Stop->isChecked());
-        QVERIFY(dlg->birthday().isNull());
-        QVERIFY(dlg->edt_Deptname->text().isEmpty());
-        // The first code is typed by the operator: the code box has the focus then.
-        QCOMPARE(dlg->focusWidget(), code.isEmpty() ? dlg->edt_Code : dlg->edt_Name);
-        if (code.isEmpty()) {
-            type(dlg->edt_Name, QStringLiteral("张三"));
-            dlg->btn_Save->click();
-            QCOMPARE(rec.texts, QStringList{"对不起,员工编码不能为空!"});
-        }
-        dlg->close();
-        QTRY_VERIFY(!dlg);
-    }
-
-    void refusals_data()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("deleteElsewhere");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("no name") << 1 << "N01" << "" << false << "对不起,员工姓名不能为空!";
-        QTest::newRow("code of a stopped employee") << 1 << "e05" << "新人" << false << "对不起,该员工编码已存在!";
-        QTest::newRow("deleted elsewhere") << 2 << "" << "" << true << "对不起,该员工不存在!";
-    }
-    void refusals()
-    {
-        QFETCH(int, mode);
-        QFETCH(QString, code);
-        QFETCH(QString, name);
-        QFETCH(bool, deleteElsewhere);
-        QFETCH(QString, message);
-        seed();
-        const qint64 id = employee(QStringLiteral("E01")).integer(0, QStringLiteral("autoid"));
-        TestPrompter rec;
-        QPointer<Tfm_EmployeeEdit> dlg = new Tfm_EmployeeEdit;
-        dlg->EditMode = mode;
-        dlg->RecordID = mode == 1 ? -1 : id;
-        dlg->show();
-        if (mode == 2)
-            QVERIFY(dlg->edt_Code->isReadOnly());
-        if (!code.isEmpty()) {
-            dlg->edt_Code->selectAll();
-            type(dlg->edt_Code, code);
-        }
-        if (!name.isEmpty())
-            type(dlg->edt_Name, name);
-        if (deleteElsewhere)
-            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tEmployee WHERE autoid=?"), {id}));
-        dlg->btn_Save->click();
-        QCOMPARE(rec.texts, QStringList{message});
-        QVERIFY(dlg && dlg->isVisible());
-        QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tEmployee")).integer(0, QStringLiteral("n")),
-                 deleteElsewhere ? 4 : 5);
-        dlg->close();
-        QTRY_VERIFY(!dlg);
-    }
-
     // A new employee with initials, sex, a typed department and a birth date, from the list.
     void addFromList()
     {
@@ -347,14 +191,14 @@ private slots:
             if (!dlg)
                 return;
             QCOMPARE(dlg->edt_Code->text(), QStringLiteral("E06"));
-            type(dlg->edt_Name, QStringLiteral("钱七"));
+            EditCases::typeInto(dlg->edt_Name, QStringLiteral("钱七"));
             QCOMPARE(dlg->edt_PY->text(), QStringLiteral("QQ"));
             dlg->cmb_Sex->setCurrentIndex(2);
             emit dlg->cmb_Sex->activated(2);
             typeDept(dlg, QStringLiteral("财务"));
             QCOMPARE(dlg->edt_Deptname->text(), QStringLiteral("财务部"));
             dlg->setBirthday(QDate(1988, 2, 29));
-            type(dlg->edt_Phone, QStringLiteral("0571-1"));
+            EditCases::typeInto(dlg->edt_Phone, QStringLiteral("0571-1"));
             dlg->btn_Save->click();
             if (dlg && dlg->isVisible())
                 dlg->reject();
@@ -411,7 +255,7 @@ private slots:
         dlg->show();
         QCOMPARE(dlg->birthday(), stored);
         if (entered == stored && stored.year() <= 1900) {
-            type(dlg->edt_Memo, QStringLiteral("改")); // something else changes, the birthday is left alone
+            EditCases::typeInto(dlg->edt_Memo, QStringLiteral("改")); // something else changes, the birthday is left alone
         } else if (entered.isValid()) {
             dlg->setBirthday(entered);
         } else {

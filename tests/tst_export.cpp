@@ -271,9 +271,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         QVERIFY(tmp.isValid());
         shots = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
         QDir().mkpath(shots);
@@ -473,15 +471,6 @@ private slots:
         QVERIFY(menu->actions().contains(exportAction));
         QCOMPARE(exportAction->text(), QStringLiteral("报表导出"));
         w->grab().save(shots + QStringLiteral("/export-") + host + QStringLiteral(".png"));
-    }
-
-    void pickerHasNoExport()
-    {
-        Tfm_Employee picker;
-        picker.SelectMode = 1;
-        picker.OpenPicker();
-        QVERIFY(!picker.btn_Report->isVisible());
-        picker.reject();
     }
 
     void writesWhatIsShown_data()

@@ -29,12 +29,6 @@ using Map = QList<QPair<QString, QString>>;
 Q_DECLARE_METATYPE(QList<MapPiece>)
 
 namespace {
-int count(const QString &sql, const QVariantList &args = {})
-{
-    const DbResult r = fm_DM->query(sql, args);
-    return r.ok && !r.isEmpty() ? int(r.integer(0, r.columns.first())) : -1;
-}
-
 void choose(TInportBase *w, const QString &name)
 {
     w->cmb_FA->setCurrentIndex(w->cmb_FA->findText(name));
@@ -103,9 +97,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         shots = qEnvironmentVariable("NVKD_GRAB_DIR", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
         QDir().mkpath(shots);
     }
@@ -260,15 +252,15 @@ private slots:
             TestPrompter rec;
             rec.answers = {false};
             w.btn_DelClick();
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRFA")), 2);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tDRFA")), 2);
         }
         {
             TestPrompter rec;
             w.btn_DelClick();
             QCOMPARE(rec.texts, (QStringList{QStringLiteral("请确认是否删除本方案"), QStringLiteral("删除成功!")}));
         }
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRFA WHERE name=?"), {QStringLiteral("O'Brien")}), 0);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRDetail")), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tDRFA WHERE name=?"), {QStringLiteral("O'Brien")}), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tDRDetail")), 0);
         QCOMPARE(w.cmb_FA->count(), 1);
     }
 
@@ -325,7 +317,7 @@ private slots:
         QCOMPARE(d.size(), 4);
         QCOMPARE(d.text(1, "DBField"), QStringLiteral("物品名称（字符）"));
         QCOMPARE(d.text(1, "ExcelCol"), QStringLiteral("B"));
-        QCOMPARE(count(QStringLiteral("SELECT qsh FROM tDRFA WHERE name='S1'")), 4);
+        QCOMPARE(countOf(QStringLiteral("SELECT qsh FROM tDRFA WHERE name='S1'")), 4);
 
         // Codes generated with no code column: the duplicate choice is stored as -1.
         setMapping(&w, 0, QString());
@@ -335,8 +327,8 @@ private slots:
             w.btn_SaveClick();
             QCOMPARE(rec.last(), QStringLiteral("保存成功!"));
         }
-        QCOMPARE(count(QStringLiteral("SELECT cfflag FROM tDRFA WHERE name='S1'")), -1);
-        QCOMPARE(count(QStringLiteral("SELECT zdflag FROM tDRFA WHERE name='S1'")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT cfflag FROM tDRFA WHERE name='S1'")), -1);
+        QCOMPARE(countOf(QStringLiteral("SELECT zdflag FROM tDRFA WHERE name='S1'")), 1);
         QCOMPARE(w.cfIndex(), -1);
 
         // Checks in their order.
@@ -362,7 +354,7 @@ private slots:
             w.btn_SaveClick();
             QVERIFY(rec.last().startsWith(QStringLiteral("对不起,保存失败\r\r")));
         }
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRDetail WHERE name='S1'")), 3);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tDRDetail WHERE name='S1'")), 3);
         // A scheme deleted meanwhile is reported, not "saved".
         w.edt_qsh->setText(QStringLiteral("2"));
         QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tDRFA")));
@@ -371,7 +363,7 @@ private slots:
             w.btn_SaveClick();
             QVERIFY(rec.last().startsWith(QStringLiteral("对不起,保存失败\r\r")));
         }
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRDetail WHERE name='S1'")), 3);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tDRDetail WHERE name='S1'")), 3);
         choose(&w, QString());
         QCOMPARE(w.dst_YS->item(0, 1)->text(), QString());
         QCOMPARE(w.edt_End->text(), QStringLiteral("A")); // settings kept
@@ -432,17 +424,17 @@ private slots:
         QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tDRDetail")));
         QVERIFY(!Inport::SaveScheme(s, &error));
         QCOMPARE(error, QStringLiteral("方案〖S〗不存在"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRDetail")), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tDRDetail")), 0);
         QVERIFY(Inport::LoadScheme(QStringLiteral("S"), &back, &found, &error));
         QVERIFY(!found);
         QCOMPARE(back.Sheet, QStringLiteral("1"));
 
         s.Name = QStringLiteral("U");
         QVERIFY(Inport::SaveScheme(s, &error));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRDetail WHERE name='U'")), 2);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tDRDetail WHERE name='U'")), 2);
         QVERIFY2(Inport::DeleteScheme(QStringLiteral("U"), &error), qPrintable(error));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRFA")), 0);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tDRDetail")), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tDRFA")), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tDRDetail")), 0);
     }
 
     // The row loop on its own: what it logs, counts and answers for each duplicate rule.
@@ -499,7 +491,7 @@ private slots:
         QCOMPARE(lines, log);
         QCOMPARE(last, counted);
         QCOMPARE(rows, message == QStringLiteral("导入完成!") ? 3 : 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tProduct")), 1 + counted);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tProduct")), 1 + counted);
     }
 
     void runSkipsDuplicates()
@@ -577,7 +569,7 @@ private slots:
             w->btn_InClick();
         }
         QCOMPARE(logLines(w.get()), QStringList{QStringLiteral("第〖2〗行物品编码〖P02〗已导入")});
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tProduct")), 4);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tProduct")), 4);
     }
 
     void runFailures()
@@ -636,7 +628,7 @@ private slots:
         w->btn_InClick();
         QVERIFY2(rec.last().startsWith(QStringLiteral("对不起,写数据表失败\r\r")), qPrintable(rec.texts.join('|')));
         QCOMPARE(logLines(w.get()), (QStringList{QStringLiteral("第〖2〗行物品编码〖〗已导入"), QStringLiteral("第〖3〗行导入失败")}));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tProduct")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tProduct")), 1);
         QVERIFY(w->btn_In->isEnabled());
     }
 
@@ -689,7 +681,7 @@ private slots:
         if (!failure.isEmpty()) {
             QCOMPARE(rec.last(), QStringLiteral("对不起,写数据表失败\r\r") + failure);
             QCOMPARE(logLines(w.get()), QStringList{QStringLiteral("第〖2〗行导入失败")});
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tProduct")), 0);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tProduct")), 0);
             return;
         }
         QCOMPARE(rec.last(), QStringLiteral("导入完成!"));

@@ -7,6 +7,7 @@
 #include "Global.h"
 #include "GridStorage.h"
 #include "IniFile.h"
+#include "ListCases.h"
 #include "ListFilter.h"
 #include "MasterDataWindows.h"
 #include "Dept.h"
@@ -31,6 +32,7 @@
 #include <QtTest>
 
 namespace {
+using ListCases::listedCodes;
 qint64 addBase(const QString &code, const QString &name, const QString &py, const QVariant &stop, int ccode,
                const QString &memo = QString())
 {
@@ -44,29 +46,6 @@ QStringList codes(const DbResult &r)
     for (int i = 0; i < r.size(); ++i)
         out << r.text(i, QStringLiteral("code"));
     return out;
-}
-
-QStringList listedCodes(const Tfm_BaseSingle *list)
-{
-    QStringList out;
-    for (int row = 0; row < list->qry_List->rowCount(); ++row)
-        out << list->qry_List->text(list->qry_List->recordOfRow(row), QStringLiteral("code"));
-    return out;
-}
-
-int count(const QString &sql, const QVariantList &args = {})
-{
-    const DbResult r = fm_DM->query(sql, args);
-    return r.ok && !r.isEmpty() ? int(r.integer(0, r.columns.value(0))) : -1;
-}
-
-// Typing as the user does (textEdited fires), Chinese included.
-void type(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
 }
 
 template <class T> T *child(QWidget *w, const char *name)
@@ -111,9 +90,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         shots = qEnvironmentVariable("NVKD_SHOTS", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
         QDir().mkpath(shots);
     }
@@ -324,7 +301,7 @@ private slots:
         list.act_DelExecute();
         QCOMPARE(rec.texts, (QStringList{"请确认是否删除当前选中的［3］条记录", "删除记录成功!"}));
         QCOMPARE(listedCodes(&list), (QStringList{"A02", "A04", "A05", "B02"}));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tBase WHERE ccode=5")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tBase WHERE ccode=5")), 1);
 
         // Nothing selected: the focused row alone; No keeps it.
         rec.clear();
@@ -454,14 +431,14 @@ private slots:
         QCOMPARE(dlg->btn_Save->text(), QStringLiteral("保存(&S)"));
         QCOMPARE(dlg->btn_Continue->text(), QStringLiteral("保存并添加"));
         QCOMPARE(dlg->btn_Exit->text(), QStringLiteral("退出(&X)"));
-        type(dlg->edt_Name, QStringLiteral("红色"));
+        EditCases::typeInto(dlg->edt_Name, QStringLiteral("红色"));
         QCOMPARE(dlg->edt_PY->text(), QStringLiteral("HS"));
         dlg->grab().save(shots + QStringLiteral("/dictionary_edit_add.png"));
 
         // Save and add: written, dialog stays with the next code.
         dlg->btn_Continue->click();
         QCOMPARE(rec.last(), QStringLiteral("操作成功!"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tBase WHERE code='04' AND name=? AND py='HS' AND ccode=3 AND stop=0"),
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tBase WHERE code='04' AND name=? AND py='HS' AND ccode=3 AND stop=0"),
                        {QStringLiteral("红色")}),
                  1);
         QCOMPARE(dlg->Modified, 1);
@@ -471,15 +448,15 @@ private slots:
         // An empty code is refused before anything is written.
         rec.clear();
         dlg->edt_Code->clear();
-        type(dlg->edt_Code, QStringLiteral(" "));
+        EditCases::typeInto(dlg->edt_Code, QStringLiteral(" "));
         dlg->btn_Save->click();
         QCOMPARE(rec.texts, QStringList{"对不起,编码不能为空!"});
         dlg->edt_Code->clear();
-        type(dlg->edt_Code, QStringLiteral("05"));
+        EditCases::typeInto(dlg->edt_Code, QStringLiteral("05"));
         rec.clear();
         dlg->btn_Save->click();
         QCOMPARE(rec.texts, QStringList{"对不起,名称不能为空!"});
-        type(dlg->edt_Name, QStringLiteral("蓝色"));
+        EditCases::typeInto(dlg->edt_Name, QStringLiteral("蓝色"));
         dlg->btn_Save->click();
         QTRY_VERIFY(!dlg); // closed and freed
         QCOMPARE(listedCodes(list), (QStringList{"03", "04", "05", "09"}));
@@ -504,17 +481,17 @@ private slots:
         QVERIFY(dlg->edt_Code->isReadOnly());
         QVERIFY(!dlg->btn_Continue->isEnabled());
         dlg->edt_Name->selectAll();
-        type(dlg->edt_Name, QStringLiteral("改过"));
+        EditCases::typeInto(dlg->edt_Name, QStringLiteral("改过"));
         dlg->btn_Save->click();
         QTRY_VERIFY(!dlg);
         QCOMPARE(list->currentText(QStringLiteral("autoid")), QString::number(newest));
         QCOMPARE(list->currentText(QStringLiteral("name")), QStringLiteral("改过"));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tBase WHERE autoid=? AND memo='m' AND py='GG'"), {newest}), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tBase WHERE autoid=? AND memo='m' AND py='GG'"), {newest}), 1);
 
         // Exit after save-and-add reloads the list once; the modal result is OK.
         list->act_AddExecute();
         dlg = area.findChild<Tfm_DictionaryEdit *>();
-        type(dlg->edt_Name, QStringLiteral("甲"));
+        EditCases::typeInto(dlg->edt_Name, QStringLiteral("甲"));
         dlg->btn_Continue->click();
         QCOMPARE(list->qry_List->rowCount(), 4);
         dlg->btn_Exit->click();
@@ -632,20 +609,20 @@ private slots:
         QCOMPARE(dlg->edt_Name->text(), QStringLiteral("原名"));
         QVERIFY(fm_DM->exec(elsewhere, {id}));
         dlg->edt_Name->selectAll();
-        type(dlg->edt_Name, QStringLiteral("我改的"));
+        EditCases::typeInto(dlg->edt_Name, QStringLiteral("我改的"));
         TestPrompter rec;
         dlg->btn_Save->click();
         if (saved) {
             QCOMPARE(rec.texts, QStringList{"操作成功!"});
             QTRY_VERIFY(!guard);
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tBase WHERE name=? AND memo=?"),
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tBase WHERE name=? AND memo=?"),
                            {QStringLiteral("我改的"), QStringLiteral("别人的备注")}),
                      1);
         } else {
             QCOMPARE(rec.texts, QStringList{QStringLiteral("写数据表失败,\r") + TRecordSet::ChangedElsewhereText});
             QVERIFY(guard && guard->isVisible()); // stays open with the typed text
             QCOMPARE(guard->edt_Name->text(), QStringLiteral("我改的"));
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tBase WHERE name=?"), {QStringLiteral("我改的")}), 0);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tBase WHERE name=?"), {QStringLiteral("我改的")}), 0);
             guard->close();
         }
     }
@@ -661,8 +638,8 @@ private slots:
         dlg->setModal(true);
         dlg->show();
         QCOMPARE(dlg->edt_Code->text(), QString()); // a category without entries proposes nothing
-        type(dlg->edt_Code, QStringLiteral("A1"));
-        type(dlg->edt_Name, QStringLiteral("现金"));
+        EditCases::typeInto(dlg->edt_Code, QStringLiteral("A1"));
+        EditCases::typeInto(dlg->edt_Name, QStringLiteral("现金"));
         TestPrompter rec;
         dlg->btn_Continue->click();
         QCOMPARE(dlg->edt_Code->text(), QStringLiteral("A2"));
@@ -687,8 +664,8 @@ private slots:
             if (!dlg)
                 return;
             wasModal = dlg->isModal() && QApplication::activeModalWidget() == dlg;
-            type(dlg->edt_Code, QStringLiteral("01"));
-            type(dlg->edt_Name, QStringLiteral("乙"));
+            EditCases::typeInto(dlg->edt_Code, QStringLiteral("01"));
+            EditCases::typeInto(dlg->edt_Name, QStringLiteral("乙"));
             dlg->btn_Save->click();
             if (dlg->isVisible())
                 dlg->reject(); // never leave the test waiting
@@ -907,7 +884,7 @@ private slots:
         TestPrompter rec;
         if (goneBeforeOpen) {
             // Nothing to edit: the editors stay empty and take no input.
-            type(dlg->edt_Name, QStringLiteral("新名"));
+            EditCases::typeInto(dlg->edt_Name, QStringLiteral("新名"));
             QCOMPARE(dlg->edt_Name->text(), QString());
             dlg->btn_Save->click();
             QCOMPARE(rec.texts, QStringList{"对不起,编码不能为空!"});
@@ -919,7 +896,7 @@ private slots:
         }
         QCOMPARE(rec.texts, QStringList{QStringLiteral("写数据表失败,\r") + TRecordSet::ChangedElsewhereText});
         QVERIFY(guard && guard->isVisible());
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tBase")), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tBase")), 0);
         guard->close();
     }
 

@@ -4,6 +4,7 @@
 #include "Dictionary.h"
 #include "Global.h"
 #include "GridFooter.h"
+#include "ListCases.h"
 #include "MasterDataWindows.h"
 #include "Product.h"
 #include "ProductEdit.h"
@@ -29,6 +30,7 @@
 #include <QtTest>
 
 namespace {
+using ListCases::listedCodes;
 qint64 addClass(const QString &id, const QString &name, const QString &py, qint64 pid, int stop = 0)
 {
     return insert(QStringLiteral("INSERT INTO tProductClass (id,code,name,py,pid,stop) VALUES (?,?,?,?,?,?)"),
@@ -53,28 +55,12 @@ DbResult product(const QString &code)
     return fm_DM->query(QStringLiteral("SELECT * FROM tProduct WHERE code=?"), {code});
 }
 
-QStringList listedCodes(const Tfm_BaseSingle *list)
-{
-    QStringList out;
-    for (int row = 0; row < list->qry_List->rowCount(); ++row)
-        out << list->qry_List->text(list->qry_List->recordOfRow(row), QStringLiteral("code"));
-    return out;
-}
-
-void type(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
-}
-
 // Replaces what a box holds by typing and leaves it.
 void retype(QLineEdit *box, const QString &text)
 {
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
-    type(box, text);
+    EditCases::typeInto(box, text);
     emit box->editingFinished();
 }
 
@@ -141,9 +127,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         registerMasterDataWindows();
         prompt = new TestPrompter;
         prompt->onPick = [this](QDialog *w) {
@@ -206,86 +190,10 @@ private slots:
         QCOMPARE(list.qry_List->index(p01, lsj).data().toString(), QStringLiteral("3.5"));
         QCOMPARE(list.qry_List->index(p03, lsj).data().toString(), QString());
         list.close();
+        // The main window's command and the navigation buttons reach the list through the registry.
+        QVERIFY(WindowRegistry::has(QStringLiteral("fm_Product")));
         std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("fm_Product")));
         QVERIFY(qobject_cast<Tfm_Product *>(w.get()));
-    }
-
-    void classes_data()
-    {
-        QTest::addColumn<QString>("choose"); // tree id of the chosen class; "" none, "root" the root
-        QTest::addColumn<QStringList>("codes");
-        QTest::newRow("none chosen") << "" << QStringList{"P01", "P02", "P03", "P04"};
-        QTest::newRow("root: all, also without class") << "root" << QStringList{"P01", "P02", "P03", "P04"};
-        QTest::newRow("class and the ones below") << "001" << QStringList{"P01", "P02"};
-        QTest::newRow("lowest class") << "001001" << QStringList{"P02"};
-        QTest::newRow("other class") << "002" << QStringList{"P03"};
-        QTest::newRow("class without products") << "003" << QStringList{};
-    }
-    void classes()
-    {
-        QFETCH(QString, choose);
-        QFETCH(QStringList, codes);
-        seed();
-        Tfm_Product list;
-        list.show();
-        QVERIFY(list.RzPanel1->isVisible());
-        QVERIFY(list.Splitter1->isVisible());
-        const QAbstractItemModel *m = list.trv_Class->model();
-        QCOMPARE(m->rowCount(), 1);
-        const QModelIndex root = m->index(0, 0);
-        QCOMPARE(root.data().toString(), QStringLiteral("物品分类"));
-        QVERIFY(list.trv_Class->isExpanded(root));
-        QCOMPARE(m->rowCount(root), 3); // the stopped class is not there
-        QCOMPARE(list.chosenClass(), -1);
-
-        if (choose == QLatin1String("root"))
-            QVERIFY(list.chooseClass(QStringLiteral("0")));
-        else if (!choose.isEmpty())
-            QVERIFY(list.chooseClass(QString::number(cls.value(choose))));
-        QCOMPARE(listedCodes(&list), codes);
-        QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listcode")),
-                 QStringLiteral("合计：%1").arg(codes.size()));
-
-        // The search and the stopped switch work inside the chosen class.
-        list.chk_ShowStop->setChecked(true);
-        list.chk_ShowStopClick();
-        QCOMPARE(listedCodes(&list).contains(QStringLiteral("P05")),
-                 choose.isEmpty() || choose == QLatin1String("root") || choose == QLatin1String("001"));
-        list.cmb_Query->setCurrentIndex(2);
-        list.edt_Value->setText(QStringLiteral("汁"));
-        list.edt_ValueKeyPress();
-        QCOMPARE(listedCodes(&list), codes.contains(QStringLiteral("P02")) ? QStringList{"P02"} : QStringList());
-        list.chk_ShowStop->setChecked(false);
-        list.close();
-    }
-
-    void noClasses()
-    {
-        reset();
-        addProduct(QStringLiteral("P01"), QStringLiteral("可乐"), QVariant());
-        addProduct(QStringLiteral("P02"), QStringLiteral("雪碧"), 7);
-        Tfm_Product list;
-        list.show();
-        QVERIFY(list.RzPanel1->isHidden());
-        QVERIFY(list.Splitter1->isHidden());
-        QCOMPARE(listedCodes(&list), (QStringList{"P01", "P02"}));
-        list.close();
-    }
-
-    void deleteSeveral()
-    {
-        seed();
-        Tfm_Product list;
-        list.show();
-        list.selectRecords({list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("P01")),
-                            list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("P03"))});
-        TestPrompter rec;
-        list.act_DelExecute();
-        QCOMPARE(rec.texts, (QStringList{"请确认是否删除当前选中的［2］条记录", "删除记录成功!"}));
-        QCOMPARE(listedCodes(&list), (QStringList{"P02", "P04"}));
-        QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tProduct")).integer(0, QStringLiteral("n")), 3);
-        QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listcode")), QStringLiteral("合计：2"));
-        list.close();
     }
 
     // The picker: several products at once, active ones only in mode 1.
@@ -358,7 +266,7 @@ private slots:
         QPointer<Tfm_ProductEdit> dlg = openDialog(2, id);
         dlg->edt_lsj->selectAll();
         QTest::keyClick(dlg->edt_lsj, Qt::Key_Backspace);
-        type(dlg->edt_lsj, QStringLiteral("12345678901234.5678"));
+        EditCases::typeInto(dlg->edt_lsj, QStringLiteral("12345678901234.5678"));
         QCOMPARE(dlg->edt_lsj->text(), QStringLiteral("12345678901234.5"));
         dlg->btn_Save->click();
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
@@ -376,82 +284,6 @@ private slots:
                                      QStringLiteral("对不起,该物品编码已存在!"));
     }
 
-    void proposedCode_data()
-    {
-        QTest::addColumn<QStringList>("existing");
-        QTest::addColumn<QString>("code");
-        QTest::newRow("first product") << QStringList() << "";
-        QTest::newRow("after the newest") << QStringList{"P09", "A01"} << "A02";
-        QTest::newRow("digits roll over") << QStringList{"P09"} << "P10";
-    }
-    void proposedCode()
-    {
-        QFETCH(QStringList, existing);
-        QFETCH(QString, code);
-        reset();
-        for (const QString &c : existing)
-            addProduct(c, QStringLiteral("某物"), QVariant());
-        TestPrompter rec;
-        QPointer<Tfm_ProductEdit> dlg = openDialog(1, -1);
-        QCOMPARE(dlg->edt_Code->text(), code);
-        QVERIFY(!dlg->chk_Stop->isChecked());
-        QVERIFY(dlg->edt_Typename->text().isEmpty());
-        QVERIFY(dlg->windowTitle().isEmpty());
-        if (code.isEmpty()) {
-            type(dlg->edt_Name, QStringLiteral("可乐"));
-            dlg->btn_Save->click();
-            QCOMPARE(rec.texts, QStringList{"对不起,物品编码不能为空!"});
-        }
-        dlg->close();
-        QTRY_VERIFY(!dlg);
-    }
-
-    void refusals_data()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("elsewhere"); // what another workstation does meanwhile
-        QTest::addColumn<QString>("message");
-        QTest::newRow("no name") << 1 << "N01" << "" << "" << "对不起,物品名称不能为空!";
-        QTest::newRow("blank code") << 1 << "   " << "新品" << "" << "对不起,物品编码不能为空!";
-        QTest::newRow("code of a stopped product") << 1 << "p05" << "新品" << "" << "对不起,该物品编码已存在!";
-        QTest::newRow("code checked trimmed") << 1 << "  P01 " << "新品" << "" << "对不起,该物品编码已存在!";
-        QTest::newRow("deleted elsewhere") << 2 << "" << "" << "delete" << "对不起,该物品编码和已有编码重复!";
-        QTest::newRow("code changed elsewhere") << 2 << "" << "" << "recode" << "对不起,该物品编码和已有编码重复!";
-    }
-    void refusals()
-    {
-        QFETCH(int, mode);
-        QFETCH(QString, code);
-        QFETCH(QString, name);
-        QFETCH(QString, elsewhere);
-        QFETCH(QString, message);
-        seed();
-        const qint64 id = product(QStringLiteral("P01")).integer(0, QStringLiteral("autoid"));
-        TestPrompter rec;
-        QPointer<Tfm_ProductEdit> dlg = openDialog(mode, id);
-        if (mode == 2)
-            QVERIFY(dlg->edt_Code->isReadOnly());
-        if (!code.isEmpty()) {
-            dlg->edt_Code->selectAll();
-            type(dlg->edt_Code, code);
-        }
-        if (!name.isEmpty())
-            type(dlg->edt_Name, name);
-        if (elsewhere == QLatin1String("delete"))
-            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tProduct WHERE autoid=?"), {id}));
-        if (elsewhere == QLatin1String("recode"))
-            QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tProduct SET code=? WHERE autoid=?"), {QStringLiteral("P99"), id}));
-        dlg->btn_Save->click();
-        QCOMPARE(rec.texts, QStringList{message});
-        QVERIFY(dlg && dlg->isVisible());
-        QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tProduct")).integer(0, QStringLiteral("n")),
-                 elsewhere == QLatin1String("delete") ? 4 : 5);
-        dlg->close();
-        QTRY_VERIFY(!dlg);
-    }
-
     // A new product from the list: initials, a typed class, dictionary boxes, price; then the next.
     void addFromList()
     {
@@ -466,7 +298,7 @@ private slots:
             if (!dlg)
                 return;
             QCOMPARE(dlg->edt_Code->text(), QStringLiteral("P06"));
-            type(dlg->edt_Name, QStringLiteral("雪碧"));
+            EditCases::typeInto(dlg->edt_Name, QStringLiteral("雪碧"));
             QCOMPARE(dlg->edt_PY->text(), QStringLiteral("XB"));
             retype(dlg->edt_Typename, QStringLiteral("果"));
             QCOMPARE(dlg->edt_Typename->text(), QStringLiteral("果汁"));
@@ -475,8 +307,8 @@ private slots:
             pickChoice = QStringList{"U2"};
             dlg->edt_spdwButton->trigger();
             QCOMPARE(dlg->edt_spdw->text(), QStringLiteral("箱"));
-            type(dlg->edt_spcj, QStringLiteral("某厂"));
-            type(dlg->edt_lsj, QStringLiteral("2.3456"));
+            EditCases::typeInto(dlg->edt_spcj, QStringLiteral("某厂"));
+            EditCases::typeInto(dlg->edt_lsj, QStringLiteral("2.3456"));
             dlg->btn_Continue->click();
             nextCode = dlg->edt_Code->text();
             QVERIFY(dlg->edt_Typename->text().isEmpty());
@@ -576,9 +408,9 @@ private slots:
         if (typed != QLatin1String("<keep>")) {
             dlg->edt_lsj->selectAll();
             QTest::keyClick(dlg->edt_lsj, Qt::Key_Backspace);
-            type(dlg->edt_lsj, typed);
+            EditCases::typeInto(dlg->edt_lsj, typed);
         }
-        type(dlg->edt_Memo, QStringLiteral("备"));
+        EditCases::typeInto(dlg->edt_Memo, QStringLiteral("备"));
         dlg->btn_Save->click();
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
         const DbResult r = product(QStringLiteral("P02"));
@@ -608,11 +440,6 @@ private slots:
         QTRY_VERIFY(!dlg);
     }
 
-    // The main window's command and the navigation buttons reach the list through the registry.
-    void registered()
-    {
-        QVERIFY(WindowRegistry::has(QStringLiteral("fm_Product")));
-    }
 };
 
 QTEST_MAIN(tst_product)

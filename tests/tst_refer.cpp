@@ -191,9 +191,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         registerMasterDataWindows();
         gIsAdmin = true;
         gUserCode = QStringLiteral("U1");

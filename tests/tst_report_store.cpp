@@ -415,9 +415,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         registerMasterDataWindows();
         registerBillWindows();
         msgs = new TestPrompter;
@@ -1387,13 +1385,25 @@ private slots:
         gCompanyName.clear();
     }
 
+    // A picker has neither the print drop-down nor the export in it.
+    void pickersHideReport_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("users, all records") << "fm_User" << 2;
+        QTest::newRow("employees, active ones") << "fm_Employee" << 1;
+    }
     void pickersHideReport()
     {
-        Tfm_User list;
-        list.SelectMode = 2;
-        list.OpenPicker();
-        QVERIFY(!list.btn_Report->isVisible());
-        list.reject();
+        QFETCH(QString, form);
+        QFETCH(int, mode);
+        std::unique_ptr<QWidget> w(WindowRegistry::create(form));
+        auto *list = qobject_cast<Tfm_BaseSingle *>(w.get());
+        QVERIFY(list);
+        list->SelectMode = mode;
+        list->OpenPicker();
+        QVERIFY(!list->btn_Report->isVisible());
+        list->reject();
     }
 };
 

@@ -26,14 +26,6 @@
 #include <QtTest>
 
 namespace {
-void type(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
-}
-
 qint64 addNode(const QString &table, const QString &id, const QString &name, qint64 pid, const QVariant &stop = 0)
 {
     return insert(QStringLiteral("INSERT INTO %1 (id,code,name,pid,stop) VALUES (?,?,?,?,?)").arg(table),
@@ -94,9 +86,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         shots = qEnvironmentVariable("NVKD_SHOTS", QDir::tempPath() + QStringLiteral("/nvkd-shots"));
         QDir().mkpath(shots);
     }
@@ -124,9 +114,9 @@ private slots:
         QCOMPARE(dlg->ParentID, QStringLiteral("0"));
         QCOMPARE(dlg->windowTitle(), QStringLiteral("添加下级"));
         QCOMPARE(dlg->edt_Code->text(), QStringLiteral("001"));
-        type(dlg->edt_Name, QStringLiteral("销售部"));
+        EditCases::typeInto(dlg->edt_Name, QStringLiteral("销售部"));
         QCOMPARE(dlg->edt_PY->text(), QStringLiteral("XSB"));
-        type(dlg->edt_Fzr, QStringLiteral("张三"));
+        EditCases::typeInto(dlg->edt_Fzr, QStringLiteral("张三"));
         dlg->btn_Save->click();
         QTRY_VERIFY(!dlg);
         QCOMPARE(ids(QStringLiteral("tDepartment")), QStringList{"001"});
@@ -137,7 +127,7 @@ private slots:
         dlg = m.dialog();
         QCOMPARE(dlg->windowTitle(), QStringLiteral("添加同级"));
         QCOMPARE(dlg->ParentID, QStringLiteral("0"));
-        type(dlg->edt_Name, QStringLiteral("财务部"));
+        EditCases::typeInto(dlg->edt_Name, QStringLiteral("财务部"));
         dlg->btn_Save->click();
         QTRY_VERIFY(!dlg);
 
@@ -148,12 +138,12 @@ private slots:
         dlg = m.dialog();
         QCOMPARE(dlg->ParentID, parent001);
         QCOMPARE(dlg->edt_Code->text(), QStringLiteral("001001"));
-        type(dlg->edt_Name, QStringLiteral("一组"));
+        EditCases::typeInto(dlg->edt_Name, QStringLiteral("一组"));
         dlg->btn_Continue->click();
         QCOMPARE(dlg->edt_Code->text(), QStringLiteral("001002"));
         dlg->edt_Code->selectAll();
-        type(dlg->edt_Code, QStringLiteral("X2"));
-        type(dlg->edt_Name, QStringLiteral("二组"));
+        EditCases::typeInto(dlg->edt_Code, QStringLiteral("X2"));
+        EditCases::typeInto(dlg->edt_Name, QStringLiteral("二组"));
         dlg->btn_Save->click();
         QTRY_VERIFY(!dlg);
         QCOMPARE(ids(QStringLiteral("tDepartment")), (QStringList{"001", "001001", "001002", "002"}));
@@ -177,7 +167,7 @@ private slots:
 
         // Taken by someone else before the save: the next free id, and the code with it.
         addNode(QStringLiteral("tDepartment"), QStringLiteral("001002"), QStringLiteral("别处加的"), parent001.toLongLong());
-        type(dlg->edt_Name, QStringLiteral("三组"));
+        EditCases::typeInto(dlg->edt_Name, QStringLiteral("三组"));
         dlg->btn_Save->click();
         QTRY_VERIFY(!dlg);
         QCOMPARE(ids(QStringLiteral("tDepartment")), (QStringList{"001", "001001", "001002", "001003", "002"}));
@@ -191,7 +181,7 @@ private slots:
         dlg = m.dialog();
         QCOMPARE(dlg->windowTitle(), QStringLiteral("部门信息"));
         QVERIFY(dlg->edt_Code->isReadOnly());
-        type(dlg->edt_Name, QStringLiteral("甲"));
+        EditCases::typeInto(dlg->edt_Name, QStringLiteral("甲"));
         dlg->btn_Save->click();
         QTRY_VERIFY(!dlg);
         QCOMPARE(m.list->currentText(QStringLiteral("id")), QStringLiteral("001003"));

@@ -3,6 +3,7 @@
 #include "ClassTree.h"
 #include "GridFooter.h"
 #include "Global.h"
+#include "ListCases.h"
 #include "MasterDataWindows.h"
 #include "Refer.h"
 #include "EditCases.h"
@@ -27,6 +28,7 @@
 #include <QtTest>
 
 namespace {
+using ListCases::listedCodes;
 qint64 addClass(const QString &id, const QString &name, qint64 pid, int stop = 0)
 {
     return insert(QStringLiteral("INSERT INTO tUnitClass (id,code,name,py,pid,stop) VALUES (?,?,?,?,?,?)"),
@@ -40,25 +42,9 @@ qint64 addUnit(const QString &code, const QString &name, const QVariant &typeid_
                   {code, name, QString(), typeid_, stop, prop});
 }
 
-QStringList listedCodes(const Tfm_BaseSingle *list)
-{
-    QStringList out;
-    for (int row = 0; row < list->qry_List->rowCount(); ++row)
-        out << list->qry_List->text(list->qry_List->recordOfRow(row), QStringLiteral("code"));
-    return out;
-}
-
 DbResult unit(const QString &code)
 {
     return fm_DM->query(QStringLiteral("SELECT * FROM tUnit WHERE code=?"), {code});
-}
-
-void type(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(w, &press);
-    }
 }
 
 // Leaves the class box after typing into it.
@@ -66,7 +52,7 @@ void typeClass(Tfm_UnitsEdit *dlg, const QString &text)
 {
     dlg->edt_Typename->selectAll();
     QTest::keyClick(dlg->edt_Typename, Qt::Key_Backspace);
-    type(dlg->edt_Typename, text);
+    EditCases::typeInto(dlg->edt_Typename, text);
     emit dlg->edt_Typename->editingFinished();
 }
 } // namespace
@@ -110,9 +96,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         registerMasterDataWindows();
         prompt = new TestPrompter;
         prompt->onPick = [this](QDialog *w) {
@@ -165,110 +149,6 @@ private slots:
         QVERIFY(qobject_cast<Tfm_Units *>(w.get()));
     }
 
-    void classFilter()
-    {
-        QVariantList args;
-        QCOMPARE(TClassTree::subtreeFilter(QStringLiteral("typeid"), QStringLiteral("tUnitClass"), QStringLiteral(" 001 "), &args),
-                 QStringLiteral(" AND A.typeid in (SELECT autoid FROM tUnitClass where id like ?)"));
-        QCOMPARE(args, QVariantList{QStringLiteral("001%")});
-    }
-
-    void footerFormat_data()
-    {
-        QTest::addColumn<QString>("format");
-        QTest::addColumn<int>("count");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << "0" << 5 << "5";
-        QTest::newRow("none") << "0" << 0 << "0";
-        QTest::newRow("with words") << "合计：0" << 12 << "合计：12";
-    }
-    void footerFormat()
-    {
-        QFETCH(QString, format);
-        QFETCH(int, count);
-        QFETCH(QString, text);
-        QCOMPARE(TGridFooter::FormatCount(format, count), text);
-    }
-
-    void classes_data()
-    {
-        QTest::addColumn<QString>("choose"); // tree id of the chosen class; "" none, "root" the root
-        QTest::addColumn<QStringList>("codes");
-        QTest::newRow("none chosen") << "" << QStringList{"D01", "D02", "D03", "D04"};
-        QTest::newRow("root: all, also without class") << "root" << QStringList{"D01", "D02", "D03", "D04"};
-        QTest::newRow("class and the ones below") << "001" << QStringList{"D01", "D02"};
-        QTest::newRow("lowest class") << "001001" << QStringList{"D02"};
-        QTest::newRow("other class") << "002" << QStringList{"D03"};
-    }
-    void classes()
-    {
-        QFETCH(QString, choose);
-        QFETCH(QStringList, codes);
-        seed();
-        Tfm_Units list;
-        list.show();
-        QVERIFY(list.RzPanel1->isVisible());
-        QVERIFY(list.Splitter1->isVisible());
-        const QAbstractItemModel *m = list.trv_Class->model();
-        QCOMPARE(m->rowCount(), 1);
-        const QModelIndex root = m->index(0, 0);
-        QCOMPARE(root.data().toString(), QStringLiteral("往来单位分类"));
-        QVERIFY(list.trv_Class->isExpanded(root));
-        QCOMPARE(m->rowCount(root), 2); // 客户 and 供应商; the stopped class is not there
-        QVERIFY(!list.trv_Class->selectionModel()->currentIndex().isValid());
-        QCOMPARE(list.chosenClass(), -1);
-
-        if (choose == QLatin1String("root"))
-            QVERIFY(list.chooseClass(QStringLiteral("0")));
-        else if (!choose.isEmpty())
-            QVERIFY(list.chooseClass(QString::number(cls.value(choose))));
-        QCOMPARE(listedCodes(&list), codes);
-        QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listcode")), QString::number(codes.size()));
-        QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listname")), QString());
-
-        // The stopped switch and the search work inside the chosen class.
-        list.chk_ShowStop->setChecked(true);
-        list.chk_ShowStopClick();
-        QCOMPARE(listedCodes(&list).contains(QStringLiteral("D05")),
-                 choose.isEmpty() || choose == QLatin1String("root") || choose == QLatin1String("001"));
-        list.cmb_Query->setCurrentIndex(2);
-        list.edt_Value->setText(QStringLiteral("便利"));
-        list.edt_ValueKeyPress();
-        QCOMPARE(listedCodes(&list), codes.contains(QStringLiteral("D02")) ? QStringList{"D02"} : QStringList());
-        list.chk_ShowStop->setChecked(false);
-        list.close();
-    }
-
-    void noClasses()
-    {
-        reset();
-        addUnit(QStringLiteral("D01"), QStringLiteral("华东商贸"), QVariant());
-        addUnit(QStringLiteral("D02"), QStringLiteral("远方工厂"), 0);
-        Tfm_Units list;
-        list.show();
-        QVERIFY(list.RzPanel1->isHidden());
-        QVERIFY(list.Splitter1->isHidden());
-        QCOMPARE(listedCodes(&list), (QStringList{"D01", "D02"}));
-        QCOMPARE(list.gd_ListFooter->summaryText(QStringLiteral("gd_Listcode")), QStringLiteral("2"));
-        list.close();
-    }
-
-    // Nothing blocks a delete: the selected partners go, the others stay.
-    void deleteSelected()
-    {
-        seed();
-        Tfm_Units list;
-        list.show();
-        list.selectRecords({list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("D01")),
-                            list.qry_List->findRecord(QStringLiteral("code"), QStringLiteral("D03"))});
-        TestPrompter rec;
-        list.act_DelExecute();
-        QCOMPARE(rec.texts, (QStringList{"请确认是否删除当前选中的［2］条记录", "删除记录成功!"}));
-        QCOMPARE(listedCodes(&list), (QStringList{"D02", "D04"}));
-        QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tUnit")).integer(0, QStringLiteral("n")), 3);
-        list.close();
-    }
-
     // The picker returns the current partner alone, with its class name, whatever else is selected.
     void pick_data()
     {
@@ -305,85 +185,6 @@ private slots:
 
     // ---- the dialog ----------------------------------------------------------------------------
 
-    void proposedCode_data()
-    {
-        QTest::addColumn<QStringList>("existing");
-        QTest::addColumn<QString>("code");
-        QTest::newRow("first partner") << QStringList() << "";
-        QTest::newRow("after the newest") << QStringList{"D09", "K01"} << "K02";
-        QTest::newRow("digits roll over") << QStringList{"D09"} << "D10";
-    }
-    void proposedCode()
-    {
-        QFETCH(QStringList, existing);
-        QFETCH(QString, code);
-        reset();
-        for (const QString &c : existing)
-            addUnit(c, QStringLiteral("某单位"), QVariant());
-        TestPrompter rec;
-        QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
-        dlg->EditMode = 1;
-        dlg->RecordID = -1;
-        dlg->show();
-        QVERIFY(dlg->windowTitle().isEmpty());
-        QCOMPARE(dlg->edt_Code->text(), code);
-        QVERIFY(!dlg->chk_Stop->isChecked());
-        QVERIFY(dlg->edt_Typename->text().isEmpty());
-        if (code.isEmpty()) {
-            type(dlg->edt_Name, QStringLiteral("华东商贸"));
-            dlg->btn_Save->click();
-            QCOMPARE(rec.texts, QStringList{"对不起,单位编码不能为空!"});
-        }
-        dlg->close();
-        QTRY_VERIFY(!dlg);
-    }
-
-    void refusals_data()
-    {
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("deleteElsewhere");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("no name") << 1 << "N01" << "" << false << "对不起,单位名称不能为空!";
-        QTest::newRow("blank name") << 1 << "N01" << "   " << false << "对不起,单位名称不能为空!";
-        QTest::newRow("code of a stopped partner, other case, blanks")
-            << 1 << " d05 " << "新单位" << false << "对不起,该单位编码已存在!";
-        QTest::newRow("deleted elsewhere") << 2 << "" << "" << true << "对不起,该单位编码和已有编码重复!";
-    }
-    void refusals()
-    {
-        QFETCH(int, mode);
-        QFETCH(QString, code);
-        QFETCH(QString, name);
-        QFETCH(bool, deleteElsewhere);
-        QFETCH(QString, message);
-        seed();
-        const qint64 id = unit(QStringLiteral("D01")).integer(0, QStringLiteral("autoid"));
-        TestPrompter rec;
-        QPointer<Tfm_UnitsEdit> dlg = new Tfm_UnitsEdit;
-        dlg->EditMode = mode;
-        dlg->RecordID = mode == 1 ? -1 : id;
-        dlg->show();
-        if (mode == 2)
-            QVERIFY(dlg->edt_Code->isReadOnly());
-        if (!code.isEmpty()) {
-            dlg->edt_Code->selectAll();
-            type(dlg->edt_Code, code);
-        }
-        if (!name.isEmpty())
-            type(dlg->edt_Name, name);
-        if (deleteElsewhere)
-            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tUnit WHERE autoid=?"), {id}));
-        dlg->btn_Save->click();
-        QCOMPARE(rec.texts, QStringList{message});
-        QVERIFY(dlg && dlg->isVisible());
-        QCOMPARE(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tUnit")).integer(0, QStringLiteral("n")),
-                 deleteElsewhere ? 4 : 5);
-        dlg->close();
-        QTRY_VERIFY(!dlg);
-    }
-
     // A new partner with every field and a typed class, from the list; it has no kind of its own.
     void addFromList()
     {
@@ -397,19 +198,19 @@ private slots:
             if (!dlg)
                 return;
             QCOMPARE(dlg->edt_Code->text(), QStringLiteral("D06"));
-            type(dlg->edt_Name, QStringLiteral("新华书店"));
+            EditCases::typeInto(dlg->edt_Name, QStringLiteral("新华书店"));
             QCOMPARE(dlg->edt_PY->text(), QStringLiteral("XHSD"));
             typeClass(dlg, QStringLiteral("零售"));
             QCOMPARE(dlg->edt_Typename->text(), QStringLiteral("零售客户"));
-            type(dlg->edt_address, QStringLiteral("解放路1号"));
-            type(dlg->edt_contact, QStringLiteral("王经理"));
-            type(dlg->edt_phone, QStringLiteral("0571-1"));
-            type(dlg->edt_mobile, QStringLiteral("139"));
-            type(dlg->edt_fax, QStringLiteral("0571-2"));
-            type(dlg->edt_post, QStringLiteral("310000"));
-            type(dlg->edt_kfh, QStringLiteral("工商银行"));
-            type(dlg->edt_zh, QStringLiteral("6222"));
-            type(dlg->edt_Memo, QStringLiteral("老客户"));
+            EditCases::typeInto(dlg->edt_address, QStringLiteral("解放路1号"));
+            EditCases::typeInto(dlg->edt_contact, QStringLiteral("王经理"));
+            EditCases::typeInto(dlg->edt_phone, QStringLiteral("0571-1"));
+            EditCases::typeInto(dlg->edt_mobile, QStringLiteral("139"));
+            EditCases::typeInto(dlg->edt_fax, QStringLiteral("0571-2"));
+            EditCases::typeInto(dlg->edt_post, QStringLiteral("310000"));
+            EditCases::typeInto(dlg->edt_kfh, QStringLiteral("工商银行"));
+            EditCases::typeInto(dlg->edt_zh, QStringLiteral("6222"));
+            EditCases::typeInto(dlg->edt_Memo, QStringLiteral("老客户"));
             dlg->btn_Save->click();
             if (dlg && dlg->isVisible())
                 dlg->reject();
@@ -444,11 +245,11 @@ private slots:
             auto *dlg = list.findChild<Tfm_UnitsEdit *>();
             if (!dlg)
                 return;
-            type(dlg->edt_Name, QStringLiteral("甲"));
+            EditCases::typeInto(dlg->edt_Name, QStringLiteral("甲"));
             dlg->btn_Continue->click();
             QCOMPARE(dlg->edt_Code->text(), QStringLiteral("D07"));
             QVERIFY(dlg->edt_Name->text().isEmpty());
-            type(dlg->edt_Name, QStringLiteral("乙"));
+            EditCases::typeInto(dlg->edt_Name, QStringLiteral("乙"));
             dlg->btn_Continue->click();
             dlg->btn_Exit->click();
         });
@@ -471,7 +272,7 @@ private slots:
         dlg->show();
         QCOMPARE(dlg->edt_Name->text(), QStringLiteral("导入客户"));
         dlg->edt_Name->selectAll();
-        type(dlg->edt_Name, QStringLiteral("导入大客户"));
+        EditCases::typeInto(dlg->edt_Name, QStringLiteral("导入大客户"));
         dlg->chk_Stop->click();
         dlg->btn_Save->click();
         QCOMPARE(rec.texts, QStringList{"操作成功!"});

@@ -2,6 +2,7 @@
 // default password, duplicate codes, the rights tree and its transactional save, navigation.
 #include "AppWindows.h"
 #include "Global.h"
+#include "ListCases.h"
 #include "MasterDataWindows.h"
 #include "PasswordHash.h"
 #include "Refer.h"
@@ -29,6 +30,7 @@
 #include <memory>
 
 namespace {
+using ListCases::listedCodes;
 qint64 insertUser(const QString &code, const QString &name, const QString &py, int admin = 0, int stop = 0)
 {
     const DbResult r = fm_DM->query(
@@ -43,12 +45,6 @@ void grant(const QString &user, const QString &code, int state = 2)
                         {user, code, state}));
 }
 
-int count(const QString &sql, const QVariantList &args = {})
-{
-    const DbResult r = fm_DM->query(sql, args);
-    return r.ok && !r.isEmpty() ? int(r.integer(0, r.columns.value(0))) : -1;
-}
-
 // The rights of a user as "code:state", in code order.
 QStringList rightsOf(const QString &user)
 {
@@ -57,14 +53,6 @@ QStringList rightsOf(const QString &user)
     QStringList out;
     for (int i = 0; i < r.size(); ++i)
         out << r.text(i, QStringLiteral("AUTHCODE")) + QLatin1Char(':') + r.text(i, QStringLiteral("STATEINDEX"));
-    return out;
-}
-
-QStringList listedCodes(const Tfm_BaseSingle *list)
-{
-    QStringList out;
-    for (int row = 0; row < list->qry_List->rowCount(); ++row)
-        out << list->qry_List->text(list->qry_List->recordOfRow(row), QStringLiteral("OptCode"));
     return out;
 }
 
@@ -133,9 +121,7 @@ private:
 private slots:
     void initTestCase()
     {
-        db = new TestDb;
-        QString error;
-        QVERIFY2(db->setUp(&error), qPrintable(error));
+        QVERIFY((db = TestDb::started()));
         const DbResult r = fm_DM->query(QStringLiteral("SELECT AutoID FROM tUser WHERE OptCode='ADMIN'"));
         QVERIFY(r.ok && r.size() == 1);
         adminId = r.integer(0, QStringLiteral("AutoID"));
@@ -154,7 +140,7 @@ private slots:
         gIsAdmin = true;
         gUserCode = QStringLiteral("ADMIN");
         ListWindow w;
-        QCOMPARE(listedCodes(w.list), QStringList{"ADMIN"});
+        QCOMPARE(listedCodes(w.list, QStringLiteral("OptCode")), QStringList{"ADMIN"});
         TestPrompter rec;
         w.list->act_AddExecute();
         QPointer<Tfm_UserEdit> dlg = w.dialog();
@@ -166,7 +152,7 @@ private slots:
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!dlg);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E001' AND OptPY='ZS' AND Stop=0")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E001' AND OptPY='ZS' AND Stop=0")), 1);
 
         rec.clear();
         QVERIFY(w.select(QStringLiteral("E001")));
@@ -192,8 +178,8 @@ private slots:
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!dlg);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E001' AND Stop=1")), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='ADMIN' AND bAdmin=1 AND Stop=0")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E001' AND Stop=1")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='ADMIN' AND bAdmin=1 AND Stop=0")), 1);
     }
 
     // User codes and names are stored trimmed: the user saves again, and "k9" is its duplicate.
@@ -212,27 +198,24 @@ private slots:
 
     // ---- the list ------------------------------------------------------------------------------
 
-    void registryOpensUserList()
-    {
-        registerMasterDataWindows();
-        QVERIFY(WindowRegistry::has(QStringLiteral("fm_User")));
-        std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("fm_User")));
-        auto *list = qobject_cast<Tfm_User *>(w.get());
-        QVERIFY(list);
-        QCOMPARE(list->RightCode, QStringLiteral("0101"));
-        QCOMPARE(list->ModuleName, QStringLiteral("用户信息"));
-        QCOMPARE(list->FormCode, QStringLiteral("fm_User"));
-        QCOMPARE(list->TableName, QStringLiteral("tUser"));
-        QCOMPARE(list->KeyFieldName, QStringLiteral("Autoid"));
-        QCOMPARE(list->windowTitle(), QStringLiteral("用户信息"));
-    }
-
+    // The list as the main window's command opens it, through the registry.
     void listColumnsAndToolBar()
     {
         resetUsers();
+        registerMasterDataWindows();
+        QVERIFY(WindowRegistry::has(QStringLiteral("fm_User")));
+        {
+            std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("fm_User")));
+            auto *list = qobject_cast<Tfm_User *>(w.get());
+            QVERIFY(list);
+            QCOMPARE(list->ModuleName, QStringLiteral("用户信息"));
+            QCOMPARE(list->FormCode, QStringLiteral("fm_User"));
+            QCOMPARE(list->KeyFieldName, QStringLiteral("Autoid"));
+            QCOMPARE(list->windowTitle(), QStringLiteral("用户信息"));
+        }
         ListWindow w;
         Tfm_User *list = w.list;
-        QCOMPARE(listedCodes(list), (QStringList{"ADMIN", "E001", "E002"})); // stopped users hidden
+        QCOMPARE(listedCodes(list, QStringLiteral("OptCode")), (QStringList{"ADMIN", "E001", "E002"})); // stopped users hidden
         const QStringList captions{"用户编码", "用户姓名", "助记码", "是否管理员", "是否停用"};
         for (int i = 0; i < captions.size(); ++i)
             QCOMPARE(list->qry_List->headerData(i, Qt::Horizontal).toString(), captions[i]);
@@ -254,7 +237,7 @@ private slots:
         QVERIFY(list->btn_Report->menu()->actions().contains(list->btn_Export));
 
         list->chk_ShowStop->click();
-        QCOMPARE(listedCodes(list), (QStringList{"ADMIN", "E001", "E002", "E003"}));
+        QCOMPARE(listedCodes(list, QStringLiteral("OptCode")), (QStringList{"ADMIN", "E001", "E002", "E003"}));
         QCOMPARE(list->qry_List->data(list->qry_List->index(3, 0), Qt::ForegroundRole).value<QBrush>().color(),
                  QColor(Qt::red));
         shot(&w.area, QStringLiteral("user_list.png"));
@@ -288,7 +271,7 @@ private slots:
         w.list->cmb_Query->setCurrentIndex(item);
         w.list->edt_Value->setText(text);
         w.list->edt_ValueKeyPress();
-        QCOMPARE(listedCodes(w.list), expected);
+        QCOMPARE(listedCodes(w.list, QStringLiteral("OptCode")), expected);
         QVERIFY(!w.list->FilterText.contains(QLatin1Char('\'')));
     }
 
@@ -324,7 +307,7 @@ private slots:
         rec.clear();
         w.list->act_DelExecute();
         QCOMPARE(rec.texts, QStringList{"对不起,Admin用户是系统内置用户,不能删除!"});
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode=?"), {adminCode}), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode=?"), {adminCode}), 1);
 
         // Nor does ADMIN go with a multi-row delete started on another row.
         rec.clear();
@@ -333,7 +316,7 @@ private slots:
         QCOMPARE(w.list->currentText(QStringLiteral("OptCode")), QStringLiteral("E002"));
         w.list->act_DelExecute();
         QCOMPARE(rec.texts, QStringList{"对不起,Admin用户是系统内置用户,不能删除!"});
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser")), 4);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser")), 4);
 
         // ADMIN can be viewed.
         rec.clear();
@@ -390,7 +373,7 @@ private slots:
             run();
             QCOMPARE(rec.texts, QStringList{"对不起,您无该项操作权限!"});
             QVERIFY(!w.dialog());
-            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser")), 4);
+            QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser")), 4);
         }
         grant(QStringLiteral("E001"), right);
         w.list->edt_Value->setText(QStringLiteral("nobody"));
@@ -412,8 +395,8 @@ private slots:
         TestPrompter rec;
         w.list->act_DelExecute();
         QCOMPARE(rec.texts, (QStringList{"请确认是否删除当前选中的［1］条记录", "删除记录成功!"}));
-        QCOMPARE(listedCodes(w.list), (QStringList{"ADMIN", "E001"}));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E002'")), 0);
+        QCOMPARE(listedCodes(w.list, QStringLiteral("OptCode")), (QStringList{"ADMIN", "E001"}));
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E002'")), 0);
         QCOMPARE(rightsOf(QStringLiteral("E002")), QStringList{"0203:2"});
         rec.clear();
         w.list->act_EditExecute();
@@ -525,7 +508,7 @@ private slots:
         dlg->chk_Admin->setChecked(!stored);
         dlg->btn_Save->click();
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode=? AND bAdmin=?"), {target, stored}), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode=? AND bAdmin=?"), {target, stored}), 1);
         closeDialog(dlg);
     }
 
@@ -548,9 +531,9 @@ private slots:
         dlg->btn_Continue->click();
         dlg->btn_Exit->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(listedCodes(w.list), (QStringList{"ADMIN", "E001", "E002", "E101", "E102"}));
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E101' AND bAdmin=1")), 1);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E102' AND bAdmin=0 AND Stop=0")), 1);
+        QCOMPARE(listedCodes(w.list, QStringLiteral("OptCode")), (QStringList{"ADMIN", "E001", "E002", "E101", "E102"}));
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E101' AND bAdmin=1")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E102' AND bAdmin=0 AND Stop=0")), 1);
         const DbResult r = fm_DM->query(QStringLiteral("SELECT OptPWD FROM tUser WHERE OptCode='E102'"));
         QVERIFY(PasswordHash::verify(r.text(0, QStringLiteral("OptPWD")), QStringLiteral("530917")));
     }
@@ -590,8 +573,8 @@ private slots:
         dlg->btn_Save->click();
         QCOMPARE(rec.texts, QStringList{message});
         QVERIFY(dlg && dlg->isVisible());
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser")), 4);
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E001' AND OptName=?"),
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser")), 4);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E001' AND OptName=?"),
                        {QStringLiteral("O'Brien张三")}),
                  1);
         closeDialog(dlg);
@@ -614,7 +597,7 @@ private slots:
         dlg->chk_Admin->click();
         dlg->btn_Save->click();
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E002' AND bAdmin=0 AND Stop=0")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E002' AND bAdmin=0 AND Stop=0")), 1);
         QCOMPARE(w.list->currentText(QStringLiteral("OptCode")), QStringLiteral("E002"));
     }
 
@@ -641,7 +624,7 @@ private slots:
         QCOMPARE(dlg->edt_PY->text(), QStringLiteral("SQ"));
         dlg->btn_Save->click();
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E200' AND OptName=?"), {QStringLiteral("孙七")}),
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E200' AND OptName=?"), {QStringLiteral("孙七")}),
                  1);
     }
 
@@ -751,7 +734,7 @@ private slots:
         QCOMPARE(rightsOf(QStringLiteral("E001")), (QStringList{"00:3", "01:3", "0101:3", "010101:2", "0102:2"}));
         QCOMPARE(rightsOf(QStringLiteral("E002")), QStringList{"0203:2"});
         // The user record was not written.
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E001' AND bAdmin=0 AND OptPWD IS NULL")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E001' AND bAdmin=0 AND OptPWD IS NULL")), 1);
 
         // Both the operation and its module grant their rights.
         loginAs(QStringLiteral("E001"), {});
@@ -867,7 +850,7 @@ private slots:
         QCOMPARE(rec.texts, QStringList{"设置用户权限成功!"});
         QVERIFY(rightsOf(QStringLiteral("E002")).size() > 100);
         // On the rights page only the rights were saved.
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E002' AND bAdmin=1")), 1);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E002' AND bAdmin=1")), 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -886,7 +869,7 @@ private slots:
         rec.clear();
         dlg->btn_Save->click();
         QCOMPARE(rec.texts, QStringList{"对不起,设置用户权限失败!"});
-        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM TRUAUTH")), 0);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM TRUAUTH")), 0);
         closeDialog(dlg);
     }
 

@@ -1,0 +1,390 @@
+// The list's rows without a database: the compact result store keeping values, its sort keys and
+// cents, its text views; the footer adding up once per change and its count format; the class
+// tree's filter.
+#include "ClassTree.h"
+#include "DM.h"
+#include "GridFooter.h"
+#include "ListModel.h"
+#include "BillQuery.h"
+
+#include <QDateTime>
+#include <QTableView>
+#include <QtTest>
+#include <algorithm>
+#include <limits>
+#include <numeric>
+
+Q_DECLARE_METATYPE(QList<QVariant>)
+
+namespace {
+QVariant nullOf(QMetaType::Type type)
+{
+    return QVariant(QMetaType(type));
+}
+
+// The order a stable sort gives with the old QVariant-by-QVariant comparison.
+QVector<int> orderByValues(const QVariantList &values, bool ascending)
+{
+    QVector<int> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return ascending ? DbRows::ListLessThan(values[a], values[b]) : DbRows::ListLessThan(values[b], values[a]);
+    });
+    return order;
+}
+
+// Many texts: `distinct` codes that hardly repeat (with NULLs, empty texts, numbers, cases and a
+// repeat of the row above among them), then `repeats` rows from a few texts, so that the column
+// is packed after its first few thousand rows.
+QVariantList manyTexts(int distinct, int repeats)
+{
+    QVariantList out;
+    for (int i = 0; i < distinct; ++i) {
+        if (i % 97 == 0)
+            out << nullOf(QMetaType::QString);
+        else if (i % 89 == 0)
+            out << QString("");
+        else if (i % 83 == 0)
+            out << QString::number(i % 500);
+        else if (i % 2 == 0)
+            out << QStringLiteral("p%1").arg(i * 7919 % 10007);
+        else
+            out << QStringLiteral("P%1物").arg(i * 7919 % 10007);
+        if (i % 101 == 0)
+            out << out.last();
+    }
+    const QStringList few{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("12"), QString("")};
+    for (int i = 0; i < repeats; ++i)
+        out << (i % 53 == 0 ? nullOf(QMetaType::QString) : QVariant(few[i * 7 % few.size()]));
+    return out;
+}
+
+// Names that hardly repeat and are never numbers (a product list's names), with NULLs, empty
+// texts and the same name in other cases.
+QVariantList manyNames(int count)
+{
+    QVariantList out;
+    for (int i = 0; i < count; ++i) {
+        if (i % 61 == 0)
+            out << nullOf(QMetaType::QString);
+        else if (i % 59 == 0)
+            out << QString("");
+        else
+            out << (i % 3 ? QStringLiteral("物品%1a") : QStringLiteral("物品%1A")).arg(i * 7919 % 1009);
+    }
+    return out;
+}
+
+DbResult oneColumn(const QVariantList &values, int declared = QMetaType::UnknownType)
+{
+    DbResult r;
+    r.ok = true;
+    r.columns << QStringLiteral("v");
+    r.rows.setDeclaredType(0, declared);
+    for (const QVariant &v : values)
+        r.rows.append({v});
+    return r;
+}
+}
+
+class tst_rows : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Every cell reads back as the driver handed it: value, type and NULL.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("declared");
+        const qint64 big = std::numeric_limits<qint64>::max();
+        QTest::newRow("whole numbers") << QVariantList{qlonglong(1), nullOf(QMetaType::LongLong), qlonglong(big),
+                                                       qlonglong(-big - 1), qlonglong(0)}
+                                       << int(QMetaType::LongLong);
+        QTest::newRow("int4") << QVariantList{1, -7, nullOf(QMetaType::Int), 2147483647} << int(QMetaType::Int);
+        QTest::newRow("doubles") << QVariantList{0.1, nullOf(QMetaType::Double), 1e300, -2.675, 12.5, 0.0}
+                                 << int(QMetaType::Double);
+        QTest::newRow("decimal texts") << QVariantList{QStringLiteral("12.50"), QStringLiteral("-0.05"), nullOf(QMetaType::QString),
+                                                       QStringLiteral("9999999999999999.99"), QStringLiteral("0.00")}
+                                       << int(QMetaType::Double);
+        QTest::newRow("decimal scales mixed") << QVariantList{QStringLiteral("1.5"), QStringLiteral("1.25"), QStringLiteral("3")}
+                                              << int(QMetaType::Double);
+        QTest::newRow("decimal oddities") << QVariantList{QStringLiteral("7"), QStringLiteral("007"), QStringLiteral("-0"),
+                                                          QStringLiteral("1e5"), QStringLiteral("NaN"), QStringLiteral("1.")}
+                                          << int(QMetaType::Double);
+        // A decimal text that would not read back the same from its scaled number keeps its column exact.
+        for (const char *odd : {"-0.00", ".50", "00.50", "-.50", "+1.50", "1.5.0", "-", "", "1 .50", "0.50", "-0.50", "10.00"})
+            QTest::newRow(qPrintable(QStringLiteral("decimal form \"%1\"").arg(QLatin1String(odd))))
+                << QVariantList{QStringLiteral("1.50"), QString::fromLatin1(odd), QStringLiteral("2.50")} << int(QMetaType::Double);
+        QTest::newRow("decimal too long") << QVariantList{QStringLiteral("1.00"), QStringLiteral("12345678901234567890.00")}
+                                          << int(QMetaType::Double);
+        QTest::newRow("texts") << QVariantList{QStringLiteral("甲"), QStringLiteral("甲"), QString(""), nullOf(QMetaType::QString),
+                                               QStringLiteral(" 乙 "), QStringLiteral("12.50"), QStringLiteral("甲")}
+                               << int(QMetaType::QString);
+        QTest::newRow("dates") << QVariantList{QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 678)), nullOf(QMetaType::QDateTime),
+                                               QDateTime(QDate(1900, 12, 31), QTime(23, 59, 59, 999)),
+                                               QDateTime(QDate(2025, 1, 2), QTime(0, 0))}
+                               << int(QMetaType::QDateTime);
+        QTest::newRow("dates in UTC") << QVariantList{QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::UTC),
+                                                      QDateTime(QDate(2025, 6, 1), QTime(12, 0), Qt::LocalTime)}
+                                      << int(QMetaType::QDateTime);
+        QTest::newRow("days") << QVariantList{QDate(2024, 2, 29), nullOf(QMetaType::QDate), QDate(1, 1, 1)} << int(QMetaType::QDate);
+        QTest::newRow("types mixed") << QVariantList{qlonglong(5), QStringLiteral("x"), 2.5, nullOf(QMetaType::QString), QVariant()}
+                                     << int(QMetaType::UnknownType);
+        QTest::newRow("NULLs first") << QVariantList{nullOf(QMetaType::QString), nullOf(QMetaType::QString), QStringLiteral("a")}
+                                     << int(QMetaType::QString);
+        QTest::newRow("NULLs only") << QVariantList{nullOf(QMetaType::Double), nullOf(QMetaType::Double)} << int(QMetaType::Double);
+        QTest::newRow("many texts") << manyTexts(6000, 3000) << int(QMetaType::QString);
+    }
+
+    void roundTrip()
+    {
+        QFETCH(QVariantList, values);
+        QFETCH(int, declared);
+        const DbResult r = oneColumn(values, declared);
+        QCOMPARE(r.size(), values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant v = r.value(i, 0);
+            QCOMPARE(v.isNull(), values[i].isNull());
+            QCOMPARE(v.typeId(), values[i].typeId());
+            if (!v.isNull()) {
+                QCOMPARE(v, values[i]);
+                QCOMPARE(v.toString(), values[i].toString());
+            }
+            QCOMPARE(r.rows[i][0], v);
+            QCOMPARE(r.rows.isNull(i, 0), values[i].isNull());
+            // The typed reads agree with the value.
+            double number = 0;
+            const int type = values[i].typeId();
+            const bool isNumber = !v.isNull() && (type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double);
+            if (r.rows.numberAt(i, 0, &number)) {
+                bool ok = false;
+                QVERIFY(!v.isNull());
+                QCOMPARE(number, v.toDouble(&ok));
+                QVERIFY(ok);
+            } else {
+                QVERIFY(!isNumber || r.rows.kind(0) == DbRows::Other); // held as QVariants
+            }
+            if (QStringView text; r.rows.textAt(i, 0, &text)) {
+                QCOMPARE(type, int(QMetaType::QString));
+                QCOMPARE(text.toString(), values[i].toString());
+            } else {
+                QVERIFY(v.isNull() || r.rows.kind(0) != DbRows::Text);
+            }
+        }
+        // Filled cell by cell as a query hands them over: the same cells; a column never set is NULL.
+        DbRows filled;
+        filled.setColumnCount(2);
+        filled.setDeclaredType(0, declared);
+        {
+            DbRows::Filler fill(filled);
+            fill.reserve(int(values.size()));
+            for (const QVariant &v : values) {
+                fill.set(0, v);
+                fill.endRow();
+            }
+        }
+        QCOMPARE(filled.size(), values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            QCOMPARE(filled.value(i, 0).typeId(), values[i].typeId());
+            QCOMPARE(filled.value(i, 0), r.value(i, 0));
+            QVERIFY(filled.isNull(i, 1));
+        }
+        QVERIFY(!r.value(values.size(), 0).isValid());
+        QVERIFY(!r.value(0, 1).isValid());
+        // Copies share the cells and compare equal.
+        DbResult copy = r;
+        QVERIFY(copy.rows == r.rows);
+        copy.rows.append({QStringLiteral("more")});
+        QCOMPARE(r.size(), values.size());
+    }
+
+    // A sort on keys computed once orders exactly as comparing the values did.
+    void sortKeys_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("declared");
+        QTest::newRow("texts case-blind") << QVariantList{QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"),
+                                                          nullOf(QMetaType::QString), QStringLiteral("B"), QStringLiteral("阿")}
+                                          << int(QMetaType::QString);
+        QTest::newRow("numbers as texts") << QVariantList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral(" 2 "),
+                                                          QStringLiteral("1e2"), QStringLiteral("10"), QStringLiteral("-3"),
+                                                          QStringLiteral("+4"), QStringLiteral(".5"), QStringLiteral("inf"),
+                                                          QStringLiteral("-INF"), QStringLiteral("P1"), QStringLiteral("\t7")}
+                                          << int(QMetaType::QString);
+        QTest::newRow("numbers beside texts") << QVariantList{QStringLiteral("10"), QStringLiteral("abc"), QStringLiteral("9"),
+                                                              QStringLiteral(""), QStringLiteral("Abc"), QStringLiteral("100")}
+                                              << int(QMetaType::QString);
+        QTest::newRow("texts repeated") << QVariantList{QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("a"),
+                                                        QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("A"),
+                                                        nullOf(QMetaType::QString), QStringLiteral("b")}
+                                        << int(QMetaType::QString);
+        QTest::newRow("numbers beside texts repeated")
+            << QVariantList{QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("9"),
+                            QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("X"), QStringLiteral("10")}
+            << int(QMetaType::QString);
+        QTest::newRow("numbers as texts repeated") << QVariantList{QStringLiteral("10"), QStringLiteral("9"), QStringLiteral("10"),
+                                                                   QStringLiteral("9"), QStringLiteral("2.5"), QStringLiteral("2.5")}
+                                                   << int(QMetaType::QString);
+        QTest::newRow("doubles") << QVariantList{2.5, -1.0, nullOf(QMetaType::Double), 2.5, 1e10, 0.1} << int(QMetaType::Double);
+        QTest::newRow("doubles without NULL") << QVariantList{2.5, -1.0, 2.5, 1e10, 0.1} << int(QMetaType::Double);
+        QTest::newRow("decimals") << QVariantList{QStringLiteral("12.50"), QStringLiteral("-3.00"), QStringLiteral("12.49"),
+                                                  nullOf(QMetaType::QString), QStringLiteral("12.50")}
+                                  << int(QMetaType::Double);
+        QTest::newRow("whole numbers") << QVariantList{qlonglong(3), qlonglong(-2), qlonglong(3), nullOf(QMetaType::LongLong)}
+                                       << int(QMetaType::LongLong);
+        QTest::newRow("dates") << QVariantList{QDateTime(QDate(2025, 1, 2), QTime(1, 0)), QDateTime(QDate(2024, 12, 31), QTime(23, 0)),
+                                               nullOf(QMetaType::QDateTime), QDateTime(QDate(2025, 1, 2), QTime(0, 59, 59, 999))}
+                               << int(QMetaType::QDateTime);
+        QTest::newRow("types mixed") << QVariantList{qlonglong(5), QStringLiteral("x"), 2.5, QStringLiteral("4")}
+                                     << int(QMetaType::UnknownType);
+        QTest::newRow("many texts") << manyTexts(6000, 500) << int(QMetaType::QString);
+        QTest::newRow("many names") << manyNames(1500) << int(QMetaType::QString);
+        QTest::newRow("many names repeated") << manyNames(6000) << int(QMetaType::QString);
+        QTest::newRow("many texts, then few repeated") << manyTexts(5000, 8000) << int(QMetaType::QString);
+    }
+
+    void sortKeys()
+    {
+        QFETCH(QVariantList, values);
+        QFETCH(int, declared);
+        const DbResult r = oneColumn(values, declared);
+        const DbRows::SortKeys keys = r.rows.sortKeys(0);
+        for (bool ascending : {true, false}) {
+            QVector<int> order(values.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return ascending ? keys.less(a, b) : keys.less(b, a); });
+            QCOMPARE(order, orderByValues(values, ascending));
+        }
+        TListModel model;
+        TListColumn c;
+        c.FieldName = QStringLiteral("v");
+        c.Name = QStringLiteral("gd_Listv");
+        model.setColumns({c});
+        model.setResult(oneColumn(values, declared));
+        for (bool ascending : {true, false}) {
+            model.sort(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+            QVector<int> order;
+            for (int row = 0; row < model.rowCount(); ++row)
+                order << model.recordOfRow(row);
+            QCOMPARE(order, orderByValues(values, ascending));
+        }
+    }
+
+    // Footer sums in whole cents, as the query windows add up money and quantities.
+    void cents_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<int>("declared");
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("doubles") << QVariantList{0.1, 0.2, 0.3} << int(QMetaType::Double) << qint64(60);
+        QTest::newRow("half cents round as typed") << QVariantList{1.005, 2.675, -1.005} << int(QMetaType::Double) << qint64(268);
+        QTest::newRow("decimals") << QVariantList{QStringLiteral("12.34"), QStringLiteral("-0.05"), nullOf(QMetaType::QString)}
+                                  << int(QMetaType::Double) << qint64(1229);
+        QTest::newRow("four places") << QVariantList{QStringLiteral("1.0050"), QStringLiteral("0.0049")} << int(QMetaType::Double)
+                                     << qint64(101);
+        QTest::newRow("largest amounts exact") << QVariantList{QStringLiteral("9999999999999999.99"), QStringLiteral("-0.01")}
+                                               << int(QMetaType::Double) << qint64(999999999999999998LL);
+        QTest::newRow("whole numbers") << QVariantList{qlonglong(3), qlonglong(-1)} << int(QMetaType::LongLong) << qint64(200);
+        QTest::newRow("texts") << QVariantList{QStringLiteral("abc"), QStringLiteral(" 1.5 ")} << int(QMetaType::QString)
+                               << qint64(150);
+        QTest::newRow("NULLs") << QVariantList{nullOf(QMetaType::Double)} << int(QMetaType::Double) << qint64(0);
+    }
+
+    void cents()
+    {
+        QFETCH(QVariantList, values);
+        QFETCH(int, declared);
+        QFETCH(qint64, cents);
+        const DbResult r = oneColumn(values, declared);
+        QCOMPARE(BillQuery::SumCents(r, QStringLiteral("V")), cents);
+        QCOMPARE(BillQuery::SumCents(r, QStringLiteral("missing")), qint64(0));
+    }
+
+    // A reader hands texts over as views; an empty view is an empty text, whatever it points at.
+    void textViews()
+    {
+        DbRows rows;
+        rows.setColumnCount(3);
+        {
+            DbRows::Filler fill(rows);
+            fill.setText(0, QStringView());
+            fill.setText(1, QStringView(u"a"));
+            fill.setInteger(2, 1);
+            fill.endRow();
+            fill.setText(0, QStringView(u"b"));
+            fill.setText(1, QStringView());
+            fill.setText(2, QStringView());
+            fill.endRow();
+        }
+        for (const auto &[row, column] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{1, 2}}) {
+            QVERIFY(!rows.isNull(row, column));
+            const QVariant v = rows.value(row, column);
+            QVERIFY(!v.isNull());
+            QCOMPARE(v.typeId(), int(QMetaType::QString));
+            QVERIFY2(!v.toString().isNull(), qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(column)));
+            QCOMPARE(v.toString(), QString(""));
+        }
+    }
+
+    // The footer adds up when the rows change, not when it paints.
+    void footerAddsUpOnChangesOnly()
+    {
+        TListModel model;
+        TListColumn c;
+        c.FieldName = QStringLiteral("v");
+        c.Name = QStringLiteral("gd_Listv");
+        model.setColumns({c});
+        QTableView view;
+        view.setModel(&model);
+        TGridFooter footer(&view, &model);
+        int runs = 0;
+        footer.setTextSummary(QStringLiteral("gd_Listv"), [&] {
+            ++runs;
+            return QString::number(BillQuery::SumCents(model.result(), QStringLiteral("v")));
+        });
+        QCOMPARE(runs, 1);
+        model.setResult(oneColumn({1.25, 2.5}, QMetaType::Double));
+        QCOMPARE(runs, 2);
+        QCOMPARE(footer.summaryText(QStringLiteral("gd_Listv")), QStringLiteral("375"));
+        footer.resize(300, 30);
+        for (int i = 0; i < 3; ++i) {
+            footer.repaint();
+            model.sort(0, i % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        }
+        QCOMPARE(footer.summaryText(QStringLiteral("gd_Listv")), QStringLiteral("375"));
+        QCOMPARE(runs, 2);
+        model.close();
+        QCOMPARE(runs, 3);
+        QCOMPARE(footer.summaryText(QStringLiteral("gd_Listv")), QStringLiteral("0"));
+    }
+
+    void classFilter()
+    {
+        QVariantList args;
+        QCOMPARE(TClassTree::subtreeFilter(QStringLiteral("typeid"), QStringLiteral("tUnitClass"), QStringLiteral(" 001 "), &args),
+                 QStringLiteral(" AND A.typeid in (SELECT autoid FROM tUnitClass where id like ?)"));
+        QCOMPARE(args, QVariantList{QStringLiteral("001%")});
+    }
+
+    void footerFormat_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << "0" << 5 << "5";
+        QTest::newRow("none") << "0" << 0 << "0";
+        QTest::newRow("with words") << "合计：0" << 12 << "合计：12";
+    }
+
+    void footerFormat()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(TGridFooter::FormatCount(format, count), text);
+    }
+};
+
+QTEST_MAIN(tst_rows)
+#include "tst_rows.moc"
