@@ -1,23 +1,12 @@
 #include "LSDJCX.h"
 
-#include "BillMath.h"
 #include "Global.h"
+#include "RecordColumns.h"
 #include "Rights.h"
 
 #include <QAction>
 #include <QDateEdit>
 #include <QLineEdit>
-
-namespace {
-QString dateOnly(const QVariant &v)
-{
-    return DbResult::dateTimeOf(v).date().toString(QStringLiteral("yyyy-MM-dd"));
-}
-QString money(const QVariant &v)
-{
-    return BillMath::MoneyText(RoundFloat(2, v.toDouble()));
-}
-}
 
 Tfm_LSDJCX::Tfm_LSDJCX(QWidget *parent)
     : Tfm_BaseOperate(parent)
@@ -38,29 +27,7 @@ Tfm_LSDJCX::Tfm_LSDJCX(QWidget *parent)
     connect(cusButton, &QAction::triggered, this, &Tfm_LSDJCX::edt_CusNamePropertiesButtonClick);
     connect(fkfsButton, &QAction::triggered, this, &Tfm_LSDJCX::edt_fkfsPropertiesButtonClick);
 
-    const auto col = [](const char *field, const char *caption, int width) {
-        TListColumn c;
-        c.FieldName = QLatin1String(field);
-        c.Caption = QString::fromUtf8(caption);
-        c.Name = QStringLiteral("gd_List") + c.FieldName;
-        c.Width = width;
-        return c;
-    };
-    QList<TListColumn> cols = {col("BillNo", "单据编号", 120), col("dtDate", "开单日期", 90),
-                               col("CusName", "客户名称", 150), col("ConName", "联系人", 70),
-                               col("Phone", "联系电话", 100), col("Address", "客户地址", 150),
-                               col("fkfs", "结款方式", 70), col("InvoiceNo", "发票号", 90),
-                               col("zje", "总金额", 80), col("yhe", "优惠金额", 80),
-                               col("fkje", "应收金额", 80), col("Handler", "经办人", 70),
-                               col("OptName", "开单员", 70), col("memo", "备注", 150)};
-    cols[1].Display = dateOnly;
-    cols[1].NumberFormat = QStringLiteral("yyyy-mm-dd");
-    for (int i : {8, 9, 10}) {
-        cols[i].Display = money;
-        cols[i].NumberFormat = QStringLiteral("0.00");
-        cols[i].Alignment = int(Qt::AlignRight | Qt::AlignVCenter);
-    }
-    setColumns(cols);
+    setColumns(GridColumns(Records::BillQuery()));
     addSumSummary(QStringLiteral("zje"), false);
     addSumSummary(QStringLiteral("yhe"), false);
     addSumSummary(QStringLiteral("fkje"), false);
@@ -72,13 +39,10 @@ void Tfm_LSDJCX::FormCreate()
     RightCode = Rights::QueryBills;
     ReportCode.clear();
     ModuleName = QStringLiteral("单据查询");
-    FormCode = QStringLiteral("fm_LSDJCX");
-    setReportFields({"autoid=", "BillNo=单据编号", "dtDate=开单日期", "OptName=开单员", "Handler=经办人", "CusName=客户名称",
-                     "ConName=联系人", "Phone=联系电话", "Address=客户地址", "fkfs=结款方式", "InvoiceNo=发票号",
-                     "zje=总金额", "yhe=优惠金额", "fkje=应收金额", "memo=备注", "PrintNum=打单次数", "UpdateTime="},
-                    {{QStringLiteral("zje"), 2}, {QStringLiteral("yhe"), 2}, {QStringLiteral("fkje"), 2}},
-                    {QStringLiteral("dtDate")});
-    TableName = QStringLiteral("tRKMaster");
+    FormCode = QLatin1String(Records::BillQuery().formKey);
+    const Records::PrintFields print = Records::printFields(Records::BillQuery());
+    setReportFields(print.entries, print.numbers, print.dates, print.checks);
+    TableName = QLatin1String(Records::BillQuery().tableName);
     KeyFieldName = QStringLiteral("autoid");
     const QDate today = QDate::currentDate();
     dt_End->setDate(today);
@@ -93,8 +57,8 @@ BillQuery::HeaderFilter Tfm_LSDJCX::headerFilter() const
 
 void Tfm_LSDJCX::LoadList()
 {
-    LoadWith(headerFilter(), nullptr, QStringLiteral("SELECT A.* FROM tRKMaster A"),
-             QStringLiteral(" ORDER BY A.dtDate,A.AutoID"));
+    LoadWith(headerFilter(), nullptr, QLatin1String(Records::BillQuery().selectHead),
+             QLatin1String(Records::BillQuery().orderBy));
 }
 
 void Tfm_LSDJCX::ShowEditForm(int Mode, qint64 ID)

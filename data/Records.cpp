@@ -23,13 +23,12 @@ QVector<Column> classColumns(bool idBeforeInitials)
     return c;
 }
 const QStringList ClassPrintFields = {"autoid=", "id=", "code", "name", "py", "pid=", "stop", "memo"};
-const char *const ClassTable = "select * from %1 A"; // the tree lists: the table's own columns
 } // namespace
 
 const RecordType &Dept()
 {
     static const RecordType r{
-        WindowKeys::Dept, "tDepartment", ClassTable, " order by A.code",
+        WindowKeys::Dept, "tDepartment", "select * from tDepartment A", " order by A.code", "select * from tDepartment where autoid=?",
         {
             {"name", "部门名称", "gd_listname", 180, F::Text, Printed, Wraps},
             {"code", "部门编码", "gd_listcode", 100, F::Text, Printed, Whole},
@@ -46,14 +45,16 @@ const RecordType &Dept()
 
 const RecordType &ProductClass()
 {
-    static const RecordType r{WindowKeys::ProductClass, "tProductClass", ClassTable, " order by A.code",
+    static const RecordType r{WindowKeys::ProductClass, "tProductClass", "select * from tProductClass A", " order by A.code",
+                              "select * from tProductClass where autoid=?",
                               classColumns(true), ClassPrintFields, "ProductClass01", "物品分类列表", "物品分类", ""};
     return r;
 }
 
 const RecordType &UnitClass()
 {
-    static const RecordType r{WindowKeys::UnitClass, "tUnitClass", ClassTable, " order by A.code",
+    static const RecordType r{WindowKeys::UnitClass, "tUnitClass", "select * from tUnitClass A", " order by A.code",
+                              "select * from tUnitClass where autoid=?",
                               classColumns(false), ClassPrintFields, "UnitClass01", "往来单位分类列表", "往来单位分类", ""};
     return r;
 }
@@ -63,6 +64,7 @@ const RecordType &Employee()
     static const RecordType r{
         WindowKeys::Employee, "tEmployee",
         "select A.*,B.Name as DeptName from tEmployee A left join TDepartment B on A.DeptID=B.autoid", " order by A.code",
+        "select A.*,B.Name as DeptName from tEmployee A left join TDepartment B on A.DeptID=B.autoid where A.autoid=?",
         {
             {"code", "员工编号", "gd_Listcode", 90, F::Text, Printed, Whole},
             {"name", "员工姓名", "gd_Listname", 90, F::Text, Printed, Wraps},
@@ -92,6 +94,7 @@ const RecordType &Product()
         "A.sptm,A.stop,A.kcxx,A.kcsx,A.zxjj,A.pfj,A.lsj,A.pfxx,A.pfsx,A.lsxx,A.lssx,A.memo,A.jjbl,A.syjx,"
         "B.Name as TypeName from tProduct A left join tProductClass B on A.TypeID=B.autoid",
         " order by A.code",
+        "select A.*,B.Name as TypeName from tProduct A left join tProductClass B on A.typeid=B.autoid where A.autoid=?",
         {
             {"code", "物品编码", "gd_Listcode", 90, F::Text, Printed, Whole},
             {"name", "物品名称", "gd_Listname", 140, F::Text, Printed, Wraps},
@@ -117,6 +120,7 @@ const RecordType &Units()
     static const RecordType r{
         WindowKeys::Units, "tUnit", "select A.*,B.Name as TypeName from tUnit A left join tUnitClass B on A.TypeID=B.autoid",
         " order by A.code",
+        "select A.*,B.Name as TypeName from tUnit A left join tUnitClass B on A.typeid=B.autoid where A.autoid=?",
         {
             {"code", "单位编码", "gd_Listcode", 90, F::Text, Printed, Whole},
             {"name", "单位名称", "gd_Listname", 180, F::Text, Printed, Wraps},
@@ -142,7 +146,7 @@ const RecordType &Units()
 const RecordType &Dictionary()
 {
     static const RecordType r{
-        WindowKeys::Dictionary, "tBase", "select A.* from tBase A", " order by A.code",
+        WindowKeys::Dictionary, "tBase", "select A.* from tBase A", " order by A.code", "select * from tBase where autoid=?",
         {
             {"code", "编码", "gd_Listcode", 100, F::Text, Printed, Whole},
             {"name", "名称", "gd_Listname", 180, F::Text, Printed, Wraps},
@@ -162,7 +166,7 @@ const RecordType &Dictionary()
 const RecordType &User()
 {
     static const RecordType r{
-        WindowKeys::User, "tUser", "select A.* from tUser A", " order by A.optcode",
+        WindowKeys::User, "tUser", "select A.* from tUser A", " order by A.optcode", "select A.* from tUser A where A.Autoid=?",
         {
             {"OptCode", "用户编码", "gd_ListOptCode", 110, F::Text, Printed, Whole},
             {"OptName", "用户姓名", "gd_ListOptName", 150, F::Text, Printed, Wraps},
@@ -178,7 +182,7 @@ const RecordType &User()
 const RecordType &BillQuery()
 {
     static const RecordType r{
-        WindowKeys::BillQuery, "tRKMaster", "SELECT A.* FROM tRKMaster A", " ORDER BY A.dtDate,A.AutoID",
+        WindowKeys::BillQuery, "tRKMaster", "SELECT A.* FROM tRKMaster A", " ORDER BY A.dtDate,A.AutoID", "",
         {
             {"BillNo", "单据编号", "gd_ListBillNo", 120, F::Text, Printed, Whole},
             {"dtDate", "开单日期", "gd_ListdtDate", 90, F::Date, Printed, Whole},
@@ -209,7 +213,7 @@ const RecordType &LineQuery()
         "SELECT A.AutoID,A.BillNo,A.dtDate,A.OptName,A.Handler,A.CusName,A.ConName,A.Phone,"
         "A.Address,A.fkfs,A.memo PMemo,B.spcode,B.spname,B.spxh,B.sppp,B.spdw,B.sl,B.dj,B.je,"
         "B.memo MXMemo FROM tRKMaster A LEFT JOIN tRKDetail B ON A.BillNo=B.BillNo",
-        " ORDER BY A.dtDate,A.AutoID,B.AutoID",
+        " ORDER BY A.dtDate,A.AutoID,B.AutoID", "",
         {
             {"BillNo", "单据编号", "gd_ListBillNo", 120, F::Text, Printed, Whole},
             {"dtDate", "开单日期", "gd_ListdtDate", 90, F::Date, Printed, Whole},
@@ -239,7 +243,7 @@ const RecordType &LineQuery()
 
 const RecordType &Bill()
 {
-    static const RecordType r{WindowKeys::Bill, "tRKMaster", "", "", {}, {}, "LSGLEdit01", "送货单", "送货单", ""};
+    static const RecordType r{WindowKeys::Bill, "tRKMaster", "", "", "", {}, {}, "LSGLEdit01", "送货单", "送货单", ""};
     return r;
 }
 

@@ -36,6 +36,7 @@ struct RecordType
     const char *tableName;
     const char *selectHead; // the list's "select ... from ..."; the filter and order follow it
     const char *orderBy;
+    const char *editSelect; // the edit dialog's one row, by autoid; empty for a list without one
     QVector<Column> columns; // in the grid's order
     // The print band's fields in its order: "field" takes the column's caption, "field=" has none.
     QStringList printFields;

@@ -1,5 +1,6 @@
 #include "EmployeeEdit.h"
 
+#include "Records.h"
 #include "Editors.h"
 #include "Global.h"
 #include "Msg.h"
@@ -66,9 +67,8 @@ Tfm_EmployeeEdit::Tfm_EmployeeEdit(QWidget *parent)
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
     form->addRow(QStringLiteral("备注信息："), edt_Memo);
 
-    dst_List->CommandText = QStringLiteral("select A.*,B.Name as DeptName from tEmployee A"
-                                           " left join TDepartment B on A.DeptID=B.autoid where A.autoid=?");
-    dst_List->TableName = QStringLiteral("tEmployee");
+    dst_List->CommandText = QLatin1String(Records::Employee().editSelect);
+    dst_List->TableName = QLatin1String(Records::Employee().tableName);
     dst_List->bind(edt_Code, QStringLiteral("code"));
     dst_List->bind(edt_Name, QStringLiteral("name"));
     dst_List->bind(edt_PY, QStringLiteral("py"));

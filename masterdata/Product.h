@@ -36,7 +36,6 @@ public:
     bool chooseClass(const QString &autoid);   // "0" chooses the root; false when not in the tree
 
     static const QString ClassTreeSql;
-    static const QString ListSql;
 
 public slots:
     void N_DRClick(); // "批量导入": the import window, modal

@@ -1,5 +1,7 @@
 #include "ProductEdit.h"
 
+#include "Records.h"
+#include "BillMath.h"
 #include "Editors.h"
 #include "Global.h"
 #include "Msg.h"
@@ -14,7 +16,7 @@
 #include <QTabWidget>
 
 namespace {
-const int PriceDigits = 4;
+using BillMath::PriceDigits;
 
 QLineEdit *sized(QLineEdit *e, int maxLength)
 {
@@ -76,9 +78,8 @@ Tfm_ProductEdit::Tfm_ProductEdit(QWidget *parent)
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    dst_List->CommandText = QStringLiteral("select A.*,B.Name as TypeName from tProduct A"
-                                           " left join tProductClass B on A.typeid=B.autoid where A.autoid=?");
-    dst_List->TableName = QStringLiteral("tProduct");
+    dst_List->CommandText = QLatin1String(Records::Product().editSelect);
+    dst_List->TableName = QLatin1String(Records::Product().tableName);
     dst_List->bind(edt_Code, QStringLiteral("code"));
     dst_List->bind(edt_Name, QStringLiteral("name"));
     dst_List->bind(edt_PY, QStringLiteral("py"));
@@ -116,21 +117,7 @@ bool Tfm_ProductEdit::editing() const
 
 QString Tfm_ProductEdit::PriceText(const QVariant &value)
 {
-    if (value.isNull())
-        return QString();
-    bool ok = false;
-    const double d = value.toString().trimmed().toDouble(&ok);
-    if (!ok)
-        return QString();
-    const double v = RoundFloat(PriceDigits, d);
-    if (v == 0)
-        return QString();
-    QString t = QString::number(v, 'f', PriceDigits);
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    return t;
+    return BillMath::PriceText(value);
 }
 
 bool Tfm_ProductEdit::ParsePrice(const QString &text, QVariant *value)

@@ -1,5 +1,6 @@
 #include "UnitsEdit.h"
 
+#include "Records.h"
 #include "Global.h"
 #include "Msg.h"
 #include "ReferBox.h"
@@ -72,9 +73,8 @@ Tfm_UnitsEdit::Tfm_UnitsEdit(QWidget *parent)
     form->addRow(QStringLiteral("备注信息："), edt_Memo);
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
 
-    dst_List->CommandText = QStringLiteral("select A.*,B.Name as TypeName from tUnit A"
-                                           " left join tUnitClass B on A.typeid=B.autoid where A.autoid=?");
-    dst_List->TableName = QStringLiteral("tUnit");
+    dst_List->CommandText = QLatin1String(Records::Units().editSelect);
+    dst_List->TableName = QLatin1String(Records::Units().tableName);
     dst_List->bind(edt_Code, QStringLiteral("code"));
     dst_List->bind(edt_Name, QStringLiteral("name"));
     dst_List->bind(edt_PY, QStringLiteral("py"));

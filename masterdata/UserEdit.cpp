@@ -1,5 +1,6 @@
 #include "UserEdit.h"
 
+#include "Records.h"
 #include "AppWindows.h"
 #include "BaseSingle.h"
 #include "Global.h"
@@ -87,8 +88,8 @@ Tfm_UserEdit::Tfm_UserEdit(QWidget *parent)
     if (auto *buttons = qobject_cast<QHBoxLayout *>(RzPanel1->layout()))
         buttons->insertWidget(0, pnl_Navigate);
 
-    dst_List->CommandText = QStringLiteral("select A.* from tUser A where A.Autoid=?");
-    dst_List->TableName = QStringLiteral("tUser");
+    dst_List->CommandText = QLatin1String(Records::User().editSelect);
+    dst_List->TableName = QLatin1String(Records::User().tableName);
     dst_List->KeyFieldName = QStringLiteral("Autoid");
     dst_List->bind(edt_Code, QStringLiteral("OptCode"));
     dst_List->bind(edt_Name, QStringLiteral("OptName"));
