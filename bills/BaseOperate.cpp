@@ -1,5 +1,6 @@
 #include "BaseOperate.h"
 
+#include "WindowKeys.h"
 #include <QMdiSubWindow>
 
 #include "AppWindows.h"
@@ -218,7 +219,7 @@ void Tfm_BaseOperate::OpenBill(int Mode, qint64 ID)
     }
     // A modeless bill window inside the main window; it does not report back to this list.
     QMdiSubWindow *sub = mdiSubWindow();
-    QWidget *w = WindowRegistry::create(QStringLiteral("fm_LSGLEdit"), sub ? nullptr : AppWindows::mainWindow());
+    QWidget *w = WindowRegistry::create(WindowKeys::Bill, sub ? nullptr : AppWindows::mainWindow());
     if (!w)
         return;
     w->setProperty("BillMode", Mode);

@@ -3,6 +3,7 @@
 #include "Global.h"
 #include "RecordColumns.h"
 #include "Rights.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -41,7 +42,7 @@ void Tfm_LSDJCX::FormCreate()
     ModuleName = QStringLiteral("单据查询");
     FormCode = QLatin1String(Records::BillQuery().formKey);
     const Records::PrintFields print = Records::printFields(Records::BillQuery());
-    setReportFields(print.entries, print.numbers, print.dates, print.checks);
+    setReportFields(print.entries, print.numbers, print.dates);
     TableName = QLatin1String(Records::BillQuery().tableName);
     KeyFieldName = QStringLiteral("autoid");
     const QDate today = QDate::currentDate();
@@ -68,15 +69,15 @@ void Tfm_LSDJCX::ShowEditForm(int Mode, qint64 ID)
 
 void Tfm_LSDJCX::edt_HandlerPropertiesButtonClick()
 {
-    PickInto(edt_Handler, QStringLiteral("fm_Employee"), QString());
+    PickInto(edt_Handler, WindowKeys::Employee, QString());
 }
 
 void Tfm_LSDJCX::edt_CusNamePropertiesButtonClick()
 {
-    PickInto(edt_CusName, QStringLiteral("fm_Units"), QString());
+    PickInto(edt_CusName, WindowKeys::Units, QString());
 }
 
 void Tfm_LSDJCX::edt_fkfsPropertiesButtonClick()
 {
-    PickInto(edt_fkfs, QStringLiteral("fm_Dictionary"), QStringLiteral("23"));
+    PickInto(edt_fkfs, WindowKeys::Dictionary, DictCategory::Payment);
 }

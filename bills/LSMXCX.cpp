@@ -3,6 +3,7 @@
 #include "Global.h"
 #include "RecordColumns.h"
 #include "Rights.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -71,7 +72,7 @@ void Tfm_LSMXCX::FormCreate()
     ModuleName = QStringLiteral("零售明细查询");
     FormCode = QLatin1String(Records::LineQuery().formKey);
     const Records::PrintFields print = Records::printFields(Records::LineQuery());
-    setReportFields(print.entries, print.numbers, print.dates, print.checks);
+    setReportFields(print.entries, print.numbers, print.dates);
     TableName = QLatin1String(Records::LineQuery().tableName);
     KeyFieldName = QStringLiteral("autoid");
     const QDate today = QDate::currentDate();
@@ -137,30 +138,30 @@ void Tfm_LSMXCX::ShowEditForm(int Mode, qint64 ID)
 
 void Tfm_LSMXCX::edt_HandlerPropertiesButtonClick()
 {
-    PickInto(edt_Handler, QStringLiteral("fm_Employee"), QString());
+    PickInto(edt_Handler, WindowKeys::Employee, QString());
 }
 
 void Tfm_LSMXCX::edt_CusNamePropertiesButtonClick()
 {
-    PickInto(edt_CusName, QStringLiteral("fm_Units"), QString());
+    PickInto(edt_CusName, WindowKeys::Units, QString());
 }
 
 void Tfm_LSMXCX::edt_fkfsPropertiesButtonClick()
 {
-    PickInto(edt_fkfs, QStringLiteral("fm_Dictionary"), QStringLiteral("23"));
+    PickInto(edt_fkfs, WindowKeys::Dictionary, DictCategory::Payment);
 }
 
 void Tfm_LSMXCX::edt_SPNamePropertiesButtonClick()
 {
-    PickInto(edt_SPName, QStringLiteral("fm_Product"), QString());
+    PickInto(edt_SPName, WindowKeys::Product, QString());
 }
 
 void Tfm_LSMXCX::edt_SPXHPropertiesButtonClick()
 {
-    PickInto(edt_SPXH, QStringLiteral("fm_Dictionary"), QStringLiteral("22"));
+    PickInto(edt_SPXH, WindowKeys::Dictionary, DictCategory::Model);
 }
 
 void Tfm_LSMXCX::edt_SPPPPropertiesButtonClick()
 {
-    PickInto(edt_SPPP, QStringLiteral("fm_Dictionary"), QStringLiteral("3"));
+    PickInto(edt_SPPP, WindowKeys::Dictionary, DictCategory::Brand);
 }

@@ -302,4 +302,16 @@ PrintFields printFields(const RecordType &r)
     return p;
 }
 
+QString classTreeSelect(const QString &classTable, const QString &rootName)
+{
+    // The root row stands for "no class chosen"; the top-level classes (pid 0) hang under it.
+    return QStringLiteral("select * from (\n"
+                          "select autoid,id,code,name,pid,0 as statindex from %1 where COALESCE(stop,0)=0\n"
+                          "union all\n"
+                          "select 0 as autoid,'' as id,'' as code,'%2' as name,0 as pid,0 as statindex"
+                          " where exists (select 1 from %1)\n"
+                          ") A order by pid,autoid")
+        .arg(classTable, rootName);
+}
+
 } // namespace Records

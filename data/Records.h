@@ -76,4 +76,8 @@ struct PrintFields
 };
 PrintFields printFields(const RecordType &r);
 
+// The side tree of a list's classes: every class not stopped under a root row named rootName
+// that stands for "no class chosen"; no root when there are no classes.
+QString classTreeSelect(const QString &classTable, const QString &rootName);
+
 } // namespace Records

@@ -2,9 +2,10 @@
 
 #include "DictionaryEdit.h"
 #include "Msg.h"
-#include "ReportCommands.h"
 #include "RecordColumns.h"
+#include "ReportCommands.h"
 #include "Rights.h"
+#include "WindowKeys.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ Tfm_Dictionary::Tfm_Dictionary(QWidget *parent)
     cmb_Type->setMinimumWidth(110);
     cmb_Index = new QComboBox(pnl_Type);
     cmb_Index->setObjectName(QStringLiteral("cmb_Index"));
-    cmb_Index->addItems({QStringLiteral("3"), QStringLiteral("22"), QStringLiteral("5"), QStringLiteral("23")});
+    cmb_Index->addItems({DictCategory::Brand, DictCategory::Model, DictCategory::Unit, DictCategory::Payment});
     cmb_Index->hide();
     lbl_ID = new QLabel(QStringLiteral("ID:"), pnl_Type);
     lbl_ID->setObjectName(QStringLiteral("lbl_ID"));

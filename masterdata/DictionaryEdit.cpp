@@ -1,8 +1,8 @@
 #include "DictionaryEdit.h"
 
-#include "Records.h"
 #include "Global.h"
 #include "Msg.h"
+#include "Records.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

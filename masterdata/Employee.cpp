@@ -14,7 +14,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-const QString Tfm_Employee::DeptTreeSql = TClassTree::treeSql(QStringLiteral("tdepartment"), QStringLiteral("部门信息"));
+const QString Tfm_Employee::DeptTreeSql = Records::classTreeSelect(QStringLiteral("tdepartment"), QStringLiteral("部门信息"));
 
 namespace {
 const QString StopClause = QStringLiteral(" AND A.STOP=0");

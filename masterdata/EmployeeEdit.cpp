@@ -1,10 +1,11 @@
 #include "EmployeeEdit.h"
 
-#include "Records.h"
 #include "Editors.h"
 #include "Global.h"
 #include "Msg.h"
+#include "Records.h"
 #include "ReferBox.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -91,7 +92,7 @@ Tfm_EmployeeEdit::Tfm_EmployeeEdit(QWidget *parent)
         showSex();
     });
     connect(edt_Name, &QLineEdit::textEdited, this, &Tfm_EmployeeEdit::cxDBButtonEdit2PropertiesChange);
-    m_dept = TReferBox::key(this, edt_Deptname, edt_DeptnameButton, QStringLiteral("fm_Dept"), QStringLiteral("deptid"),
+    m_dept = TReferBox::key(this, edt_Deptname, edt_DeptnameButton, WindowKeys::Dept, QStringLiteral("deptid"),
                             QStringLiteral("DeptName"));
 }
 

@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-const QString Tfm_Product::ClassTreeSql = TClassTree::treeSql(QStringLiteral("tProductClass"), QStringLiteral("物品分类"));
+const QString Tfm_Product::ClassTreeSql = Records::classTreeSelect(QStringLiteral("tProductClass"), QStringLiteral("物品分类"));
 
 
 namespace {

@@ -1,11 +1,12 @@
 #include "ProductEdit.h"
 
-#include "Records.h"
 #include "BillMath.h"
 #include "Editors.h"
 #include "Global.h"
 #include "Msg.h"
+#include "Records.h"
 #include "ReferBox.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -98,11 +99,11 @@ Tfm_ProductEdit::Tfm_ProductEdit(QWidget *parent)
     });
 
     connect(edt_Name, &QLineEdit::textEdited, this, &Tfm_ProductEdit::cxDBButtonEdit2PropertiesChange);
-    m_class = TReferBox::key(this, edt_Typename, edt_TypenameButton, QStringLiteral("fm_ProductClass"),
+    m_class = TReferBox::key(this, edt_Typename, edt_TypenameButton, WindowKeys::ProductClass,
                              QStringLiteral("typeid"), QStringLiteral("TypeName"));
-    m_sppp = TReferBox::text(this, edt_sppp, edt_spppButton, QStringLiteral("3"), QStringLiteral("sppp"));
-    m_spxh = TReferBox::text(this, edt_spxh, edt_spxhButton, QStringLiteral("22"), QStringLiteral("spxh"));
-    m_spdw = TReferBox::text(this, edt_spdw, edt_spdwButton, QStringLiteral("5"), QStringLiteral("spdw"));
+    m_sppp = TReferBox::text(this, edt_sppp, edt_spppButton, DictCategory::Brand, QStringLiteral("sppp"));
+    m_spxh = TReferBox::text(this, edt_spxh, edt_spxhButton, DictCategory::Model, QStringLiteral("spxh"));
+    m_spdw = TReferBox::text(this, edt_spdw, edt_spdwButton, DictCategory::Unit, QStringLiteral("spdw"));
     connect(edt_lsj, &QLineEdit::textEdited, this, &Tfm_ProductEdit::priceEdited);
     connect(edt_lsj, &QLineEdit::editingFinished, this, &Tfm_ProductEdit::showPrice);
 }

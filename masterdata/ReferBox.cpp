@@ -2,6 +2,7 @@
 
 #include "BaseEditCore.h"
 #include "Refer.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -35,7 +36,7 @@ TReferBox *TReferBox::key(TBaseEditCore *form, QLineEdit *box, QAction *button, 
 TReferBox *TReferBox::text(TBaseEditCore *form, QLineEdit *box, QAction *button, const QString &category,
                            const QString &field)
 {
-    return new TReferBox(form, box, button, false, QStringLiteral("fm_Dictionary"), category, field, field);
+    return new TReferBox(form, box, button, false, WindowKeys::Dictionary, category, field, field);
 }
 
 QAction *TReferBox::addPickerButton(QLineEdit *box, const char *name)

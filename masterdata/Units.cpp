@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-const QString Tfm_Units::ClassTreeSql = TClassTree::treeSql(QStringLiteral("tUnitClass"), QStringLiteral("往来单位分类"));
+const QString Tfm_Units::ClassTreeSql = Records::classTreeSelect(QStringLiteral("tUnitClass"), QStringLiteral("往来单位分类"));
 
 namespace {
 const QString StopClause = QStringLiteral(" AND A.STOP=0");

@@ -1,9 +1,10 @@
 #include "UnitsEdit.h"
 
-#include "Records.h"
 #include "Global.h"
 #include "Msg.h"
+#include "Records.h"
 #include "ReferBox.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -90,7 +91,7 @@ Tfm_UnitsEdit::Tfm_UnitsEdit(QWidget *parent)
     dst_List->bind(chk_Stop, QStringLiteral("STOP"), 1, 0);
     connect(dst_List, &TRecordSet::NewRecord, this, &Tfm_UnitsEdit::dst_ListNewRecord);
     connect(edt_Name, &QLineEdit::textEdited, this, &Tfm_UnitsEdit::cxDBButtonEdit2PropertiesChange);
-    m_class = TReferBox::key(this, edt_Typename, edt_TypenameButton, QStringLiteral("fm_UnitClass"),
+    m_class = TReferBox::key(this, edt_Typename, edt_TypenameButton, WindowKeys::UnitClass,
                              QStringLiteral("typeid"), QStringLiteral("TypeName"));
 }
 

@@ -1,13 +1,14 @@
 #include "UserEdit.h"
 
-#include "Records.h"
 #include "AppWindows.h"
 #include "BaseSingle.h"
 #include "Global.h"
 #include "Msg.h"
 #include "PasswordHash.h"
+#include "Records.h"
 #include "Refer.h"
 #include "Rights.h"
+#include "WindowKeys.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -183,7 +184,7 @@ void Tfm_UserEdit::edt_CodePropertiesButtonClick()
     if (EditMode != 1 && EditMode != 2)
         return;
     TRefer refer;
-    if (refer.SelectFromList(QStringLiteral("fm_Employee"), QString(), QString(), QStringLiteral("2"), QString()) == 1) {
+    if (refer.SelectFromList(WindowKeys::Employee, QString(), QString(), QStringLiteral("2"), QString()) == 1) {
         dst_List->setValue(QStringLiteral("OptCode"), refer.Code);
         dst_List->setValue(QStringLiteral("OptName"), refer.Name); // the initials follow the name
     }

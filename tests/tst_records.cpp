@@ -1,4 +1,5 @@
 // The record descriptions without a database: the default templates they print.
+#include "Records.h"
 #include "ReportDefaults.h"
 
 #include <QCryptographicHash>
@@ -37,6 +38,28 @@ private slots:
         const QByteArray bytes = defaultTemplateFor(form);
         QVERIFY(!bytes.isEmpty());
         QCOMPARE(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex(), sha1);
+    }
+
+    // A description a new window adds holds together: each field the print band names without a
+    // caption of its own has a column, grid names are unique, every list prints some column.
+    void descriptionsHoldTogether()
+    {
+        for (const Records::RecordType *r : Records::All()) {
+            const QString key = QLatin1String(r->formKey);
+            QSet<QString> gridNames;
+            int printed = 0;
+            for (const Records::Column &c : r->columns) {
+                if (c.gridName)
+                    QVERIFY2(!gridNames.contains(QLatin1String(c.gridName)), qPrintable(key + QLatin1Char(' ') + c.gridName));
+                if (c.gridName)
+                    gridNames << QLatin1String(c.gridName);
+                printed += c.printed ? 1 : 0;
+            }
+            for (const QString &f : r->printFields)
+                QVERIFY2(f.endsWith(QLatin1Char('=')) || Records::column(*r, f), qPrintable(key + QLatin1Char(' ') + f));
+            QCOMPARE(Records::printFields(*r).entries.size(), r->printFields.size());
+            QCOMPARE(printed > 0, !r->columns.isEmpty());
+        }
     }
 
     // The list of default templates in the order a new database stores them.
