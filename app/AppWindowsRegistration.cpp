@@ -2,11 +2,12 @@
 
 #include "Navigate.h"
 #include "SysSet.h"
+#include "WindowKeys.h"
 #include "WindowRegistry.h"
 
 void registerAppWindows()
 {
-    WindowRegistry::add<Tfm_Navigate>(QStringLiteral("fm_Navigate"));
-    WindowRegistry::add<Tfm_SysSet>(QStringLiteral("fm_SysSet"));
-    WindowRegistry::add<Tfm_About>(QStringLiteral("fm_About"));
+    WindowRegistry::add<Tfm_Navigate>(WindowKeys::Navigate);
+    WindowRegistry::add<Tfm_SysSet>(WindowKeys::SysSet);
+    WindowRegistry::add<Tfm_About>(WindowKeys::About);
 }

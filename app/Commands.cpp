@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "Rights.h"
+#include "WindowKeys.h"
 
 namespace {
 const QString BillsMenu = QStringLiteral("【开单管理】");
@@ -13,27 +14,27 @@ const QList<Command> &Commands::all()
 {
     using K = CommandKind;
     static const QList<Command> list = {
-        {"act_LSGL", "开单录入", BillsMenu, "fm_LSGLEdit", Rights::BillAdd, K::Bill},
-        {"act_LSDJCX", "单据查询", BillsMenu, "fm_LSDJCX", Rights::QueryBills, K::List},
-        {"act_LSMXCX", "明细查询", BillsMenu, "fm_LSMXCX", Rights::QueryLines, K::List},
+        {"act_LSGL", "开单录入", BillsMenu, WindowKeys::Bill, Rights::BillAdd, K::Bill},
+        {"act_LSDJCX", "单据查询", BillsMenu, WindowKeys::BillQuery, Rights::QueryBills, K::List},
+        {"act_LSMXCX", "明细查询", BillsMenu, WindowKeys::LineQuery, Rights::QueryLines, K::List},
 
-        {"act_Company", "企业信息", MasterDataMenu, "fm_Company", {}, K::Dialog},
-        {"act_Dept", "部门信息", MasterDataMenu, "fm_Dept", Rights::Dept, K::List},
-        {"act_Emp", "员工信息", MasterDataMenu, "fm_Employee", Rights::Employee, K::List},
-        {"act_Dic", "系统字典", MasterDataMenu, "fm_Dictionary", Rights::Dictionary, K::List},
-        {"act_ProductClass", "物品分类", MasterDataMenu, "fm_ProductClass", Rights::ProductClass, K::List},
-        {"act_Product", "物品信息", MasterDataMenu, "fm_Product", Rights::Product, K::List},
-        {"act_UnitClass", "往来单位分类", MasterDataMenu, "fm_UnitClass", Rights::UnitClass, K::List},
-        {"act_Unit", "往来单位信息", MasterDataMenu, "fm_Units", Rights::Units, K::List},
+        {"act_Company", "企业信息", MasterDataMenu, WindowKeys::Company, {}, K::Dialog},
+        {"act_Dept", "部门信息", MasterDataMenu, WindowKeys::Dept, Rights::Dept, K::List},
+        {"act_Emp", "员工信息", MasterDataMenu, WindowKeys::Employee, Rights::Employee, K::List},
+        {"act_Dic", "系统字典", MasterDataMenu, WindowKeys::Dictionary, Rights::Dictionary, K::List},
+        {"act_ProductClass", "物品分类", MasterDataMenu, WindowKeys::ProductClass, Rights::ProductClass, K::List},
+        {"act_Product", "物品信息", MasterDataMenu, WindowKeys::Product, Rights::Product, K::List},
+        {"act_UnitClass", "往来单位分类", MasterDataMenu, WindowKeys::UnitClass, Rights::UnitClass, K::List},
+        {"act_Unit", "往来单位信息", MasterDataMenu, WindowKeys::Units, Rights::Units, K::List},
 
-        {"act_User", "用户信息", SystemMenu, "fm_User", Rights::User, K::List},
-        {"act_ChangePWD", "修改密码", SystemMenu, "fm_ChangePWD", {}, K::Dialog},
-        {"act_SysSet", "系统设置", SystemMenu, "fm_SysSet", {}, K::Dialog},
+        {"act_User", "用户信息", SystemMenu, WindowKeys::User, Rights::User, K::List},
+        {"act_ChangePWD", "修改密码", SystemMenu, WindowKeys::ChangePWD, {}, K::Dialog},
+        {"act_SysSet", "系统设置", SystemMenu, WindowKeys::SysSet, {}, K::Dialog},
         {"act_Back", "数据备份", SystemMenu, {}, Rights::DataBackup, K::Own},
         {"act_Restore", "数据恢复", SystemMenu, {}, Rights::DataRestore, K::Own},
 
         {"act_Help", "帮助...", HelpMenu, {}, {}, K::Own},
-        {"act_About", "关于...", HelpMenu, "fm_About", {}, K::Dialog},
+        {"act_About", "关于...", HelpMenu, WindowKeys::About, {}, K::Dialog},
     };
     return list;
 }

@@ -13,6 +13,7 @@
 #include "Rights.h"
 #include "Prompt.h"
 #include "UserStore.h"
+#include "WindowKeys.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -149,7 +150,7 @@ void Tfm_Main::showEvent(QShowEvent *event)
 
 void Tfm_Main::FormShow()
 {
-    ShowMDIChild(QStringLiteral("fm_Navigate"));
+    ShowMDIChild(WindowKeys::Navigate);
     StatusPanels[1]->setText(QStringLiteral("当前数据库：") + gDBName.trimmed());
     StatusPanels[3]->setText(QStringLiteral("操作员：") + gUserName.trimmed());
     StatusPanels[4]->setText(QStringLiteral("使用单位：") + gCompanyName.trimmed());
@@ -363,7 +364,7 @@ void Tfm_Main::act_MinimizeAllExecute()
 
 void Tfm_Main::act_ShowMainExecute()
 {
-    ShowMDIChild(QStringLiteral("fm_Navigate"));
+    ShowMDIChild(WindowKeys::Navigate);
 }
 
 void Tfm_Main::barlst_WindowGetData()

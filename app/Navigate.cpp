@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "Icons.h"
 #include "Main.h"
+#include "WindowKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -71,7 +72,7 @@ struct Tfm_Navigate::Tile
 Tfm_Navigate::Tfm_Navigate(QWidget *parent)
     : Tfm_BaseForm(parent)
 {
-    setObjectName(QStringLiteral("fm_Navigate"));
+    setObjectName(WindowKeys::Navigate);
     setWindowTitle(QStringLiteral("导航窗体"));
     setAutoFillBackground(true);
     QPalette pal = palette();

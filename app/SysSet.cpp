@@ -5,6 +5,7 @@
 #include "Msg.h"
 #include "Rights.h"
 #include "SettingsStore.h"
+#include "WindowKeys.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -99,7 +100,7 @@ Qt::ItemFlags TSysSetModel::flags(const QModelIndex &index) const
 Tfm_SysSet::Tfm_SysSet(QWidget *parent)
     : Tfm_BaseForm(parent)
 {
-    setObjectName(QStringLiteral("fm_SysSet"));
+    setObjectName(WindowKeys::SysSet);
     setWindowTitle(QStringLiteral("系统参数设置"));
     dst_Master = new TSysSetModel(this);
     dst_Master->setObjectName(QStringLiteral("dst_Master"));
@@ -206,7 +207,7 @@ void Tfm_SysSet::btn_ExitClick()
 Tfm_About::Tfm_About(QWidget *parent)
     : Tfm_BaseForm(parent)
 {
-    setObjectName(QStringLiteral("fm_About"));
+    setObjectName(WindowKeys::About);
     setWindowTitle(QStringLiteral("关于..."));
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));

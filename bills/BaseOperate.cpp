@@ -1,5 +1,6 @@
 #include "BaseOperate.h"
 
+#include "WindowKeys.h"
 #include <QMdiSubWindow>
 
 #include "AppWindows.h"
@@ -99,17 +100,17 @@ BillQuery::HeaderFilter Tfm_BaseOperate::headerFilter() const
 
 void Tfm_BaseOperate::edt_HandlerPropertiesButtonClick()
 {
-    PickInto(edt_Handler, QStringLiteral("fm_Employee"), QString());
+    PickInto(edt_Handler, WindowKeys::Employee, QString());
 }
 
 void Tfm_BaseOperate::edt_CusNamePropertiesButtonClick()
 {
-    PickInto(edt_CusName, QStringLiteral("fm_Units"), QString());
+    PickInto(edt_CusName, WindowKeys::Units, QString());
 }
 
 void Tfm_BaseOperate::edt_fkfsPropertiesButtonClick()
 {
-    PickInto(edt_fkfs, QStringLiteral("fm_Dictionary"), QStringLiteral("23"));
+    PickInto(edt_fkfs, WindowKeys::Dictionary, DictCategory::Payment);
 }
 
 TListColumn Tfm_BaseOperate::column(const char *field, const char *caption, int width)
@@ -222,7 +223,7 @@ void Tfm_BaseOperate::ShowEditForm(int Mode, qint64 ID, const QString &CallerNam
     }
     // A modeless bill window inside the main window.
     QMdiSubWindow *sub = mdiSubWindow();
-    QWidget *w = WindowRegistry::create(QStringLiteral("fm_LSGLEdit"), sub ? nullptr : AppWindows::mainWindow());
+    QWidget *w = WindowRegistry::create(WindowKeys::Bill, sub ? nullptr : AppWindows::mainWindow());
     if (!w)
         return;
     w->setProperty("BillMode", Mode);

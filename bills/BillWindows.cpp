@@ -3,11 +3,12 @@
 #include "LSDJCX.h"
 #include "LSGLEdit.h"
 #include "LSMXCX.h"
+#include "WindowKeys.h"
 #include "WindowRegistry.h"
 
 void registerBillWindows()
 {
-    WindowRegistry::add<Tfm_LSGLEdit>(QStringLiteral("fm_LSGLEdit"));
-    WindowRegistry::add<Tfm_LSDJCX>(QStringLiteral("fm_LSDJCX"));
-    WindowRegistry::add<Tfm_LSMXCX>(QStringLiteral("fm_LSMXCX"));
+    WindowRegistry::add<Tfm_LSGLEdit>(WindowKeys::Bill);
+    WindowRegistry::add<Tfm_LSDJCX>(WindowKeys::BillQuery);
+    WindowRegistry::add<Tfm_LSMXCX>(WindowKeys::LineQuery);
 }

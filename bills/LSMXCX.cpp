@@ -1,8 +1,9 @@
 #include "LSMXCX.h"
 
-#include "BillMath.h"
 #include "Global.h"
+#include "RecordColumns.h"
 #include "Rights.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -38,31 +39,11 @@ Tfm_LSMXCX::Tfm_LSMXCX(QWidget *parent)
     connect(xhButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_SPXHPropertiesButtonClick);
     connect(ppButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_SPPPPropertiesButtonClick);
 
-    const auto col = [](const char *field, const char *caption, int width) {
-        TListColumn c = column(field, caption, width);
+    // The header cells merged within a bill read from the left.
+    QList<TListColumn> cols = GridColumns(Records::LineQuery());
+    for (TListColumn &c : cols)
         if (MergedFields.contains(c.FieldName))
             c.Alignment = int(Qt::AlignLeft | Qt::AlignVCenter);
-        return c;
-    };
-    QList<TListColumn> cols = {col("BillNo", "单据编号", 120), col("dtDate", "开单日期", 90),
-                               col("CusName", "客户名称", 150), col("ConName", "联系人", 70),
-                               col("Phone", "联系电话 ", 100), col("Address", "客户地址", 150),
-                               col("fkfs", "结款方式", 70), col("spcode", "物品编码", 90),
-                               col("spname", "物品名称", 120), col("spxh", "规格型号", 90),
-                               col("sppp", "物品品牌", 90), col("spdw", "单位", 50),
-                               col("sl", "数量", 60), col("dj", "单价", 70), col("je", "金额", 80),
-                               col("MXMemo", "明细备注", 120), col("Handler", "经办人", 70),
-                               col("OptName", "开单员", 70), col("PMemo", "主备注", 150)};
-    cols[1].Display = dateShown;
-    cols[12].Display = quantityShown;
-    cols[13].Display = moneyShown;
-    cols[14].Display = moneyShown;
-    cols[1].NumberFormat = QStringLiteral("yyyy-mm-dd");
-    cols[12].NumberFormat = QStringLiteral("0.##");
-    cols[13].NumberFormat = QStringLiteral("0.00");
-    cols[14].NumberFormat = QStringLiteral("0.00");
-    for (int i : {12, 13, 14})
-        cols[i].Alignment = int(Qt::AlignRight | Qt::AlignVCenter);
     setColumns(cols);
     connect(gd_List->verticalScrollBar(), &QScrollBar::valueChanged, this, &Tfm_LSMXCX::placeSpans);
     connect(gd_List->verticalScrollBar(), &QScrollBar::rangeChanged, this, &Tfm_LSMXCX::placeSpans);
@@ -73,13 +54,9 @@ Tfm_LSMXCX::Tfm_LSMXCX(QWidget *parent)
 
 void Tfm_LSMXCX::FormCreate()
 {
-    setQueryModule(Rights::QueryLines, QStringLiteral("零售明细查询"), QStringLiteral("fm_LSMXCX"));
-    setReportFields({"AutoID=", "BillNo=单据编号", "dtDate=开单日期", "OptName=开单员", "Handler=经办人", "CusName=客户名称",
-                     "ConName=联系人", "Phone=联系电话 ", "Address=客户地址", "fkfs=结款方式", "PMemo=主备注",
-                     "spcode=物品编码", "spname=物品名称", "spxh=规格型号", "sppp=物品品牌", "spdw=单位", "sl=数量",
-                     "dj=单价", "je=金额", "MXMemo=明细备注"},
-                    {{QStringLiteral("sl"), 2}, {QStringLiteral("dj"), 2}, {QStringLiteral("je"), 2}},
-                    {QStringLiteral("dtDate")});
+    setQueryModule(Rights::QueryLines, QStringLiteral("零售明细查询"), QLatin1String(Records::LineQuery().formKey));
+    const Records::PrintFields print = Records::printFields(Records::LineQuery());
+    setReportFields(print.entries, print.numbers, print.dates);
 }
 
 void Tfm_LSMXCX::LoadList()
@@ -87,11 +64,7 @@ void Tfm_LSMXCX::LoadList()
     const BillQuery::HeaderFilter header = headerFilter();
     const BillQuery::LineFilter lines{edt_SPName->text(), edt_SPCode->text(), edt_SPXH->text(), edt_SPPP->text(),
                                       edt_MXMemo->text()};
-    LoadWith(header, &lines,
-             QStringLiteral("SELECT A.AutoID,A.BillNo,A.dtDate,A.OptName,A.Handler,A.CusName,A.ConName,A.Phone,"
-                            "A.Address,A.fkfs,A.memo PMemo,B.spcode,B.spname,B.spxh,B.sppp,B.spdw,B.sl,B.dj,B.je,"
-                            "B.memo MXMemo FROM tRKMaster A LEFT JOIN tRKDetail B ON A.BillNo=B.BillNo"),
-             QStringLiteral(" ORDER BY A.dtDate,A.AutoID,B.AutoID"));
+    LoadWith(header, &lines, QLatin1String(Records::LineQuery().selectHead), QLatin1String(Records::LineQuery().orderBy));
 }
 
 void Tfm_LSMXCX::listReloaded()
@@ -136,15 +109,15 @@ void Tfm_LSMXCX::placeSpans()
 
 void Tfm_LSMXCX::edt_SPNamePropertiesButtonClick()
 {
-    PickInto(edt_SPName, QStringLiteral("fm_Product"), QString());
+    PickInto(edt_SPName, WindowKeys::Product, QString());
 }
 
 void Tfm_LSMXCX::edt_SPXHPropertiesButtonClick()
 {
-    PickInto(edt_SPXH, QStringLiteral("fm_Dictionary"), QStringLiteral("22"));
+    PickInto(edt_SPXH, WindowKeys::Dictionary, DictCategory::Model);
 }
 
 void Tfm_LSMXCX::edt_SPPPPropertiesButtonClick()
 {
-    PickInto(edt_SPPP, QStringLiteral("fm_Dictionary"), QStringLiteral("3"));
+    PickInto(edt_SPPP, WindowKeys::Dictionary, DictCategory::Brand);
 }

@@ -130,4 +130,23 @@ QString QuantityText(double value)
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
+QString PriceText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    bool ok = false;
+    const double d = value.toString().trimmed().toDouble(&ok);
+    if (!ok)
+        return QString();
+    const double v = RoundFloat(PriceDigits, d);
+    if (v == 0)
+        return QString();
+    QString t = QString::number(v, 'f', PriceDigits);
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    return t;
+}
+
 } // namespace BillMath

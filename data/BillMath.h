@@ -45,4 +45,8 @@ QString AmountRefusal(DecimalCheck check, const QString &caption);
 QString MoneyText(double value);    // "0.00"
 QString QuantityText(double value); // "0.##"
 
+// A product's price: PriceDigits places at most, no trailing zeros, empty for none or 0.
+constexpr int PriceDigits = 4;
+QString PriceText(const QVariant &value);
+
 } // namespace BillMath

@@ -6,6 +6,7 @@
 #include "Msg.h"
 #include "ReportCommands.h"
 #include "Rights.h"
+#include "WindowKeys.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -96,7 +97,7 @@ void Tfm_BaseSingle::FormShow()
     gd_List->setUpdatesEnabled(false);
     m_grid->layout()->restore();
     LoadList();
-    if (SelectMode != 0 && !objectName().contains(QLatin1String("fm_Product")))
+    if (SelectMode != 0 && !objectName().contains(QLatin1String(WindowKeys::Product)))
         setMultiSelect(false);
     if (SelectMode != 0)
         gd_List->setFocus(Qt::OtherFocusReason); // arrows and Enter pick without the mouse

@@ -5,6 +5,7 @@
 #include "Msg.h"
 #include "PasswordHash.h"
 #include "UserStore.h"
+#include "WindowKeys.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -29,7 +30,7 @@ QLineEdit *newPasswordEdit(QWidget *parent, const char *name)
 Tfm_ChangePWD::Tfm_ChangePWD(QWidget *parent)
     : Tfm_BaseForm(parent)
 {
-    setObjectName(QStringLiteral("fm_ChangePWD"));
+    setObjectName(WindowKeys::ChangePWD);
     setWindowTitle(QStringLiteral("修改密码"));
 
     auto *layout = new QVBoxLayout(this);

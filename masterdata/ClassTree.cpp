@@ -109,18 +109,6 @@ TGridFooter *TClassTree::addFooter(QWidget *list, QVBoxLayout *listLayout, QTabl
     return footer;
 }
 
-QString TClassTree::treeSql(const QString &classTable, const QString &rootName)
-{
-    // The root row stands for "no class chosen"; the top-level classes (pid 0) hang under it.
-    return QStringLiteral("select * from (\n"
-                          "select autoid,id,code,name,pid,0 as statindex from %1 where COALESCE(stop,0)=0\n"
-                          "union all\n"
-                          "select 0 as autoid,'' as id,'' as code,'%2' as name,0 as pid,0 as statindex"
-                          " where exists (select 1 from %1)\n"
-                          ") A order by pid,autoid")
-        .arg(classTable, rootName);
-}
-
 bool TClassTree::open(const QString &sql)
 {
     model->close();

@@ -52,8 +52,6 @@ public:
     // grid's place, so the two move into the splitter together.
     static TGridFooter *addFooter(QWidget *list, QVBoxLayout *listLayout, QTableView *grid, TListModel *rows);
 
-    // The statement of the classes: the active rows and, while the table holds any row, the root.
-    static QString treeSql(const QString &classTable, const QString &rootName);
 
 signals:
     void chosenChanged();

@@ -31,8 +31,8 @@ TCodeTreeEdit::TCodeTreeEdit(const TCodeTreeKind &kind, const QString &codeLabel
     m_form->addRow(QStringLiteral("备注信息："), edt_memo);
     m_form->addRow(QStringLiteral("是否停用："), chk_Stop);
 
-    dst_List->CommandText = QStringLiteral("select * from %1 where autoid=?").arg(kind.TableName);
-    dst_List->TableName = kind.TableName;
+    dst_List->CommandText = QLatin1String(kind.Record->editSelect);
+    dst_List->TableName = QLatin1String(kind.Record->tableName);
     dst_List->bind(edt_Code, QStringLiteral("code"));
     dst_List->bind(edt_Name, QStringLiteral("name"));
     dst_List->bind(edt_PY, QStringLiteral("py"));

@@ -3,9 +3,7 @@
 #include "CodeTreeEdit.h"
 #include "Global.h"
 #include "Msg.h"
-
-const QStringList TCodeTreeKind::ClassReportFields = {"autoid=", "id=",  "code=类别编码", "name=类别名称",
-                                                      "py=助记码", "pid=", "stop=是否停用", "memo=备注"};
+#include "RecordColumns.h"
 
 TCodeTreeList::TCodeTreeList(const TCodeTreeKind &kind, QWidget *parent)
     : Tfm_BaseTreeList(parent)
@@ -19,21 +17,23 @@ void TCodeTreeList::FormCreate()
     RightCode = m_kind.RightCode;
     ReportCode.clear();
     ModuleName = m_kind.ModuleName;
-    FormCode = m_kind.FormCode;
-    TableName = m_kind.TableName;
+    FormCode = QLatin1String(m_kind.Record->formKey);
+    TableName = QLatin1String(m_kind.Record->tableName);
     KeyFieldName = QStringLiteral("autoid");
     // The keys of the tree stay out of the export.
     FieldTags = {{QStringLiteral("autoid"), 1}, {QStringLiteral("id"), 1}, {QStringLiteral("pid"), 1}};
     setObjectName(FormCode);
-    setReportFields(m_kind.ReportFields, {}, {}, {QStringLiteral("stop")});
+    const Records::PrintFields print = Records::printFields(*m_kind.Record);
+    setReportFields(print.entries, print.numbers, print.dates, print.checks);
     setWindowTitle(ModuleName);
+    setColumns(GridColumns(*m_kind.Record));
 }
 
 void TCodeTreeList::LoadList()
 {
     // " AND A.STOP=0" also hides rows whose stop is empty.
     BuildFilter(QString(), {}, QStringLiteral(" AND A.STOP=0"));
-    ReopenList(QStringLiteral("select * from %1 A").arg(TableName), QStringLiteral(" order by A.code"));
+    ReopenList(QLatin1String(m_kind.Record->selectHead), QLatin1String(m_kind.Record->orderBy));
 }
 
 void TCodeTreeList::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)

@@ -1,5 +1,6 @@
 #pragma once
 #include "BaseTreeList.h"
+#include "Records.h"
 
 class TCodeTreeEdit;
 
@@ -7,19 +8,15 @@ class TCodeTreeEdit;
 // classes behave alike and differ only in these.
 struct TCodeTreeKind
 {
-    QString FormCode;
+    const Records::RecordType *Record = nullptr; // the key, table, columns, print fields and statements
     QString RightCode;
     QString ModuleName;     // also the list's caption
-    QString TableName;      // the tree's table
     QString ChildCodeTable; // the table name handed to GetChildCode and the child test
     QString ReferTable;     // rows that keep a node from being deleted...
     QString ReferField;     // ...by this column
     QString ChildText;      // a node with children cannot be deleted
     QString ReferText;      // a node that rows refer to cannot be deleted
     QString TabCaption;     // caption of the edit dialog's page
-    QStringList ReportFields; // the report band "报表字段" over the list
-
-    static const QStringList ClassReportFields; // the two class trees'
 };
 
 // The code-tree list family (Tfm_Dept, Tfm_ProductClass, Tfm_UnitClass).

@@ -5,6 +5,7 @@
 #include "Msg.h"
 #include "RecordSet.h"
 #include "Rights.h"
+#include "WindowKeys.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ QString Tfm_Company::unwrapAccountPwd(const QString &stored)
 Tfm_Company::Tfm_Company(QWidget *parent)
     : Tfm_BaseForm(parent)
 {
-    setObjectName(QStringLiteral("fm_Company"));
+    setObjectName(WindowKeys::Company);
     setWindowTitle(QStringLiteral("企业信息"));
 
     dst_List = new TRecordSet(this);

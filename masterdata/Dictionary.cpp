@@ -2,8 +2,10 @@
 
 #include "DictionaryEdit.h"
 #include "Msg.h"
+#include "RecordColumns.h"
 #include "ReportCommands.h"
 #include "Rights.h"
+#include "WindowKeys.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -30,7 +32,7 @@ Tfm_Dictionary::Tfm_Dictionary(QWidget *parent)
     cmb_Type->setMinimumWidth(110);
     cmb_Index = new QComboBox(pnl_Type);
     cmb_Index->setObjectName(QStringLiteral("cmb_Index"));
-    cmb_Index->addItems({QStringLiteral("3"), QStringLiteral("22"), QStringLiteral("5"), QStringLiteral("23")});
+    cmb_Index->addItems({DictCategory::Brand, DictCategory::Model, DictCategory::Unit, DictCategory::Payment});
     cmb_Index->hide();
     lbl_ID = new QLabel(QStringLiteral("ID:"), pnl_Type);
     lbl_ID->setObjectName(QStringLiteral("lbl_ID"));
@@ -44,13 +46,7 @@ Tfm_Dictionary::Tfm_Dictionary(QWidget *parent)
     removeFromToolBar(btn_View);
     cmb_Query->hide(); // the search always covers code, name and initials
 
-    setColumns({
-        {QStringLiteral("code"), QStringLiteral("编码"), QStringLiteral("gd_Listcode"), 100},
-        {QStringLiteral("name"), QStringLiteral("名称"), QStringLiteral("gd_Listname"), 180},
-        {QStringLiteral("py"), QStringLiteral("助记码"), QStringLiteral("gd_Listpy"), 100},
-        {QStringLiteral("stop"), QStringLiteral("是否停用"), QStringLiteral("gd_Liststop"), 70, true},
-        {QStringLiteral("memo"), QStringLiteral("备注"), QStringLiteral("gd_Listmemo"), 240},
-    });
+    setColumns(GridColumns(Records::Dictionary()));
     FormCreate();
 }
 
@@ -59,13 +55,12 @@ void Tfm_Dictionary::FormCreate()
     RightCode = Rights::Dictionary;
     ReportCode.clear();
     ModuleName = QStringLiteral("系统字典");
-    FormCode = QStringLiteral("fm_Dictionary");
-    TableName = QStringLiteral("tBase");
+    FormCode = QLatin1String(Records::Dictionary().formKey);
+    TableName = QLatin1String(Records::Dictionary().tableName);
     KeyFieldName = QStringLiteral("autoid");
     setObjectName(FormCode);
-    setReportFields({"autoid=", "code=编码", "name=名称", "py=助记码", "stop=是否停用", "memo=备注", "ccode=", "spdl=物品大类",
-                     "sfbz=收费标准", "sfzx=", "wxtc=维修提成"},
-                    {}, {}, {QStringLiteral("stop")});
+    const Records::PrintFields print = Records::printFields(Records::Dictionary());
+    setReportFields(print.entries, print.numbers, print.dates, print.checks);
     setWindowTitle(ModuleName);
     {
         // Choosing the first category loads nothing; the show loads the list.
@@ -115,7 +110,7 @@ void Tfm_Dictionary::LoadList()
         BuildFilter(QStringLiteral(" AND 1=0"), {}, StopClause, true);
     else
         BuildFilter(QStringLiteral(" AND A.CCODE=?"), {code.toInt()}, StopClause, true);
-    ReopenList(QStringLiteral("select A.* from tBase A"), QStringLiteral(" order by A.code"));
+    ReopenList(QLatin1String(Records::Dictionary().selectHead), QLatin1String(Records::Dictionary().orderBy));
 }
 
 void Tfm_Dictionary::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)

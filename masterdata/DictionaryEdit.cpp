@@ -2,6 +2,7 @@
 
 #include "Global.h"
 #include "Msg.h"
+#include "Records.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -30,8 +31,8 @@ Tfm_DictionaryEdit::Tfm_DictionaryEdit(QWidget *parent)
     form->addRow(QStringLiteral("备注信息："), edt_memo);
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
 
-    dst_List->CommandText = QStringLiteral("select * from tBase where autoid=?");
-    dst_List->TableName = QStringLiteral("tBase");
+    dst_List->CommandText = QLatin1String(Records::Dictionary().editSelect);
+    dst_List->TableName = QLatin1String(Records::Dictionary().tableName);
     dst_List->bind(edt_Code, QStringLiteral("code"));
     dst_List->bind(edt_Name, QStringLiteral("name"));
     dst_List->bind(edt_PY, QStringLiteral("py"));

@@ -3,7 +3,9 @@
 #include "Editors.h"
 #include "Global.h"
 #include "Msg.h"
+#include "Records.h"
 #include "ReferBox.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -66,9 +68,8 @@ Tfm_EmployeeEdit::Tfm_EmployeeEdit(QWidget *parent)
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
     form->addRow(QStringLiteral("备注信息："), edt_Memo);
 
-    dst_List->CommandText = QStringLiteral("select A.*,B.Name as DeptName from tEmployee A"
-                                           " left join TDepartment B on A.DeptID=B.autoid where A.autoid=?");
-    dst_List->TableName = QStringLiteral("tEmployee");
+    dst_List->CommandText = QLatin1String(Records::Employee().editSelect);
+    dst_List->TableName = QLatin1String(Records::Employee().tableName);
     dst_List->bind(edt_Code, QStringLiteral("code"));
     dst_List->bind(edt_Name, QStringLiteral("name"));
     dst_List->bind(edt_PY, QStringLiteral("py"));
@@ -91,7 +92,7 @@ Tfm_EmployeeEdit::Tfm_EmployeeEdit(QWidget *parent)
         showSex();
     });
     connect(edt_Name, &QLineEdit::textEdited, this, &Tfm_EmployeeEdit::cxDBButtonEdit2PropertiesChange);
-    m_dept = TReferBox::key(this, edt_Deptname, edt_DeptnameButton, QStringLiteral("fm_Dept"), QStringLiteral("deptid"),
+    m_dept = TReferBox::key(this, edt_Deptname, edt_DeptnameButton, WindowKeys::Dept, QStringLiteral("deptid"),
                             QStringLiteral("DeptName"));
 }
 

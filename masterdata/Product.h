@@ -19,7 +19,6 @@ public:
     bool CheckBeforeDelete() override;
 
     static const QString ClassTreeSql;
-    static const QString ListSql;
 
 public slots:
     void N_DRClick() override;

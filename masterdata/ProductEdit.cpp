@@ -1,9 +1,12 @@
 #include "ProductEdit.h"
 
+#include "BillMath.h"
 #include "Editors.h"
 #include "Global.h"
 #include "Msg.h"
+#include "Records.h"
 #include "ReferBox.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,7 +17,7 @@
 #include <QTabWidget>
 
 namespace {
-const int PriceDigits = 4;
+using BillMath::PriceDigits;
 
 QLineEdit *sized(QLineEdit *e, int maxLength)
 {
@@ -76,9 +79,8 @@ Tfm_ProductEdit::Tfm_ProductEdit(QWidget *parent)
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    dst_List->CommandText = QStringLiteral("select A.*,B.Name as TypeName from tProduct A"
-                                           " left join tProductClass B on A.typeid=B.autoid where A.autoid=?");
-    dst_List->TableName = QStringLiteral("tProduct");
+    dst_List->CommandText = QLatin1String(Records::Product().editSelect);
+    dst_List->TableName = QLatin1String(Records::Product().tableName);
     dst_List->bind(edt_Code, QStringLiteral("code"));
     dst_List->bind(edt_Name, QStringLiteral("name"));
     dst_List->bind(edt_PY, QStringLiteral("py"));
@@ -97,11 +99,11 @@ Tfm_ProductEdit::Tfm_ProductEdit(QWidget *parent)
     });
 
     connect(edt_Name, &QLineEdit::textEdited, this, &Tfm_ProductEdit::cxDBButtonEdit2PropertiesChange);
-    m_class = TReferBox::key(this, edt_Typename, edt_TypenameButton, QStringLiteral("fm_ProductClass"),
+    m_class = TReferBox::key(this, edt_Typename, edt_TypenameButton, WindowKeys::ProductClass,
                              QStringLiteral("typeid"), QStringLiteral("TypeName"));
-    m_sppp = TReferBox::text(this, edt_sppp, edt_spppButton, QStringLiteral("3"), QStringLiteral("sppp"));
-    m_spxh = TReferBox::text(this, edt_spxh, edt_spxhButton, QStringLiteral("22"), QStringLiteral("spxh"));
-    m_spdw = TReferBox::text(this, edt_spdw, edt_spdwButton, QStringLiteral("5"), QStringLiteral("spdw"));
+    m_sppp = TReferBox::text(this, edt_sppp, edt_spppButton, DictCategory::Brand, QStringLiteral("sppp"));
+    m_spxh = TReferBox::text(this, edt_spxh, edt_spxhButton, DictCategory::Model, QStringLiteral("spxh"));
+    m_spdw = TReferBox::text(this, edt_spdw, edt_spdwButton, DictCategory::Unit, QStringLiteral("spdw"));
     connect(edt_lsj, &QLineEdit::textEdited, this, &Tfm_ProductEdit::priceEdited);
     connect(edt_lsj, &QLineEdit::editingFinished, this, &Tfm_ProductEdit::showPrice);
 }
@@ -116,21 +118,7 @@ bool Tfm_ProductEdit::editing() const
 
 QString Tfm_ProductEdit::PriceText(const QVariant &value)
 {
-    if (value.isNull())
-        return QString();
-    bool ok = false;
-    const double d = value.toString().trimmed().toDouble(&ok);
-    if (!ok)
-        return QString();
-    const double v = RoundFloat(PriceDigits, d);
-    if (v == 0)
-        return QString();
-    QString t = QString::number(v, 'f', PriceDigits);
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    return t;
+    return BillMath::PriceText(value);
 }
 
 bool Tfm_ProductEdit::ParsePrice(const QString &text, QVariant *value)

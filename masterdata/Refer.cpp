@@ -7,6 +7,7 @@
 #include "ListFilter.h"
 #include "MasterDataWindows.h"
 #include "Prompt.h"
+#include "WindowKeys.h"
 #include "WindowRegistry.h"
 
 #include <QCheckBox>
@@ -25,20 +26,20 @@ struct ReferKind
 };
 
 const ReferKind Kinds[] = {
-    {"fm_Dept", true,
+    {WindowKeys::Dept, true,
      "SELECT autoid,name FROM tDepartment WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {"fm_ProductClass", true,
+    {WindowKeys::ProductClass, true,
      "SELECT autoid,name FROM tProductClass WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {"fm_UnitClass", true,
+    {WindowKeys::UnitClass, true,
      "SELECT autoid,name FROM tUnitClass WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {"fm_Employee", false,
+    {WindowKeys::Employee, false,
      "SELECT AutoID,code,NAME,wxdj FROM tEmployee WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {"fm_Product", false,
+    {WindowKeys::Product, false,
      "SELECT AutoID,NAME FROM tProduct WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {"fm_Units", false,
+    {WindowKeys::Units, false,
      "SELECT A.AutoID,A.NAME,B.Name as TypeName FROM tUnit A left join tUnitClass B on A.TypeID=B.autoid"
      " WHERE COALESCE(A.stop,0)<>1 AND (A.CODE LIKE ? OR A.NAME LIKE ? OR A.PY LIKE ?)"},
-    {"fm_Dictionary", false,
+    {WindowKeys::Dictionary, false,
      "SELECT AutoID,NAME,sfbz,sfzx,wxtc FROM tBase A WHERE CCODE=? AND COALESCE(stop,0)<>1"
      " AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
 };
@@ -121,7 +122,7 @@ int TRefer::SelectFromList(const QString &FormName, const QString &Filter, const
     TBaseListCore *list = createPicker(kind, numeric ? mode : 0, &ListForm);
     if (!list)
         return 2;
-    if (is(kind, "fm_Dictionary")) {
+    if (is(kind, WindowKeys::Dictionary)) {
         auto *dict = qobject_cast<Tfm_Dictionary *>(list);
         if (!dict)
             return 2;
@@ -133,7 +134,7 @@ int TRefer::SelectFromList(const QString &FormName, const QString &Filter, const
         return 2; // the window went away while it was shown
 
     const bool hasRow = list->listOpen() && list->currentRecord() >= 0;
-    if (is(kind, "fm_Product")) {
+    if (is(kind, WindowKeys::Product)) {
         auto *grid = qobject_cast<Tfm_BaseSingle *>(list);
         if (!grid)
             return 2;
@@ -151,10 +152,10 @@ int TRefer::SelectFromList(const QString &FormName, const QString &Filter, const
     }
     ID = hasRow ? list->currentText(QStringLiteral("AutoID")) : QStringLiteral("0");
     Name = hasRow ? list->currentText(QStringLiteral("Name")) : QString();
-    if (is(kind, "fm_ProductClass") || is(kind, "fm_Employee"))
-        Code = hasRow ? list->currentText(is(kind, "fm_Employee") ? QStringLiteral("code") : QStringLiteral("id"))
+    if (is(kind, WindowKeys::ProductClass) || is(kind, WindowKeys::Employee))
+        Code = hasRow ? list->currentText(is(kind, WindowKeys::Employee) ? QStringLiteral("code") : QStringLiteral("id"))
                       : QString();
-    if (is(kind, "fm_Units"))
+    if (is(kind, WindowKeys::Units))
         TypeName = hasRow ? list->currentText(QStringLiteral("TypeName")) : QString();
     return result;
 }
@@ -177,7 +178,7 @@ int TRefer::LookupByText(const QString &FormName, const QString &Text, const QSt
 
     const QString pattern = ListFilter::likePattern(text, fm_DM->driver());
     QVariantList args;
-    if (is(kind, "fm_Dictionary")) {
+    if (is(kind, WindowKeys::Dictionary)) {
         bool numeric = false;
         const int category = Filter.trimmed().toInt(&numeric);
         if (!numeric)
@@ -193,9 +194,9 @@ int TRefer::LookupByText(const QString &FormName, const QString &Text, const QSt
     if (r.size() == 1) {
         ID = r.text(0, QStringLiteral("autoid"));
         Name = r.text(0, QStringLiteral("name"));
-        if (is(kind, "fm_Employee"))
+        if (is(kind, WindowKeys::Employee))
             Code = r.text(0, QStringLiteral("code"));
-        if (is(kind, "fm_Units"))
+        if (is(kind, WindowKeys::Units))
             TypeName = r.text(0, QStringLiteral("TypeName"));
         return 1;
     }
@@ -215,9 +216,9 @@ int TRefer::LookupByText(const QString &FormName, const QString &Text, const QSt
 
     ID = QStringLiteral("0");
     Name = text;
-    if (is(kind, "fm_Employee"))
+    if (is(kind, WindowKeys::Employee))
         Code.clear();
-    if (is(kind, "fm_Units"))
+    if (is(kind, WindowKeys::Units))
         TypeName.clear();
     return 1;
 }

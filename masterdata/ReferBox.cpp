@@ -2,6 +2,7 @@
 
 #include "BaseEditCore.h"
 #include "Refer.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -84,7 +85,7 @@ TReferBox *TReferBox::text(TBaseEditCore *form, QLineEdit *box, QAction *button,
                            const QString &field)
 {
     return dialogBox(std::make_shared<DialogBox>(DialogBox{form, box, false, field, field, QString()}), button,
-                     QStringLiteral("fm_Dictionary"), category);
+                     WindowKeys::Dictionary, category);
 }
 
 QAction *TReferBox::addPickerButton(QLineEdit *box, const char *name)

@@ -17,7 +17,6 @@ public:
     void BuildFilter();
 
     static const QString ClassTreeSql;
-    static const QString ListSql;
 
 public slots:
     void N_DRClick() override;

@@ -2,7 +2,9 @@
 
 #include "Global.h"
 #include "Msg.h"
+#include "Records.h"
 #include "ReferBox.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -72,9 +74,8 @@ Tfm_UnitsEdit::Tfm_UnitsEdit(QWidget *parent)
     form->addRow(QStringLiteral("备注信息："), edt_Memo);
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
 
-    dst_List->CommandText = QStringLiteral("select A.*,B.Name as TypeName from tUnit A"
-                                           " left join tUnitClass B on A.typeid=B.autoid where A.autoid=?");
-    dst_List->TableName = QStringLiteral("tUnit");
+    dst_List->CommandText = QLatin1String(Records::Units().editSelect);
+    dst_List->TableName = QLatin1String(Records::Units().tableName);
     dst_List->bind(edt_Code, QStringLiteral("code"));
     dst_List->bind(edt_Name, QStringLiteral("name"));
     dst_List->bind(edt_PY, QStringLiteral("py"));
@@ -90,7 +91,7 @@ Tfm_UnitsEdit::Tfm_UnitsEdit(QWidget *parent)
     dst_List->bind(chk_Stop, QStringLiteral("STOP"), 1, 0);
     connect(dst_List, &TRecordSet::NewRecord, this, &Tfm_UnitsEdit::dst_ListNewRecord);
     connect(edt_Name, &QLineEdit::textEdited, this, &Tfm_UnitsEdit::cxDBButtonEdit2PropertiesChange);
-    m_class = TReferBox::key(this, edt_Typename, edt_TypenameButton, QStringLiteral("fm_UnitClass"),
+    m_class = TReferBox::key(this, edt_Typename, edt_TypenameButton, WindowKeys::UnitClass,
                              QStringLiteral("typeid"), QStringLiteral("TypeName"));
 }
 

@@ -1,6 +1,7 @@
 #include "User.h"
 
 #include "Msg.h"
+#include "RecordColumns.h"
 #include "Rights.h"
 #include "UserEdit.h"
 
@@ -31,13 +32,7 @@ Tfm_User::Tfm_User(QWidget *parent)
     toolBarLayout()->insertWidget(toolBarLayout()->indexOf(btn_Delete) + 1, btn_Auth);
 
     SearchColumns = {QStringLiteral("A.OptCode"), QStringLiteral("A.OptName"), QStringLiteral("A.OptPY")};
-    setColumns({
-        {QStringLiteral("OptCode"), QStringLiteral("用户编码"), QStringLiteral("gd_ListOptCode"), 110},
-        {QStringLiteral("OptName"), QStringLiteral("用户姓名"), QStringLiteral("gd_ListOptName"), 150},
-        {QStringLiteral("OptPY"), QStringLiteral("助记码"), QStringLiteral("gd_ListOptPY"), 100},
-        {QStringLiteral("bAdmin"), QStringLiteral("是否管理员"), QStringLiteral("gd_ListbAdmin"), 80, true},
-        {QStringLiteral("Stop"), QStringLiteral("是否停用"), QStringLiteral("gd_Liststop"), 70, true},
-    });
+    setColumns(GridColumns(Records::User()));
     FormCreate();
 }
 
@@ -46,13 +41,12 @@ void Tfm_User::FormCreate()
     RightCode = Rights::User;
     ReportCode.clear();
     ModuleName = QStringLiteral("用户信息");
-    FormCode = QStringLiteral("fm_User");
-    TableName = QStringLiteral("tUser");
+    FormCode = QLatin1String(Records::User().formKey);
+    TableName = QLatin1String(Records::User().tableName);
     KeyFieldName = QStringLiteral("Autoid");
     setObjectName(FormCode);
-    setReportFields({"AutoID=", "OptCode=用户编码", "OptName=用户姓名", "OptPY=助记码", "OptPWD=", "bAdmin=是否管理员",
-                     "Stop=是否停用"},
-                    {}, {}, {QStringLiteral("bAdmin"), QStringLiteral("Stop")});
+    const Records::PrintFields print = Records::printFields(Records::User());
+    setReportFields(print.entries, print.numbers, print.dates, print.checks);
     setWindowTitle(ModuleName);
 }
 
@@ -64,7 +58,7 @@ bool Tfm_User::IsBuiltInUser(const QString &code)
 void Tfm_User::LoadList()
 {
     BuildFilter(QString(), {}, StopClause);
-    ReopenList(QStringLiteral("select A.* from tUser A"), QStringLiteral(" order by A.optcode"));
+    ReopenList(QLatin1String(Records::User().selectHead), QLatin1String(Records::User().orderBy));
 }
 
 void Tfm_User::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)

@@ -5,10 +5,12 @@
 #include "Global.h"
 #include "Msg.h"
 #include "PasswordHash.h"
+#include "Records.h"
 #include "Refer.h"
 #include "Rights.h"
 #include "SettingsStore.h"
 #include "UserStore.h"
+#include "WindowKeys.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -89,8 +91,8 @@ Tfm_UserEdit::Tfm_UserEdit(QWidget *parent)
     if (auto *buttons = qobject_cast<QHBoxLayout *>(RzPanel1->layout()))
         buttons->insertWidget(0, pnl_Navigate);
 
-    dst_List->CommandText = QStringLiteral("select A.* from tUser A where A.Autoid=?");
-    dst_List->TableName = QStringLiteral("tUser");
+    dst_List->CommandText = QLatin1String(Records::User().editSelect);
+    dst_List->TableName = QLatin1String(Records::User().tableName);
     dst_List->KeyFieldName = QStringLiteral("Autoid");
     dst_List->bind(edt_Code, QStringLiteral("OptCode"));
     dst_List->bind(edt_Name, QStringLiteral("OptName"));
@@ -184,7 +186,7 @@ void Tfm_UserEdit::edt_CodePropertiesButtonClick()
     if (EditMode != 1 && EditMode != 2)
         return;
     TRefer refer;
-    if (refer.SelectFromList(QStringLiteral("fm_Employee"), QString(), QString(), QStringLiteral("2"), QString()) == 1) {
+    if (refer.SelectFromList(WindowKeys::Employee, QString(), QString(), QStringLiteral("2"), QString()) == 1) {
         dst_List->setValue(QStringLiteral("OptCode"), refer.Code);
         dst_List->setValue(QStringLiteral("OptName"), refer.Name); // the initials follow the name
     }

@@ -8,6 +8,7 @@
 #include "Bench.h"
 #include "LSGLEdit.h"
 #include "Product.h"
+#include "Records.h"
 #include "ReportDefaults.h"
 #include "ReportEngine.h"
 #include "ReportLayout.h"
@@ -393,7 +394,7 @@ int main(int argc, char **argv)
         std::unique_ptr<Tfm_Product> w(static_cast<Tfm_Product *>(product()));
         w->show();
         QApplication::processEvents();
-        const QString sql = Tfm_Product::ListSql + QStringLiteral(" WHERE 1=1 ") + w->FilterText + QStringLiteral(" order by A.code");
+        const QString sql = QLatin1String(Records::Product().selectHead) + QStringLiteral(" WHERE 1=1 ") + w->FilterText + QStringLiteral(" order by A.code");
         const QVariantList args = w->FilterArgs;
         w.reset();
         programPrint(product); // the template into the cache, and what the print hands over

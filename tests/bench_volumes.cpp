@@ -14,6 +14,7 @@
 #include "LSMXCX.h"
 #include "ListModel.h"
 #include "Product.h"
+#include "Records.h"
 #include "Refer.h"
 #include "TestDb.h"
 
@@ -254,7 +255,8 @@ Tfm_Product *productList(int selectMode)
 
 QString productSql(const Tfm_Product *w)
 {
-    return Tfm_Product::ListSql + QStringLiteral(" WHERE 1=1 ") + w->FilterText + QStringLiteral(" order by A.code");
+    const Records::RecordType &r = Records::Product();
+    return QLatin1String(r.selectHead) + QStringLiteral(" WHERE 1=1 ") + w->FilterText + QLatin1String(r.orderBy);
 }
 
 // The product list as the main window opens it, the picker and a search in it, over the

@@ -1,0 +1,83 @@
+#pragma once
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// One description per record type that a list window shows: its columns feed the grid, the print
+// band's fields and the default printed template; its SELECT head and table feed the list. Plain
+// data, no widgets.
+namespace Records {
+
+// How a column's value is shown and printed.
+enum class Format {
+    Text,
+    Check,    // a check box in the grid, 是/否 in print
+    Date,     // the date alone
+    Money,    // two places, right-aligned
+    Quantity, // up to two places, right-aligned
+    Price,    // up to four places without trailing zeros; prints as money
+};
+
+struct Column
+{
+    const char *field;
+    const char *caption;  // UTF-8
+    const char *gridName; // the grid column's name; nullptr for a field only the print band carries
+    int width;            // in the grid
+    Format format;
+    bool printed; // among the default template's columns
+    bool whole;   // printed on one line (codes, numbers, phones, marks); otherwise a text wraps
+};
+
+struct RecordType
+{
+    const char *formKey; // WindowKeys
+    const char *tableName;
+    const char *selectHead; // the list's "select ... from ..."; the filter and order follow it
+    const char *orderBy;
+    const char *editSelect; // the edit dialog's one row, by autoid; empty for a list without one
+    QVector<Column> columns; // in the grid's order
+    // The print band's fields in its order: "field" takes the column's caption, "field=" has none.
+    QStringList printFields;
+    // The default template: its code, its name in the chooser, its printed title and subtitle.
+    const char *templateCode;
+    const char *templateName;
+    const char *title;
+    const char *subtitle;
+};
+
+const RecordType &Dept();
+const RecordType &ProductClass();
+const RecordType &UnitClass();
+const RecordType &Employee();
+const RecordType &Product();
+const RecordType &Units();
+const RecordType &Dictionary();
+const RecordType &User();
+const RecordType &BillQuery(); // 单据查询
+const RecordType &LineQuery(); // 明细查询
+const RecordType &Bill();      // the delivery note: a template of its own, no list
+
+// Every record type with a default template, in the order a new database stores them.
+const QVector<const RecordType *> &All();
+
+QString caption(const Column &c);
+const Column *column(const RecordType &r, const QString &field);
+
+// The print band "报表字段": "field=caption" entries in the band's order, and the fields that hold
+// numbers (with their places, -1 for as many as stored), dates and checks.
+struct PrintFields
+{
+    QStringList entries;
+    QHash<QString, int> numbers;
+    QStringList dates;
+    QStringList checks;
+};
+PrintFields printFields(const RecordType &r);
+
+// The side tree of a list's classes: every class not stopped under a root row named rootName
+// that stands for "no class chosen"; no root when there are no classes.
+QString classTreeSelect(const QString &classTable, const QString &rootName);
+
+} // namespace Records
