@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "AppTerminate.h"
+#include "CompanyStore.h"
 #include "Connet.h"
 #include "DM.h"
 #include "GetDNSIP.h"
@@ -11,6 +12,8 @@
 #include "Prompt.h"
 #include "PasswordHash.h"
 #include "ReportDefaults.h"
+#include "SettingsStore.h"
+#include "UserStore.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -222,9 +225,7 @@ bool Tfm_Login::connectWithFallbacks()
 bool Tfm_Login::loadUsers()
 {
     cmb_User->clear();
-    const DbResult r = fm_DM->query(
-        QStringLiteral("SELECT autoid, COALESCE(OptName,'') || '(' || COALESCE(OptCode,'') || ')' AS OptName "
-                       "FROM tUser ORDER BY OptCode"));
+    const DbResult r = UserStore::LoginChoices();
     if (!r.ok) {
         Msg::info(ReadFailureText + QStringLiteral("\r") + r.error, this);
         return false;
@@ -258,11 +259,7 @@ void Tfm_Login::btn_LoginClick()
         return;
     }
 
-    DbResult r = fm_DM->query(
-        QStringLiteral("SELECT C.name AS DeptName, A.autoid, A.OptCode, A.OptName, A.OptPY, A.OptPWD, A.bAdmin, A.Stop, "
-                       "B.duty FROM tUser A LEFT JOIN tEmployee B ON A.OptCode=B.code "
-                       "LEFT JOIN tDepartment C ON B.deptid=C.autoid WHERE COALESCE(A.Stop,0)<>1 AND A.autoid=?"),
-        {cmb_User->currentData().toLongLong()});
+    DbResult r = UserStore::LoginUser(cmb_User->currentData().toLongLong());
     if (!r.ok) {
         Msg::info(ReadFailureText + QStringLiteral("\r") + r.error, this);
         return;
@@ -286,7 +283,7 @@ void Tfm_Login::btn_LoginClick()
     gUserCode = r.text(0, QStringLiteral("OptCode"));
     gUserName = r.text(0, QStringLiteral("OptName"));
 
-    r = fm_DM->query(QStringLiteral("SELECT name,jcname,Phone,fax,address,contact FROM tCompany ORDER BY autoid LIMIT 1"));
+    r = CompanyStore::Record();
     if (!r.ok) {
         Msg::info(ReadFailureText + QStringLiteral("\r") + r.error, this);
         return;
@@ -297,7 +294,7 @@ void Tfm_Login::btn_LoginClick()
     if (gCompanyName.trimmed().isEmpty())
         gCompanyName = r.text(0, QStringLiteral("name"));
 
-    r = fm_DM->query(QStringLiteral("SELECT AutoID, SetValue FROM tSysSet ORDER BY AutoID"));
+    r = SettingsStore::All();
     if (!r.ok) {
         Msg::info(ReadFailureText + QStringLiteral("\r") + r.error, this);
         return;

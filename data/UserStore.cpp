@@ -58,6 +58,22 @@ bool HoldsRight(const QString &userCode, const QString &code)
     return r.ok && !r.isEmpty();
 }
 
+DbResult LoginChoices()
+{
+    return fm_DM->query(
+        QStringLiteral("SELECT autoid, COALESCE(OptName,'') || '(' || COALESCE(OptCode,'') || ')' AS OptName "
+                       "FROM tUser ORDER BY OptCode"));
+}
+
+DbResult LoginUser(qint64 userId)
+{
+    return fm_DM->query(
+        QStringLiteral("SELECT C.name AS DeptName, A.autoid, A.OptCode, A.OptName, A.OptPY, A.OptPWD, A.bAdmin, A.Stop, "
+                       "B.duty FROM tUser A LEFT JOIN tEmployee B ON A.OptCode=B.code "
+                       "LEFT JOIN tDepartment C ON B.deptid=C.autoid WHERE COALESCE(A.Stop,0)<>1 AND A.autoid=?"),
+        {userId});
+}
+
 DbResult UserOfCode(const QString &code)
 {
     return fm_DM->query(QStringLiteral("SELECT Autoid FROM tUser WHERE OptCode=?"), {code});

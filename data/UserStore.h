@@ -22,6 +22,13 @@ bool HeldRights(const QString &userCode, QSet<QString> *codes);
 // Whether the user holds the right; false also when it cannot be read.
 bool HoldsRight(const QString &userCode, const QString &code);
 
+// The users to log in as, by code: autoid and OptName as "name(code)".
+DbResult LoginChoices();
+// The user with the autoid who may log in (not stopped): DeptName, autoid, OptCode, OptName,
+// OptPY, OptPWD, bAdmin, Stop and duty (the last three from the employee of the same code);
+// no row when there is none.
+DbResult LoginUser(qint64 userId);
+
 // The user with the code: Autoid, no row when there is none.
 DbResult UserOfCode(const QString &code);
 

@@ -7,6 +7,7 @@
 #include "ReportEngine.h"
 #include "ReportGL.h"
 #include "ReportStore.h"
+#include "TemplateStore.h"
 #include "Rights.h"
 #include "UpReport.h"
 
@@ -280,9 +281,7 @@ void TReportCommands::Print()
         Msg::info(NoDataText, m_host);
         return;
     }
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT code FROM tReport WHERE FrmName=?"
-                                                   " AND COALESCE(flag,0)<>1 AND COALESCE(isDef,0)=1"),
-                                    {m_formCode.trimmed()});
+    const DbResult r = TemplateStore::DefaultsOf(m_formCode.trimmed());
     if (!r.ok) {
         Msg::info(ReadFailureLeadText + CrCr + r.error, m_host);
         return;
@@ -338,9 +337,7 @@ void TReportCommands::Upload()
     if (!code.isEmpty()) {
         dlg.edt_Code->setReadOnly(true);
         dlg.edt_Name->setReadOnly(true);
-        const DbResult r = fm_DM->query(QStringLiteral("SELECT AutoID,code,name,ver,dtdate,cmemo,flag,isDef"
-                                                       " FROM tReport WHERE code=?"),
-                                        {code});
+        const DbResult r = TemplateStore::OfCode(code);
         if (!r.ok) {
             Msg::info(ReadFailureLeadText + CrCr + r.error, m_host);
             return;
@@ -377,7 +374,7 @@ void TReportCommands::DownloadReport(int Mode)
         Msg::info(ReportStore::InvalidCodeText, m_host);
         return;
     }
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT code,ver,REPORT FROM tReport WHERE code=?"), {code});
+    const DbResult r = TemplateStore::FileOf(code);
     if (!r.ok) {
         Msg::info(ReadFailureLeadText + CrCr + r.error, m_host);
         return;
@@ -411,7 +408,7 @@ bool TReportCommands::CheckFresh()
         DownloadReport(0);
         return true;
     }
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT ver FROM tReport WHERE code=?"), {code});
+    const DbResult r = TemplateStore::OfCode(code);
     if (!r.ok) {
         Msg::info(ReadFailureLeadText + CrCr + r.error, m_host);
         return false;

@@ -139,9 +139,7 @@ bool Tfm_ReportGL::LoadReportList()
     const QString current = qry_List->text(currentRecord(), QStringLiteral("AutoID"));
     qry_List->close();
     // The template files stay in the store: choosing needs only the rows.
-    DbResult r = fm_DM->query(QStringLiteral("SELECT AutoID,FrmName,code,name,ver,upname,dtdate,cmemo,flag,isDef"
-                                             " FROM tReport WHERE FrmName=? ORDER BY AutoID"),
-                              {key});
+    DbResult r = TemplateStore::ListOf(key);
     if (!r.ok) {
         Msg::info(ReadFailureLeadText + CrCr + r.error, this);
         return false;
@@ -211,7 +209,7 @@ void Tfm_ReportGL::btn_EditClick()
         LoadReportList();
 }
 
-void Tfm_ReportGL::toggle(const QString &field, const QString &what)
+void Tfm_ReportGL::toggle(TemplateStore::Flag flag, const QString &field, const QString &what)
 {
     if (!hasRows())
         return;
@@ -222,10 +220,7 @@ void Tfm_ReportGL::toggle(const QString &field, const QString &what)
                                 : QStringLiteral("请确认是否把报表〖") + code + QStringLiteral("〗设置为") + what;
     if (!Msg::ask(question, this))
         return;
-    // Flipped on the server in one statement (NULL counts as 0): (v|1)-(v&1) is v XOR 1 on both engines.
-    const QString value = QStringLiteral("COALESCE(%1,0)").arg(field);
-    const DbResult r = fm_DM->query(QStringLiteral("UPDATE tReport SET %1=(%2|1)-(%2&1) WHERE AutoID=?").arg(field, value),
-                                    {qry_List->result().integer(record, QStringLiteral("AutoID"))});
+    const DbResult r = TemplateStore::Toggle(qry_List->result().integer(record, QStringLiteral("AutoID")), flag);
     if (!r.ok || r.rowsAffected < 1) {
         Msg::info(QStringLiteral("对不起,设置失败!") + CrCr
                       + (r.ok ? QStringLiteral("报表〖") + code + QStringLiteral("〗已不存在") : r.error),
@@ -238,12 +233,12 @@ void Tfm_ReportGL::toggle(const QString &field, const QString &what)
 
 void Tfm_ReportGL::btn_DefaultClick()
 {
-    toggle(QStringLiteral("isDef"), QStringLiteral("默认状态"));
+    toggle(TemplateStore::Flag::Default, QStringLiteral("isDef"), QStringLiteral("默认状态"));
 }
 
 void Tfm_ReportGL::btn_StopClick()
 {
-    toggle(QStringLiteral("flag"), QStringLiteral("停用状态"));
+    toggle(TemplateStore::Flag::Stopped, QStringLiteral("flag"), QStringLiteral("停用状态"));
 }
 
 void Tfm_ReportGL::btn_DelClick()
@@ -254,8 +249,7 @@ void Tfm_ReportGL::btn_DelClick()
     const QString code = qry_List->text(record, QStringLiteral("code"));
     if (!Msg::ask(QStringLiteral("请确认是否删除报表〖") + code + QStringLiteral("〗"), this))
         return;
-    const DbResult r = fm_DM->query(QStringLiteral("DELETE FROM tReport WHERE AutoID=?"),
-                                    {qry_List->result().integer(record, QStringLiteral("AutoID"))});
+    const DbResult r = TemplateStore::Remove(qry_List->result().integer(record, QStringLiteral("AutoID")));
     if (!r.ok) {
         Msg::info(DeleteFailedText + CrCr + r.error, this);
         return;

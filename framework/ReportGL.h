@@ -1,5 +1,6 @@
 #pragma once
 #include "BaseForm.h"
+#include "TemplateStore.h"
 
 class QLabel;
 class QPushButton;
@@ -57,6 +58,6 @@ protected:
     void FormShow() override;
 
 private:
-    void toggle(const QString &field, const QString &what);
+    void toggle(TemplateStore::Flag flag, const QString &field, const QString &what);
     bool hasRows();
 };

@@ -6,6 +6,7 @@
 #include "Prompt.h"
 #include "ReportGL.h"
 #include "ReportStore.h"
+#include "TemplateStore.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -137,7 +138,7 @@ void Tfm_UpReport::FormShow()
 {
     Tfm_BaseForm::FormShow();
     if (UploadMode == 1)
-        edt_Code->setText(NextCode(QStringLiteral("tReport"), QStringLiteral("code"), QStringLiteral("autoid")));
+        edt_Code->setText(TemplateStore::NextCode());
 }
 
 void Tfm_UpReport::edt_FilePropertiesButtonClick()
@@ -177,7 +178,7 @@ void Tfm_UpReport::btn_SaveClick()
         Msg::info(ReportStore::InvalidCodeText, this);
         return;
     }
-    const DbResult dup = fm_DM->query(QStringLiteral("SELECT AutoID,code FROM tReport WHERE code=?"), {code});
+    const DbResult dup = TemplateStore::OfCode(code);
     if (!dup.ok) {
         Msg::info(ReadFailureText, this);
         return;
@@ -203,20 +204,18 @@ void Tfm_UpReport::btn_SaveClick()
         return;
     }
 
-    const QString version = QString::number(edt_Ver->value());
-    const QString memo = edt_Memo->text().trimmed();
-    const int stopped = chk_Stop->checkState() == Qt::Checked ? 1 : 0;
-    const int isDefault = chk_Defalut->checkState() == Qt::Checked ? 1 : 0;
-    const QDate today = QDate::currentDate();
-    DbResult r;
-    if (UploadMode == 1)
-        r = fm_DM->query(QStringLiteral("INSERT INTO tReport (FrmName,code,name,ver,upname,dtdate,cmemo,REPORT,flag,isDef)"
-                                        " VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                         {FrmName, code, name, version, gUserName, today, memo, bytes, stopped, isDefault});
-    else
-        r = fm_DM->query(QStringLiteral("UPDATE tReport SET code=?,name=?,ver=?,upname=?,dtdate=?,cmemo=?,REPORT=?,flag=?,isDef=?"
-                                        " WHERE AutoID=?"),
-                         {code, name, version, gUserName, today, memo, bytes, stopped, isDefault, codeTag()});
+    TemplateStore::Upload t;
+    t.FormKey = FrmName;
+    t.Code = code;
+    t.Name = name;
+    t.Version = QString::number(edt_Ver->value());
+    t.UploadedBy = gUserName;
+    t.Date = QDate::currentDate();
+    t.Memo = edt_Memo->text().trimmed();
+    t.Report = bytes;
+    t.Stopped = chk_Stop->checkState() == Qt::Checked ? 1 : 0;
+    t.IsDefault = chk_Defalut->checkState() == Qt::Checked ? 1 : 0;
+    const DbResult r = TemplateStore::Save(t, UploadMode == 1 ? -1 : codeTag());
     // A statement that stored nothing (the row was deleted meanwhile) is no upload.
     if (!r.ok || r.rowsAffected < 1) {
         Msg::info(QStringLiteral("对不起,报表上传失败!"), this);

@@ -1,5 +1,6 @@
 #include "Company.h"
 
+#include "CompanyStore.h"
 #include "DM.h"
 #include "Global.h"
 #include "Msg.h"
@@ -61,7 +62,7 @@ Tfm_Company::Tfm_Company(QWidget *parent)
     dst_List = new TRecordSet(this);
     dst_List->setObjectName(QStringLiteral("dst_List"));
     // The same row that the login reads into the login state.
-    dst_List->CommandText = QStringLiteral("SELECT * FROM tCompany ORDER BY autoid LIMIT 1");
+    dst_List->CommandText = CompanyStore::RecordSelect;
     dst_List->TableName = QStringLiteral("tCompany");
 
     auto *layout = new QVBoxLayout(this);
@@ -165,8 +166,7 @@ void Tfm_Company::FormShow()
     // Nothing that was not read can be written back: until both reads succeed there is no save.
     btn_Save->setEnabled(false);
 
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT CODE,NAME,PY FROM tBase WHERE CCODE=? ORDER BY autoid"),
-                                    {AccountCategory});
+    const DbResult r = CompanyStore::Account();
     if (!r.ok) {
         Msg::info(QStringLiteral("对不起,读取短信用户失败!") + Breaks + r.error, this);
         return;
@@ -208,18 +208,13 @@ void Tfm_Company::btn_SaveClick()
         return;
     }
 
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT NAME FROM tBase WHERE CCODE=?"), {AccountCategory});
-    if (!r.ok) {
-        Msg::info(QStringLiteral("对不起,读取短信用户失败") + Breaks + r.error, this);
+    bool readFailed = false;
+    const DbResult w = CompanyStore::SaveAccount(edt_SMSID->text().trimmed(), edt_SMSUser->text().trimmed(),
+                                                 wrapAccountPwd(edt_SMSPWD->text().trimmed()), &readFailed);
+    if (readFailed) {
+        Msg::info(QStringLiteral("对不起,读取短信用户失败") + Breaks + w.error, this);
         return;
     }
-    const QVariantList values{edt_SMSID->text().trimmed(), edt_SMSUser->text().trimmed(),
-                              wrapAccountPwd(edt_SMSPWD->text().trimmed())};
-    const DbResult w = r.isEmpty()
-        ? fm_DM->query(QStringLiteral("INSERT INTO tBase (CODE,NAME,PY,CCODE,STOP) VALUES (?,?,?,?,0)"),
-                       values + QVariantList{AccountCategory})
-        : fm_DM->query(QStringLiteral("UPDATE tBase SET CODE=?,NAME=?,PY=? WHERE CCODE=?"),
-                       values + QVariantList{AccountCategory});
     QString error = w.error;
     if (w.ok && w.rowsAffected == 0)
         error = TRecordSet::ChangedElsewhereText; // the row went away since it was read

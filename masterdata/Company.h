@@ -19,7 +19,6 @@ public:
     // The account password is stored between these two texts.
     static const QString AccountPwdPrefix; // 2 characters
     static const QString AccountPwdSuffix; // 3 characters
-    static constexpr int AccountCategory = 9999;
 
     static QString wrapAccountPwd(const QString &pwd);
     static QString unwrapAccountPwd(const QString &stored); // "" when too short to hold a password

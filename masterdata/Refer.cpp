@@ -5,6 +5,7 @@
 #include "DM.h"
 #include "Dictionary.h"
 #include "ListFilter.h"
+#include "LookupStore.h"
 #include "MasterDataWindows.h"
 #include "Prompt.h"
 #include "WindowKeys.h"
@@ -15,33 +16,18 @@
 
 namespace {
 
-// The list kinds a picker knows: the list window, whether it is a code tree (typed text that does
-// not match exactly one record opens the tree instead of being kept), and the lookup statement.
-// The statements bind the pattern three times after the dictionary's category.
+// The list kinds a picker knows: the list window and whether it is a code tree (typed text that
+// does not match exactly one record opens the tree instead of being kept).
 struct ReferKind
 {
     const char *FormName;
     bool Tree;
-    const char *Lookup;
 };
 
 const ReferKind Kinds[] = {
-    {WindowKeys::Dept, true,
-     "SELECT autoid,name FROM tDepartment WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {WindowKeys::ProductClass, true,
-     "SELECT autoid,name FROM tProductClass WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {WindowKeys::UnitClass, true,
-     "SELECT autoid,name FROM tUnitClass WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {WindowKeys::Employee, false,
-     "SELECT AutoID,code,NAME,wxdj FROM tEmployee WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {WindowKeys::Product, false,
-     "SELECT AutoID,NAME FROM tProduct WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {WindowKeys::Units, false,
-     "SELECT A.AutoID,A.NAME,B.Name as TypeName FROM tUnit A left join tUnitClass B on A.TypeID=B.autoid"
-     " WHERE COALESCE(A.stop,0)<>1 AND (A.CODE LIKE ? OR A.NAME LIKE ? OR A.PY LIKE ?)"},
-    {WindowKeys::Dictionary, false,
-     "SELECT AutoID,NAME,sfbz,sfzx,wxtc FROM tBase A WHERE CCODE=? AND COALESCE(stop,0)<>1"
-     " AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
+    {WindowKeys::Dept, true},      {WindowKeys::ProductClass, true}, {WindowKeys::UnitClass, true},
+    {WindowKeys::Employee, false}, {WindowKeys::Product, false},     {WindowKeys::Units, false},
+    {WindowKeys::Dictionary, false},
 };
 
 const ReferKind *findKind(const QString &formName)
@@ -177,17 +163,14 @@ int TRefer::LookupByText(const QString &FormName, const QString &Text, const QSt
         return 2;
 
     const QString pattern = ListFilter::likePattern(text, fm_DM->driver());
-    QVariantList args;
+    int category = 0;
     if (is(kind, WindowKeys::Dictionary)) {
         bool numeric = false;
-        const int category = Filter.trimmed().toInt(&numeric);
+        category = Filter.trimmed().toInt(&numeric);
         if (!numeric)
             return 2;
-        args << category;
     }
-    args << pattern << pattern << pattern;
-    // Two rows tell none, exactly one and several apart; the rest need not leave the database.
-    const DbResult r = fm_DM->query(QLatin1String(kind->Lookup) + QStringLiteral(" LIMIT 2"), args);
+    const DbResult r = LookupStore::Find(QLatin1String(kind->FormName), pattern, category);
     if (!r.ok)
         return 2;
 
