@@ -5,6 +5,7 @@
 
 class QKeyEvent;
 class QMdiSubWindow;
+class QPushButton;
 
 // The base of every window but the main window: Enter, Up and Down move between controls, an MDI
 // child frees itself when closed, and every show gives the window one uniform look.
@@ -50,4 +51,19 @@ protected:
 private:
     bool ownsFocusWidget(QObject *receiver) const;
     bool m_formShown = false; // the show handler runs once per window
+};
+
+// A window that edits settings with a save and an exit button; the exit leaves without saving.
+class Tfm_SaveExitForm : public Tfm_BaseForm
+{
+    Q_OBJECT
+public:
+    using Tfm_BaseForm::Tfm_BaseForm;
+
+    QPushButton *btn_Save = nullptr;
+    QPushButton *btn_Exit = nullptr;
+
+public slots:
+    virtual void btn_SaveClick() = 0;
+    virtual void btn_ExitClick() { reject(); }
 };

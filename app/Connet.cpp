@@ -15,7 +15,7 @@
 #include <QPushButton>
 
 Tfm_Connet::Tfm_Connet(QWidget *parent)
-    : Tfm_BaseForm(parent)
+    : Tfm_SaveExitForm(parent)
 {
     setObjectName(QStringLiteral("fm_Connet"));
     setWindowTitle(QStringLiteral("数据库连接参数配置"));
@@ -142,9 +142,4 @@ void Tfm_Connet::btn_SaveClick()
     Msg::info(QStringLiteral("设置成功,请重新运行软件!"), this);
     accept();
     RequestTerminate();
-}
-
-void Tfm_Connet::btn_ExitClick()
-{
-    reject();
 }

@@ -4,11 +4,10 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 // The connection settings dialog "数据库连接参数配置": edits [Connect] of Config.ini. Saving ends the
 // program so that the next start uses the new settings.
-class Tfm_Connet : public Tfm_BaseForm
+class Tfm_Connet : public Tfm_SaveExitForm
 {
     Q_OBJECT
 public:
@@ -20,12 +19,9 @@ public:
     QLineEdit *edt_UserName;
     QLineEdit *edt_PWD;
     QLineEdit *edt_Alias;
-    QPushButton *btn_Save;
-    QPushButton *btn_Exit;
 
 public slots:
-    void btn_SaveClick();
-    void btn_ExitClick();
+    void btn_SaveClick() override;
 
 protected:
     void FormShow() override;

@@ -98,7 +98,7 @@ Qt::ItemFlags TSysSetModel::flags(const QModelIndex &index) const
 // ---------------------------------------------------------------------------------------------
 
 Tfm_SysSet::Tfm_SysSet(QWidget *parent)
-    : Tfm_BaseForm(parent)
+    : Tfm_SaveExitForm(parent)
 {
     setObjectName(WindowKeys::SysSet);
     setWindowTitle(QStringLiteral("系统参数设置"));

@@ -44,7 +44,7 @@ private:
 };
 
 // "系统参数设置": every row of tSysSet with its value editable; saving needs right 0102.
-class Tfm_SysSet : public Tfm_BaseForm
+class Tfm_SysSet : public Tfm_SaveExitForm
 {
     Q_OBJECT
 public:
@@ -52,12 +52,10 @@ public:
 
     TSysSetModel *dst_Master;
     QTableView *gd_list;
-    QPushButton *btn_Save;
-    QPushButton *btn_Exit;
 
 public slots:
-    void btn_SaveClick();
-    void btn_ExitClick();
+    void btn_SaveClick() override;
+    void btn_ExitClick() override;
 
 protected:
     void FormShow() override;

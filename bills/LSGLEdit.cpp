@@ -12,6 +12,7 @@
 #include "ReferBox.h"
 #include "ReportCommands.h"
 #include "Rights.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,15 +44,15 @@ Tfm_LSGLEdit::Tfm_LSGLEdit(QWidget *parent)
     : Tfm_BaseForm(parent)
 {
     // A second bill window open at the same time keeps its own name, and so its own layout file.
-    QString name = QStringLiteral("fm_LSGLEdit");
+    QString name = QLatin1String(WindowKeys::Bill);
     for (int n = 1; AppWindows::findForm(name); ++n)
-        name = QStringLiteral("fm_LSGLEdit_%1").arg(n);
+        name = QLatin1String(WindowKeys::Bill) + QLatin1Char('_') + QString::number(n);
     setObjectName(name);
     setWindowTitle(QStringLiteral("单据录入"));
     RightCode = Rights::BillEntry;
     ReportCode.clear();
     ModuleName = QStringLiteral("零售出库单");
-    FormCode = QStringLiteral("fm_LSGLEdit");
+    FormCode = QLatin1String(WindowKeys::Bill);
 
     dst_Master = new TRecordSet(this);
     dst_Master->setObjectName(QStringLiteral("dst_Master"));
@@ -451,17 +452,25 @@ void Tfm_LSGLEdit::dst_MasterNewRecord()
     setCurrentLine(row);
 }
 
+bool Tfm_LSGLEdit::shownBillFor(const QString &right, QString *id)
+{
+    if (!HasRight(RightCode + right)) {
+        Msg::info(NoRightText, this);
+        return false;
+    }
+    *id = dst_Master->text(QStringLiteral("autoid"));
+    if (id->isEmpty()) {
+        Msg::info(NoDataText, this);
+        return false;
+    }
+    return true;
+}
+
 void Tfm_LSGLEdit::act_EditExecute()
 {
-    if (!HasRight(RightCode + Rights::Edit)) {
-        Msg::info(NoRightText, this);
+    QString id;
+    if (!shownBillFor(Rights::Edit, &id))
         return;
-    }
-    const QString id = dst_Master->text(QStringLiteral("autoid"));
-    if (id.isEmpty()) {
-        Msg::info(NoDataText, this);
-        return;
-    }
     // What is edited is the bill as stored now, read again with its version, so that a save made
     // elsewhere since the bill was shown is neither overwritten nor hidden from the operator.
     BillID = id.toLongLong();
@@ -550,15 +559,9 @@ void Tfm_LSGLEdit::act_SaveExecute()
 
 void Tfm_LSGLEdit::act_DeleteExecute()
 {
-    if (!HasRight(RightCode + Rights::Delete)) {
-        Msg::info(NoRightText, this);
+    QString id;
+    if (!shownBillFor(Rights::Delete, &id))
         return;
-    }
-    const QString id = dst_Master->text(QStringLiteral("autoid"));
-    if (id.isEmpty()) {
-        Msg::info(NoDataText, this);
-        return;
-    }
     if (!Msg::ask(QStringLiteral("请确认是否删除当前单据"), this))
         return;
     const BillStore::Result removed =

@@ -6,6 +6,7 @@
 #include "Msg.h"
 #include "RecordSet.h"
 #include "ReferBox.h"
+#include "WindowKeys.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -157,12 +158,12 @@ void Tfm_LSGLEdit::setUpLookups()
         };
         return lookup;
     };
-    m_handlerLookup = nameBox(edt_Handler, edt_HandlerButton, QStringLiteral("fm_Employee"), QString(),
+    m_handlerLookup = nameBox(edt_Handler, edt_HandlerButton, QLatin1String(WindowKeys::Employee), QString(),
                               QStringLiteral("Handler"));
-    m_fkfsLookup = nameBox(edt_fkfs, edt_fkfsButton, QStringLiteral("fm_Dictionary"), QStringLiteral("23"),
-                           QStringLiteral("fkfs"));
+    m_fkfsLookup = nameBox(edt_fkfs, edt_fkfsButton, QLatin1String(WindowKeys::Dictionary),
+                           QLatin1String(DictCategory::Payment), QStringLiteral("fkfs"));
 
-    m_unitLookup = new TReferBox(QStringLiteral("fm_Units"), QString(), this);
+    m_unitLookup = new TReferBox(QLatin1String(WindowKeys::Units), QString(), this);
     m_unitLookup->attach(edt_Unit, edt_UnitButton);
     m_unitLookup->CanPick = [this] { return editMode(); };
     m_unitLookup->Picked = [this](const TReferHit &hit) { FillCustomer(hit.ID); };
@@ -186,10 +187,10 @@ void Tfm_LSGLEdit::setUpLookups()
         TBillLines::Field field;
         const char *listForm;
         const char *category;
-    } cells[] = {{TBillLines::spcode, "fm_Product", ""},
-                 {TBillLines::spxh, "fm_Dictionary", "22"},
-                 {TBillLines::sppp, "fm_Dictionary", "3"},
-                 {TBillLines::spdw, "fm_Dictionary", "5"}};
+    } cells[] = {{TBillLines::spcode, WindowKeys::Product, ""},
+                 {TBillLines::spxh, WindowKeys::Dictionary, DictCategory::Model},
+                 {TBillLines::sppp, WindowKeys::Dictionary, DictCategory::Brand},
+                 {TBillLines::spdw, WindowKeys::Dictionary, DictCategory::Unit}};
     for (const auto &c : cells)
         m_lineLookup[c.field] = new TReferBox(QLatin1String(c.listForm), QLatin1String(c.category), this);
 }

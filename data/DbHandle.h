@@ -18,3 +18,23 @@ Handle *driverHandle(const QSqlDatabase &db, const char *typeName)
         return nullptr;
     return *static_cast<Handle *const *>(v.constData());
 }
+
+// Whether a reader binds the value itself: empty, text, bytes, whole and floating numbers; unsigned
+// 64-bit numbers only where the engine takes them (withULongLong). Anything else goes the driver's way.
+inline bool nativeBindable(const QVariant &v, bool withULongLong)
+{
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return true;
+    case QMetaType::ULongLong:
+        return withULongLong;
+    default:
+        return false;
+    }
+}

@@ -99,19 +99,7 @@ bool numbered(const QByteArray &in, int count, QByteArray *out)
 // shortest form, bytes as bytes; NULL as NULL.
 bool bindable(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
+    return nativeBindable(v, true);
 }
 
 QVariant floating(const char *text, int length)

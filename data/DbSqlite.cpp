@@ -20,18 +20,7 @@ struct Statement
 // 32-bit and UInt and LongLong as 64-bit whole numbers, doubles as floating numbers.
 bool bindable(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
+    return nativeBindable(v, false);
 }
 
 int bind(sqlite3_stmt *st, int i, const QVariant &v)

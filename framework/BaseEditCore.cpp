@@ -153,6 +153,16 @@ void TBaseEditCore::LoadRecord()
         Msg::info(ReadFailureText, this);
 }
 
+void TBaseEditCore::lockCodeAndFocus(QLineEdit *code, QLineEdit *name, const QString &codeField)
+{
+    if (EditMode == 2)
+        dst_List->setFieldReadOnly(codeField, true);
+    if (!code->text().trimmed().isEmpty())
+        name->setFocus();
+    else
+        code->setFocus();
+}
+
 void TBaseEditCore::FormShow()
 {
     Tfm_BaseForm::FormShow();

@@ -53,6 +53,9 @@ protected:
     virtual void BeforeAppend() {}
     // The list named by CallerName, when it is still open.
     TBaseListCore *callerList() const;
+    // On show: a stored record keeps its code; typing starts on the name when a code stands there
+    // (stored or proposed), else on the code.
+    void lockCodeAndFocus(QLineEdit *code, QLineEdit *name, const QString &codeField);
     // The upper-case pinyin initials of a name, as the py columns hold them.
     QString PyOf(const QString &name) const;
     // Where a typed code stands before a save: free for this record, taken by a row when adding,

@@ -28,7 +28,7 @@ QLineEdit *newPasswordEdit(QWidget *parent, const char *name)
 }
 
 Tfm_ChangePWD::Tfm_ChangePWD(QWidget *parent)
-    : Tfm_BaseForm(parent)
+    : Tfm_SaveExitForm(parent)
 {
     setObjectName(WindowKeys::ChangePWD);
     setWindowTitle(QStringLiteral("修改密码"));
@@ -105,9 +105,4 @@ void Tfm_ChangePWD::btn_SaveClick()
     }
     Msg::info(QStringLiteral("修改密码成功!"), this);
     accept();
-}
-
-void Tfm_ChangePWD::btn_ExitClick()
-{
-    reject();
 }

@@ -2,10 +2,9 @@
 #include "BaseForm.h"
 
 class QLineEdit;
-class QPushButton;
 
 // The logged-in user changes his or her own password. No right is needed.
-class Tfm_ChangePWD : public Tfm_BaseForm
+class Tfm_ChangePWD : public Tfm_SaveExitForm
 {
     Q_OBJECT
 public:
@@ -14,12 +13,9 @@ public:
     QLineEdit *edt_Old;
     QLineEdit *edt_New;
     QLineEdit *edt_Confirm;
-    QPushButton *btn_Save;
-    QPushButton *btn_Exit;
 
 public slots:
-    void btn_SaveClick();
-    void btn_ExitClick();
+    void btn_SaveClick() override;
 
 protected:
     void FormShow() override {} // keeps its designed look

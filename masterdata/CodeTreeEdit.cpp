@@ -65,12 +65,7 @@ QString TCodeTreeEdit::nextId() const
 void TCodeTreeEdit::FormShow()
 {
     Tfm_BaseTreeListEdit::FormShow();
-    if (EditMode == 2)
-        dst_List->setFieldReadOnly(QStringLiteral("code"), true);
-    if (!edt_Code->text().trimmed().isEmpty())
-        edt_Name->setFocus();
-    else
-        edt_Code->setFocus();
+    lockCodeAndFocus(edt_Code, edt_Name, QStringLiteral("code"));
 }
 
 void TCodeTreeEdit::dst_ListNewRecord()

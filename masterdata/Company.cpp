@@ -54,7 +54,7 @@ QString Tfm_Company::unwrapAccountPwd(const QString &stored)
 }
 
 Tfm_Company::Tfm_Company(QWidget *parent)
-    : Tfm_BaseForm(parent)
+    : Tfm_SaveExitForm(parent)
 {
     setObjectName(WindowKeys::Company);
     setWindowTitle(QStringLiteral("企业信息"));

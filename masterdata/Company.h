@@ -3,14 +3,13 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTabWidget;
 class TRecordSet;
 
 // The firm's own record (tCompany, first row) and, kept beside it in tBase (category 9999), the
 // message-service account. The account boxes are hidden: each save writes the row back as it was
 // read, or creates it empty.
-class Tfm_Company : public Tfm_BaseForm
+class Tfm_Company : public Tfm_SaveExitForm
 {
     Q_OBJECT
 public:
@@ -41,12 +40,10 @@ public:
     QLineEdit *edt_SMSID;
     QLineEdit *edt_SMSUser;
     QLineEdit *edt_SMSPWD;
-    QPushButton *btn_Save;
-    QPushButton *btn_Exit;
 
 public slots:
-    void btn_SaveClick();
-    void btn_ExitClick();
+    void btn_SaveClick() override;
+    void btn_ExitClick() override;
 
 protected:
     void FormShow() override;

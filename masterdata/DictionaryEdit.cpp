@@ -50,12 +50,7 @@ void Tfm_DictionaryEdit::setTabCaption(const QString &caption)
 void Tfm_DictionaryEdit::FormShow()
 {
     Tfm_BaseSingleEdit::FormShow();
-    if (EditMode == 2)
-        dst_List->setFieldReadOnly(QStringLiteral("code"), true);
-    if (!edt_Code->text().trimmed().isEmpty())
-        edt_Name->setFocus();
-    else
-        edt_Code->setFocus();
+    lockCodeAndFocus(edt_Code, edt_Name, QStringLiteral("code"));
 }
 
 void Tfm_DictionaryEdit::dst_ListNewRecord()

@@ -135,13 +135,8 @@ void Tfm_EmployeeEdit::FormShow()
         edt_DeptnameButton->setEnabled(false);
         dt_Birthday->setReadOnly(true);
     }
-    if (EditMode == 2)
-        dst_List->setFieldReadOnly(QStringLiteral("CODE"), true);
     showSex();
-    if (!edt_Code->text().trimmed().isEmpty())
-        edt_Name->setFocus();
-    else
-        edt_Code->setFocus(); // no code proposed (the first record): it is typed first
+    lockCodeAndFocus(edt_Code, edt_Name, QStringLiteral("CODE"));
 }
 
 void Tfm_EmployeeEdit::dst_ListAfterScroll()

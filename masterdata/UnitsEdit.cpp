@@ -106,12 +106,7 @@ void Tfm_UnitsEdit::FormShow()
         edt_Typename->setReadOnly(true);
         edt_TypenameButton->setEnabled(false);
     }
-    if (EditMode == 2)
-        dst_List->setFieldReadOnly(QStringLiteral("CODE"), true);
-    if (!edt_Code->text().trimmed().isEmpty())
-        edt_Name->setFocus();
-    else
-        edt_Code->setFocus(); // no code proposed (the first record): it is typed first
+    lockCodeAndFocus(edt_Code, edt_Name, QStringLiteral("CODE"));
 }
 
 void Tfm_UnitsEdit::dst_ListAfterScroll()
