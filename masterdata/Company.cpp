@@ -234,7 +234,3 @@ void Tfm_Company::btn_SaveClick()
     accept();
 }
 
-void Tfm_Company::btn_ExitClick()
-{
-    reject();
-}

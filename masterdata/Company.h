@@ -43,7 +43,6 @@ public:
 
 public slots:
     void btn_SaveClick() override;
-    void btn_ExitClick() override;
 
 protected:
     void FormShow() override;
