@@ -314,4 +314,26 @@ QString classTreeSelect(const QString &classTable, const QString &rootName)
         .arg(classTable, rootName);
 }
 
+QString codeOwnerSelect(const QString &table)
+{
+    return QStringLiteral("SELECT autoid FROM %1 WHERE CODE=?").arg(table);
+}
+
+QString deleteByKey(const QString &table, const QString &key, const QString &guard)
+{
+    return QStringLiteral("DELETE FROM %1 WHERE %2=?%3").arg(table, key, guard);
+}
+
+QString subtreeCondition(const QString &column, const QString &classTable)
+{
+    return QStringLiteral(" AND A.%1 in (SELECT autoid FROM %2 where id like ?)").arg(column, classTable);
+}
+
+QString childlessGuard(const QString &childTable, const QString &referTable, const QString &referField)
+{
+    return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 C WHERE C.pid=?)"
+                          " AND NOT EXISTS (SELECT 1 FROM %2 R WHERE R.%3=?)")
+        .arg(childTable, referTable, referField);
+}
+
 } // namespace Records

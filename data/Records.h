@@ -80,4 +80,14 @@ PrintFields printFields(const RecordType &r);
 // that stands for "no class chosen"; no root when there are no classes.
 QString classTreeSelect(const QString &classTable, const QString &rootName);
 
+// The statements the list and edit bases build from a table's names (checked identifiers).
+// The row of a table that holds a code (bound: the code).
+QString codeOwnerSelect(const QString &table);
+// The delete of one row by its key (bound: the key), followed by a guard's conditions.
+QString deleteByKey(const QString &table, const QString &key, const QString &guard);
+// The condition that a row's class lies in a class's subtree (bound: the class's tree id, then '%').
+QString subtreeCondition(const QString &column, const QString &classTable);
+// The guard that keeps a class with children or with records that use it (bound: the key twice).
+QString childlessGuard(const QString &childTable, const QString &referTable, const QString &referField);
+
 } // namespace Records

@@ -1,6 +1,7 @@
 #include "BaseEditCore.h"
 
 #include "DM.h"
+#include "Records.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -64,7 +65,7 @@ TBaseEditCore::CodeCheck TBaseEditCore::CheckCodeForSave(const QString &table, c
 {
     if (!SqlDialect::isIdentifier(table))
         return CodeReadFailed;
-    const DbResult r = fm_DM->query(QStringLiteral("SELECT autoid FROM %1 WHERE CODE=?").arg(table), {code});
+    const DbResult r = fm_DM->query(Records::codeOwnerSelect(table), {code});
     if (!r.ok) {
         Msg::info(ReadFailureLeadText + QStringLiteral("\r\r") + r.error, this);
         return CodeReadFailed;

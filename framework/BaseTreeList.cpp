@@ -1,8 +1,9 @@
 #include "BaseTreeList.h"
 
-#include "GridStorage.h"
 #include "Global.h"
+#include "GridStorage.h"
 #include "Msg.h"
+#include "Records.h"
 #include "Rights.h"
 
 #include <QAction>
@@ -207,7 +208,7 @@ void Tfm_BaseTreeList::act_DelExecute()
             for (int i = 0; i < guard.count(QLatin1Char('?')); ++i)
                 args << k;
             const DbResult r = fm_DM->query(
-                QStringLiteral("DELETE FROM %1 WHERE %2=?%3").arg(TableName, KeyFieldName, guard), args);
+                Records::deleteByKey(TableName, KeyFieldName, guard), args);
             if (!r.ok) {
                 DeleteOK = false;
                 DeleteError = r.error;

@@ -4,6 +4,7 @@
 #include "Global.h"
 #include "GridFooter.h"
 #include "Msg.h"
+#include "Records.h"
 #include "TreeModel.h"
 
 #include <QIdentityProxyModel>
@@ -160,7 +161,7 @@ QString TClassTree::subtreeFilter(const QString &column, const QString &classTab
 {
     // A class covers the classes below it: their tree ids begin with its id.
     *args << id.trimmed() + QLatin1Char('%');
-    return QStringLiteral(" AND A.%1 in (SELECT autoid FROM %2 where id like ?)").arg(column, classTable);
+    return Records::subtreeCondition(column, classTable);
 }
 
 QString TClassTree::filter(const QString &column, const QString &classTable, QVariantList *args) const

@@ -4,6 +4,7 @@
 #include "Global.h"
 #include "Msg.h"
 #include "RecordColumns.h"
+#include "Records.h"
 
 TCodeTreeList::TCodeTreeList(const TCodeTreeKind &kind, QWidget *parent)
     : Tfm_BaseTreeList(parent)
@@ -70,7 +71,5 @@ bool TCodeTreeList::CheckBeforeDelete()
 
 QString TCodeTreeList::DeleteGuard() const
 {
-    return QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 C WHERE C.pid=?)"
-                          " AND NOT EXISTS (SELECT 1 FROM %2 R WHERE R.%3=?)")
-        .arg(m_kind.ChildCodeTable, m_kind.ReferTable, m_kind.ReferField);
+    return Records::childlessGuard(m_kind.ChildCodeTable, m_kind.ReferTable, m_kind.ReferField);
 }
