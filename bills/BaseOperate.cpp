@@ -1,5 +1,6 @@
 #include "BaseOperate.h"
 
+#include "ListFilter.h"
 #include "WindowKeys.h"
 #include <QMdiSubWindow>
 
@@ -271,7 +272,7 @@ bool Tfm_BaseOperate::ReopenList(const QString &head, const QString &tail)
 {
     setMultiSelect(false);
     gd_List->setUpdatesEnabled(false);
-    DbResult r = fm_DM->query(head + QStringLiteral(" WHERE 1=1 ") + FilterText + tail, FilterArgs);
+    DbResult r = fm_DM->query(ListFilter::listSelect(head, FilterText, tail), FilterArgs);
     const bool ok = r.ok;
     const QString error = r.error;
     if (ok) {

@@ -92,7 +92,7 @@ protected:
     // The shared reload of both windows: the filter tail, then the query.
     bool LoadWith(const BillQuery::HeaderFilter &Header, const BillQuery::LineFilter *Lines, const QString &head,
                   const QString &tail);
-    // Opens the list: head + " WHERE 1=1 " + FilterText + tail, multi-selection off meanwhile.
+    // Opens the list: the head filtered by FilterText, then the tail, multi-selection off meanwhile.
     bool ReopenList(const QString &head, const QString &tail);
     virtual void listReloaded() {} // after every open or sort (cell merging of the line query)
 

@@ -63,7 +63,7 @@ protected:
     // The filter of the list: extra conditions, the search of cmb_Query's item, the stop clause.
     void BuildFilter(const QString &extra, const QVariantList &extraArgs, const QString &stopClause,
                      bool allColumns = false);
-    // Runs head + " WHERE 1=1 " + FilterText + tail; shows "对不起,读取数据表失败" on failure.
+    // Runs the head filtered by FilterText in the given order; shows "对不起,读取数据表失败" on failure.
     bool OpenList(const QString &selectHead, const QString &orderBy);
     virtual void setListResult(DbResult &&result) = 0;
     virtual void closeList() = 0;

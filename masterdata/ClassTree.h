@@ -42,7 +42,7 @@ public:
 
     int chosen() const;                   // record of the chosen class; -1 for none or the root
     bool choose(const QString &autoid);   // "0" chooses the root; false when not in the tree
-    // " AND A.<column> in (SELECT autoid FROM <classTable> where id like ?)" for the chosen class,
+    // The condition that a row's class lies in the chosen class's subtree (Records::subtreeCondition),
     // empty when none is chosen.
     QString filter(const QString &column, const QString &classTable, QVariantList *args) const;
     static QString subtreeFilter(const QString &column, const QString &classTable, const QString &id,

@@ -2,15 +2,12 @@
 
 #include "ClassTree.h"
 #include "GridFooter.h"
+#include "ListFilter.h"
 #include "TreeModel.h"
 
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-const QString StopClause = QStringLiteral(" AND A.STOP=0");
-}
 
 Tfm_ClassedList::Tfm_ClassedList(QWidget *parent)
     : Tfm_BaseSingle(parent)
@@ -64,5 +61,5 @@ void Tfm_ClassedList::BuildClassFilter(const QString &classTable)
 {
     QVariantList classArgs;
     const QString cls = m_tree->filter(QStringLiteral("typeid"), classTable, &classArgs);
-    BuildFilter(cls, classArgs, StopClause);
+    BuildFilter(cls, classArgs, ListFilter::activeOnly());
 }

@@ -2,6 +2,7 @@
 
 #include "CodeTreeEdit.h"
 #include "Global.h"
+#include "ListFilter.h"
 #include "Msg.h"
 #include "RecordColumns.h"
 #include "Records.h"
@@ -32,8 +33,8 @@ void TCodeTreeList::FormCreate()
 
 void TCodeTreeList::LoadList()
 {
-    // " AND A.STOP=0" also hides rows whose stop is empty.
-    BuildFilter(QString(), {}, QStringLiteral(" AND A.STOP=0"));
+    // Rows whose stop is empty are hidden as well.
+    BuildFilter(QString(), {}, ListFilter::activeOnly());
     ReopenList(QLatin1String(m_kind.Record->selectHead), QLatin1String(m_kind.Record->orderBy));
 }
 

@@ -1,6 +1,7 @@
 #include "Dictionary.h"
 
 #include "DictionaryEdit.h"
+#include "ListFilter.h"
 #include "Msg.h"
 #include "RecordColumns.h"
 #include "ReportCommands.h"
@@ -10,8 +11,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-
-const QString Tfm_Dictionary::StopClause = QStringLiteral(" AND COALESCE(A.STOP,0)<>1");
 
 namespace {
 const QString NoCategoryText = QStringLiteral("对不起,请先选择信息分类");
@@ -106,10 +105,8 @@ void Tfm_Dictionary::LoadList()
     // Without a category nothing is listed, so rows of other categories (the message account's
     // among them) never show.
     const QString code = categoryCode();
-    if (code.isEmpty())
-        BuildFilter(QStringLiteral(" AND 1=0"), {}, StopClause, true);
-    else
-        BuildFilter(QStringLiteral(" AND A.CCODE=?"), {code.toInt()}, StopClause, true);
+    BuildFilter(ListFilter::categoryCondition(!code.isEmpty()), code.isEmpty() ? QVariantList() : QVariantList{code.toInt()},
+                ListFilter::notStopped(), true);
     ReopenList(QLatin1String(Records::Dictionary().selectHead), QLatin1String(Records::Dictionary().orderBy));
 }
 

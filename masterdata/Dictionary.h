@@ -27,8 +27,6 @@ public:
     void DefineReportVariables() override;
     void SetReportVariables() override;
 
-    static const QString StopClause;
-
 public slots:
     void act_EditExecute() override;
     void act_DelExecute() override;

@@ -1,6 +1,7 @@
 #include "DictionaryEdit.h"
 
 #include "Global.h"
+#include "ListFilter.h"
 #include "Msg.h"
 #include "Records.h"
 
@@ -56,7 +57,7 @@ void Tfm_DictionaryEdit::FormShow()
 void Tfm_DictionaryEdit::dst_ListNewRecord()
 {
     dst_List->setValue(QStringLiteral("code"), NextCode(QStringLiteral("tBase"), QStringLiteral("code"),
-                                                         QStringLiteral("autoid"), QStringLiteral(" AND CCode=?"),
+                                                         QStringLiteral("autoid"), ListFilter::categoryOfRows(),
                                                          {CategoryCode}));
     dst_List->setValue(QStringLiteral("ccode"), CategoryCode);
     dst_List->setValue(QStringLiteral("stop"), 0);

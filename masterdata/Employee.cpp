@@ -3,6 +3,7 @@
 #include "ClassTree.h"
 #include "EmployeeEdit.h"
 #include "Global.h"
+#include "ListFilter.h"
 #include "Msg.h"
 #include "RecordColumns.h"
 #include "Rights.h"
@@ -15,10 +16,6 @@
 #include <QVBoxLayout>
 
 const QString Tfm_Employee::DeptTreeSql = Records::classTreeSelect(QStringLiteral("tdepartment"), QStringLiteral("部门信息"));
-
-namespace {
-const QString StopClause = QStringLiteral(" AND A.STOP=0");
-} // namespace
 
 Tfm_Employee::Tfm_Employee(QWidget *parent)
     : Tfm_BaseSingle(parent)
@@ -88,7 +85,7 @@ void Tfm_Employee::LoadList()
 {
     QVariantList deptArgs;
     const QString dept = m_tree->filter(QStringLiteral("deptid"), QStringLiteral("tDepartment"), &deptArgs);
-    BuildFilter(dept, deptArgs, StopClause);
+    BuildFilter(dept, deptArgs, ListFilter::activeOnly());
     ReopenList(QLatin1String(Records::Employee().selectHead), QLatin1String(Records::Employee().orderBy));
 }
 

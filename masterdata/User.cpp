@@ -1,5 +1,6 @@
 #include "User.h"
 
+#include "ListFilter.h"
 #include "Msg.h"
 #include "RecordColumns.h"
 #include "Rights.h"
@@ -8,8 +9,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QToolButton>
-
-const QString Tfm_User::StopClause = QStringLiteral(" AND COALESCE(A.STOP,0)<>1");
 
 namespace {
 const QString NoEditAdminText = QStringLiteral("对不起,Admin用户是系统内置用户,不能编辑!");
@@ -57,7 +56,7 @@ bool Tfm_User::IsBuiltInUser(const QString &code)
 
 void Tfm_User::LoadList()
 {
-    BuildFilter(QString(), {}, StopClause);
+    BuildFilter(QString(), {}, ListFilter::notStopped());
     ReopenList(QLatin1String(Records::User().selectHead), QLatin1String(Records::User().orderBy));
 }
 

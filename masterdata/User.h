@@ -19,7 +19,6 @@ public:
     void ShowEditForm(int Mode, qint64 ID, const QString &CallerName) override;
     bool CheckBeforeDelete() override;
 
-    static const QString StopClause;
     // Whether a user code names the built-in administrator (any letter case, blanks around).
     static bool IsBuiltInUser(const QString &code);
 

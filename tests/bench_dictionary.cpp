@@ -3,6 +3,8 @@
 // (NVKD_TEST_ENGINE=sqlite|postgresql; PostgreSQL needs the NVKD_TEST_PG_* variables).
 #include "Bench.h"
 #include "Dictionary.h"
+#include "ListFilter.h"
+#include "Records.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,8 +25,9 @@ int main(int argc, char **argv)
                                         "SELECT 'C' || i, '品牌' || i, 'PP' || i, CASE WHEN i % 10 = 0 THEN 2 ELSE 0 END, '备注' || i, 3 FROM n")
                                  .arg(Rows)))
         return 1;
-    const QString sql = QStringLiteral("select A.* from tBase A WHERE 1=1  AND A.CCODE=?") + Tfm_Dictionary::StopClause
-                        + QStringLiteral(" order by A.code");
+    const QString sql = ListFilter::listSelect(QLatin1String(Records::Dictionary().selectHead),
+                                               ListFilter::categoryCondition(true) + ListFilter::notStopped(),
+                                               QLatin1String(Records::Dictionary().orderBy));
 
     const Bench::RawReader raw; // goes before the database
     QList<double> bare, window;

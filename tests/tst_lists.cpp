@@ -117,8 +117,8 @@ private slots:
         QTest::addColumn<bool>("showStop");
         QTest::addColumn<QString>("stopClause");
         QTest::addColumn<QStringList>("expected");
-        const QString dic = Tfm_Dictionary::StopClause;
-        const QString tree = QStringLiteral(" AND A.STOP=0");
+        const QString dic = ListFilter::notStopped();
+        const QString tree = ListFilter::activeOnly();
         const QStringList active{"A01", "A02", "A03", "A04", "A05", "B02", "C01"};
         const QStringList all{"A01", "A02", "A03", "A04", "A05", "B01", "B02", "C01"};
         QTest::newRow("no text, manage, switch off") << 0 << "" << 0 << false << dic << active;
@@ -151,11 +151,11 @@ private slots:
         QFETCH(QStringList, expected);
         seedFilterRows();
         QVariantList args;
-        const QString tail = ListFilter::build(QStringLiteral(" AND A.CCODE=?"), {3}, item, text, selectMode, showStop,
-                                               stopClause, fm_DM->driver(), &args);
-        const DbResult r = fm_DM->query(QStringLiteral("select A.code from tBase A WHERE 1=1 ") + tail
-                                            + QStringLiteral(" order by A.code"),
-                                        args);
+        const QString tail = ListFilter::build(ListFilter::categoryCondition(true), {3}, item, text, selectMode,
+                                               showStop, stopClause, fm_DM->driver(), &args);
+        const DbResult r = fm_DM->query(
+            ListFilter::listSelect(QStringLiteral("select A.code from tBase A"), tail, QStringLiteral(" order by A.code")),
+            args);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(codes(r), expected);
     }

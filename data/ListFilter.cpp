@@ -58,4 +58,30 @@ QString build(const QString &extra, const QVariantList &extraArgs, int item, con
     return tail;
 }
 
+QString listSelect(const QString &head, const QString &tail, const QString &orderBy)
+{
+    // 1=1 lets every condition of the tail start with AND.
+    return head + QStringLiteral(" WHERE 1=1 ") + tail + orderBy;
+}
+
+QString activeOnly()
+{
+    return QStringLiteral(" AND A.STOP=0");
+}
+
+QString notStopped()
+{
+    return QStringLiteral(" AND COALESCE(A.STOP,0)<>1");
+}
+
+QString categoryCondition(bool chosen)
+{
+    return chosen ? QStringLiteral(" AND A.CCODE=?") : QStringLiteral(" AND 1=0");
+}
+
+QString categoryOfRows()
+{
+    return QStringLiteral(" AND CCode=?");
+}
+
 } // namespace ListFilter

@@ -35,4 +35,18 @@ QString build(const QString &extra, const QVariantList &extraArgs, int item, con
               int selectMode, bool showStop, const QString &stopClause, DbDriver driver, QVariantList *args,
               const QStringList &columns = {QStringLiteral("A.CODE"), QStringLiteral("A.NAME"), QStringLiteral("A.PY")});
 
+// The list's statement: its head ("select ... from ..."), the filter tail, then its order.
+QString listSelect(const QString &head, const QString &tail, const QString &orderBy);
+
+// The stop clauses of the lists. activeOnly keeps rows whose stop is 0 (an empty stop hides too):
+// departments, classes, employees, products, partners. notStopped hides stopped rows (1) only, so
+// empty and built-in (2) rows show: users and the dictionary.
+QString activeOnly();
+QString notStopped();
+
+// The dictionary lists the rows of one category (bound: its code); with none chosen it lists none.
+QString categoryCondition(bool chosen);
+// The same category among tBase's rows without the list's alias (bound: the code), for a next code.
+QString categoryOfRows();
+
 } // namespace ListFilter
