@@ -22,9 +22,7 @@ const QVector<DefaultReport> &DefaultReports()
 
 QByteArray defaultTemplateFor(const QString &formKey)
 {
-    for (const Records::RecordType *t : Records::All()) {
-        if (formKey != QLatin1String(t->formKey))
-            continue;
+    if (const Records::RecordType *t = Records::find(formKey)) {
         const QString title = QString::fromUtf8(t->title);
         if (t->columns.isEmpty())
             return ReportEngine::defaultBillTemplate(title);

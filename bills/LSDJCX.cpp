@@ -14,7 +14,7 @@ Tfm_LSDJCX::Tfm_LSDJCX(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("单据查询"));
     addHeaderFilters(QStringLiteral("经 办 人："), QStringLiteral("备    注："));
-    setColumns(GridColumns(Records::BillQuery()));
+    setColumns(GridColumns(Records::byKey(WindowKeys::BillQuery)));
     addSumSummary(QStringLiteral("zje"), false);
     addSumSummary(QStringLiteral("yhe"), false);
     addSumSummary(QStringLiteral("fkje"), false);
@@ -23,13 +23,14 @@ Tfm_LSDJCX::Tfm_LSDJCX(QWidget *parent)
 
 void Tfm_LSDJCX::FormCreate()
 {
-    setQueryModule(Rights::QueryBills, QStringLiteral("单据查询"), QLatin1String(Records::BillQuery().formKey));
-    const Records::PrintFields print = Records::printFields(Records::BillQuery());
+    const Records::RecordType &record = Records::byKey(WindowKeys::BillQuery);
+    setQueryModule(Rights::QueryBills, QStringLiteral("单据查询"), QLatin1String(record.formKey));
+    const Records::PrintFields print = Records::printFields(record);
     setReportFields(print.entries, print.numbers, print.dates);
 }
 
 void Tfm_LSDJCX::LoadList()
 {
-    LoadWith(headerFilter(), nullptr, QLatin1String(Records::BillQuery().selectHead),
-             QLatin1String(Records::BillQuery().orderBy));
+    const Records::RecordType &record = Records::byKey(WindowKeys::BillQuery);
+    LoadWith(headerFilter(), nullptr, QLatin1String(record.selectHead), QLatin1String(record.orderBy));
 }

@@ -40,7 +40,7 @@ Tfm_LSMXCX::Tfm_LSMXCX(QWidget *parent)
     connect(ppButton, &QAction::triggered, this, &Tfm_LSMXCX::edt_SPPPPropertiesButtonClick);
 
     // The header cells merged within a bill read from the left.
-    QList<TListColumn> cols = GridColumns(Records::LineQuery());
+    QList<TListColumn> cols = GridColumns(Records::byKey(WindowKeys::LineQuery));
     for (TListColumn &c : cols)
         if (MergedFields.contains(c.FieldName))
             c.Alignment = int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -54,8 +54,9 @@ Tfm_LSMXCX::Tfm_LSMXCX(QWidget *parent)
 
 void Tfm_LSMXCX::FormCreate()
 {
-    setQueryModule(Rights::QueryLines, QStringLiteral("零售明细查询"), QLatin1String(Records::LineQuery().formKey));
-    const Records::PrintFields print = Records::printFields(Records::LineQuery());
+    const Records::RecordType &record = Records::byKey(WindowKeys::LineQuery);
+    setQueryModule(Rights::QueryLines, QStringLiteral("零售明细查询"), QLatin1String(record.formKey));
+    const Records::PrintFields print = Records::printFields(record);
     setReportFields(print.entries, print.numbers, print.dates);
 }
 
@@ -64,7 +65,8 @@ void Tfm_LSMXCX::LoadList()
     const BillQuery::HeaderFilter header = headerFilter();
     const BillQuery::LineFilter lines{edt_SPName->text(), edt_SPCode->text(), edt_SPXH->text(), edt_SPPP->text(),
                                       edt_MXMemo->text()};
-    LoadWith(header, &lines, QLatin1String(Records::LineQuery().selectHead), QLatin1String(Records::LineQuery().orderBy));
+    const Records::RecordType &record = Records::byKey(WindowKeys::LineQuery);
+    LoadWith(header, &lines, QLatin1String(record.selectHead), QLatin1String(record.orderBy));
 }
 
 void Tfm_LSMXCX::listReloaded()

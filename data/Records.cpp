@@ -23,7 +23,6 @@ QVector<Column> classColumns(bool idBeforeInitials)
     return c;
 }
 const QStringList ClassPrintFields = {"autoid=", "id=", "code", "name", "py", "pid=", "stop", "memo"};
-} // namespace
 
 const RecordType &Dept()
 {
@@ -247,12 +246,30 @@ const RecordType &Bill()
     return r;
 }
 
+} // namespace
+
 const QVector<const RecordType *> &All()
 {
     static const QVector<const RecordType *> all = {&Dept(),  &ProductClass(), &UnitClass(), &Employee(),
                                                     &Product(), &Units(),      &Dictionary(), &User(),
                                                     &BillQuery(), &LineQuery(), &Bill()};
     return all;
+}
+
+const RecordType *find(const QString &formKey)
+{
+    for (const RecordType *r : All())
+        if (formKey == QLatin1String(r->formKey))
+            return r;
+    return nullptr;
+}
+
+const RecordType &byKey(const char *formKey)
+{
+    static const RecordType none{"", "", "", "", "", {}, {}, "", "", "", ""};
+    const RecordType *r = find(QLatin1String(formKey));
+    Q_ASSERT_X(r, "Records::byKey", formKey);
+    return r ? *r : none;
 }
 
 QString caption(const Column &c)

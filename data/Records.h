@@ -47,20 +47,15 @@ struct RecordType
     const char *subtitle;
 };
 
-const RecordType &Dept();
-const RecordType &ProductClass();
-const RecordType &UnitClass();
-const RecordType &Employee();
-const RecordType &Product();
-const RecordType &Units();
-const RecordType &Dictionary();
-const RecordType &User();
-const RecordType &BillQuery(); // 单据查询
-const RecordType &LineQuery(); // 明细查询
-const RecordType &Bill();      // the delivery note: a template of its own, no list
-
-// Every record type with a default template, in the order a new database stores them.
+// Every record type with a default template, in the order a new database stores them; the
+// delivery note (WindowKeys::Bill) has a template of its own and no list.
 const QVector<const RecordType *> &All();
+
+// The description of a window by its key (WindowKeys); null for a window without one.
+const RecordType *find(const QString &formKey);
+// The description of a window that has one (a key without one is a slip: asserted, and an empty
+// description stands in).
+const RecordType &byKey(const char *formKey);
 
 QString caption(const Column &c);
 const Column *column(const RecordType &r, const QString &field);

@@ -2,11 +2,12 @@
 
 #include "DeptEdit.h"
 #include "Rights.h"
+#include "WindowKeys.h"
 
 TCodeTreeKind Tfm_Dept::Kind()
 {
     TCodeTreeKind k;
-    k.Record = &Records::Dept();
+    k.Record = &Records::byKey(WindowKeys::Dept);
     k.RightCode = Rights::Dept;
     k.ModuleName = QStringLiteral("部门信息");
     k.ChildCodeTable = QStringLiteral("TDEPARTMENT");

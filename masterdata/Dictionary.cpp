@@ -45,7 +45,7 @@ Tfm_Dictionary::Tfm_Dictionary(QWidget *parent)
     removeFromToolBar(btn_View);
     cmb_Query->hide(); // the search always covers code, name and initials
 
-    setColumns(GridColumns(Records::Dictionary()));
+    setColumns(GridColumns(Records::byKey(WindowKeys::Dictionary)));
     FormCreate();
 }
 
@@ -54,11 +54,12 @@ void Tfm_Dictionary::FormCreate()
     RightCode = Rights::Dictionary;
     ReportCode.clear();
     ModuleName = QStringLiteral("系统字典");
-    FormCode = QLatin1String(Records::Dictionary().formKey);
-    TableName = QLatin1String(Records::Dictionary().tableName);
+    const Records::RecordType &record = Records::byKey(WindowKeys::Dictionary);
+    FormCode = QLatin1String(record.formKey);
+    TableName = QLatin1String(record.tableName);
     KeyFieldName = QStringLiteral("autoid");
     setObjectName(FormCode);
-    const Records::PrintFields print = Records::printFields(Records::Dictionary());
+    const Records::PrintFields print = Records::printFields(record);
     setReportFields(print.entries, print.numbers, print.dates, print.checks);
     setWindowTitle(ModuleName);
     {
@@ -107,7 +108,8 @@ void Tfm_Dictionary::LoadList()
     const QString code = categoryCode();
     BuildFilter(ListFilter::categoryCondition(!code.isEmpty()), code.isEmpty() ? QVariantList() : QVariantList{code.toInt()},
                 ListFilter::notStopped(), true);
-    ReopenList(QLatin1String(Records::Dictionary().selectHead), QLatin1String(Records::Dictionary().orderBy));
+    const Records::RecordType &record = Records::byKey(WindowKeys::Dictionary);
+    ReopenList(QLatin1String(record.selectHead), QLatin1String(record.orderBy));
 }
 
 void Tfm_Dictionary::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)

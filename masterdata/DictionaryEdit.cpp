@@ -4,6 +4,7 @@
 #include "ListFilter.h"
 #include "Msg.h"
 #include "Records.h"
+#include "WindowKeys.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -32,8 +33,9 @@ Tfm_DictionaryEdit::Tfm_DictionaryEdit(QWidget *parent)
     form->addRow(QStringLiteral("备注信息："), edt_memo);
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
 
-    dst_List->CommandText = QLatin1String(Records::Dictionary().editSelect);
-    dst_List->TableName = QLatin1String(Records::Dictionary().tableName);
+    const Records::RecordType &record = Records::byKey(WindowKeys::Dictionary);
+    dst_List->CommandText = QLatin1String(record.editSelect);
+    dst_List->TableName = QLatin1String(record.tableName);
     dst_List->bind(edt_Code, QStringLiteral("code"));
     dst_List->bind(edt_Name, QStringLiteral("name"));
     dst_List->bind(edt_PY, QStringLiteral("py"));

@@ -8,6 +8,7 @@
 #include "RecordColumns.h"
 #include "Rights.h"
 #include "TreeModel.h"
+#include "WindowKeys.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -29,7 +30,7 @@ Tfm_Employee::Tfm_Employee(QWidget *parent)
     qry_Dept = m_tree->model;
     qry_Dept->setObjectName(QStringLiteral("qry_Dept"));
 
-    setColumns(GridColumns(Records::Employee()));
+    setColumns(GridColumns(Records::byKey(WindowKeys::Employee)));
     FormCreate();
 }
 
@@ -38,11 +39,12 @@ void Tfm_Employee::FormCreate()
     RightCode = Rights::Employee;
     ReportCode.clear();
     ModuleName = QStringLiteral("员工信息");
-    FormCode = QLatin1String(Records::Employee().formKey);
-    TableName = QLatin1String(Records::Employee().tableName);
+    const Records::RecordType &record = Records::byKey(WindowKeys::Employee);
+    FormCode = QLatin1String(record.formKey);
+    TableName = QLatin1String(record.tableName);
     KeyFieldName = QStringLiteral("autoid");
     setObjectName(FormCode);
-    const Records::PrintFields print = Records::printFields(Records::Employee());
+    const Records::PrintFields print = Records::printFields(record);
     setReportFields(print.entries, print.numbers, print.dates, print.checks);
     setWindowTitle(ModuleName);
 
@@ -86,7 +88,8 @@ void Tfm_Employee::LoadList()
     QVariantList deptArgs;
     const QString dept = m_tree->filter(QStringLiteral("deptid"), QStringLiteral("tDepartment"), &deptArgs);
     BuildFilter(dept, deptArgs, ListFilter::activeOnly());
-    ReopenList(QLatin1String(Records::Employee().selectHead), QLatin1String(Records::Employee().orderBy));
+    const Records::RecordType &record = Records::byKey(WindowKeys::Employee);
+    ReopenList(QLatin1String(record.selectHead), QLatin1String(record.orderBy));
 }
 
 void Tfm_Employee::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)

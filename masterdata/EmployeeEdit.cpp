@@ -68,8 +68,9 @@ Tfm_EmployeeEdit::Tfm_EmployeeEdit(QWidget *parent)
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
     form->addRow(QStringLiteral("备注信息："), edt_Memo);
 
-    dst_List->CommandText = QLatin1String(Records::Employee().editSelect);
-    dst_List->TableName = QLatin1String(Records::Employee().tableName);
+    const Records::RecordType &record = Records::byKey(WindowKeys::Employee);
+    dst_List->CommandText = QLatin1String(record.editSelect);
+    dst_List->TableName = QLatin1String(record.tableName);
     dst_List->bind(edt_Code, QStringLiteral("code"));
     dst_List->bind(edt_Name, QStringLiteral("name"));
     dst_List->bind(edt_PY, QStringLiteral("py"));

@@ -7,6 +7,7 @@
 #include "Rights.h"
 #include "TreeModel.h"
 #include "WPInport.h"
+#include "WindowKeys.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -27,7 +28,7 @@ Tfm_Product::Tfm_Product(QWidget *parent)
     lbl_TS->hide();
     m_mainLayout->insertWidget(m_mainLayout->indexOf(Label1) + 1, lbl_TS);
 
-    setColumns(GridColumns(Records::Product()));
+    setColumns(GridColumns(Records::byKey(WindowKeys::Product)));
     gd_ListFooter->setCountSummary(QStringLiteral("gd_Listcode"), QStringLiteral("合计：0"));
     FormCreate();
 }
@@ -37,11 +38,12 @@ void Tfm_Product::FormCreate()
     RightCode = Rights::Product;
     ReportCode.clear();
     ModuleName = QStringLiteral("物品信息");
-    FormCode = QLatin1String(Records::Product().formKey);
-    TableName = QLatin1String(Records::Product().tableName);
+    const Records::RecordType &record = Records::byKey(WindowKeys::Product);
+    FormCode = QLatin1String(record.formKey);
+    TableName = QLatin1String(record.tableName);
     KeyFieldName = QStringLiteral("autoid");
     setObjectName(FormCode);
-    const Records::PrintFields print = Records::printFields(Records::Product());
+    const Records::PrintFields print = Records::printFields(record);
     setReportFields(print.entries, print.numbers, print.dates, print.checks);
     setWindowTitle(ModuleName);
 
@@ -57,7 +59,8 @@ void Tfm_Product::FormShow()
 void Tfm_Product::LoadList()
 {
     BuildClassFilter(QStringLiteral("tProductClass"));
-    ReopenList(QLatin1String(Records::Product().selectHead), QLatin1String(Records::Product().orderBy));
+    const Records::RecordType &record = Records::byKey(WindowKeys::Product);
+    ReopenList(QLatin1String(record.selectHead), QLatin1String(record.orderBy));
 }
 
 void Tfm_Product::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)

@@ -3,11 +3,12 @@
 #include "ProductClassEdit.h"
 #include "Global.h"
 #include "Rights.h"
+#include "WindowKeys.h"
 
 TCodeTreeKind Tfm_ProductClass::Kind()
 {
     TCodeTreeKind k;
-    k.Record = &Records::ProductClass();
+    k.Record = &Records::byKey(WindowKeys::ProductClass);
     k.RightCode = Rights::ProductClass;
     k.ModuleName = QStringLiteral("物品分类");
     k.ChildCodeTable = QStringLiteral("tProductClass");

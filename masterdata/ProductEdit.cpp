@@ -79,8 +79,9 @@ Tfm_ProductEdit::Tfm_ProductEdit(QWidget *parent)
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    dst_List->CommandText = QLatin1String(Records::Product().editSelect);
-    dst_List->TableName = QLatin1String(Records::Product().tableName);
+    const Records::RecordType &record = Records::byKey(WindowKeys::Product);
+    dst_List->CommandText = QLatin1String(record.editSelect);
+    dst_List->TableName = QLatin1String(record.tableName);
     dst_List->bind(edt_Code, QStringLiteral("code"));
     dst_List->bind(edt_Name, QStringLiteral("name"));
     dst_List->bind(edt_PY, QStringLiteral("py"));

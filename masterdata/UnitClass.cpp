@@ -3,11 +3,12 @@
 #include "Rights.h"
 #include "UnitClassEdit.h"
 #include "Global.h"
+#include "WindowKeys.h"
 
 TCodeTreeKind Tfm_UnitClass::Kind()
 {
     TCodeTreeKind k;
-    k.Record = &Records::UnitClass();
+    k.Record = &Records::byKey(WindowKeys::UnitClass);
     k.RightCode = Rights::UnitClass;
     k.ModuleName = QStringLiteral("往来单位分类");
     k.ChildCodeTable = QStringLiteral("tUnitClass");

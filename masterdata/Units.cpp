@@ -7,6 +7,7 @@
 #include "Rights.h"
 #include "TreeModel.h"
 #include "UnitsEdit.h"
+#include "WindowKeys.h"
 
 #include <QMenu>
 #include <QSplitter>
@@ -19,7 +20,7 @@ const QString Tfm_Units::ClassTreeSql = Records::classTreeSelect(QStringLiteral(
 Tfm_Units::Tfm_Units(QWidget *parent)
     : Tfm_ClassedList(parent)
 {
-    setColumns(GridColumns(Records::Units()));
+    setColumns(GridColumns(Records::byKey(WindowKeys::Units)));
     gd_ListFooter->setCountSummary(QStringLiteral("gd_Listcode"), QStringLiteral("0"));
     FormCreate();
 }
@@ -29,11 +30,12 @@ void Tfm_Units::FormCreate()
     RightCode = Rights::Units;
     ReportCode.clear();
     ModuleName = QStringLiteral("往来单位信息");
-    FormCode = QLatin1String(Records::Units().formKey);
-    TableName = QLatin1String(Records::Units().tableName);
+    const Records::RecordType &record = Records::byKey(WindowKeys::Units);
+    FormCode = QLatin1String(record.formKey);
+    TableName = QLatin1String(record.tableName);
     KeyFieldName = QStringLiteral("autoid");
     setObjectName(FormCode);
-    const Records::PrintFields print = Records::printFields(Records::Units());
+    const Records::PrintFields print = Records::printFields(record);
     setReportFields(print.entries, print.numbers, print.dates, print.checks);
     setWindowTitle(ModuleName);
     openClasses(ClassTreeSql);
@@ -57,7 +59,8 @@ void Tfm_Units::BuildFilter()
 void Tfm_Units::LoadList()
 {
     BuildFilter();
-    ReopenList(QLatin1String(Records::Units().selectHead), QLatin1String(Records::Units().orderBy));
+    const Records::RecordType &record = Records::byKey(WindowKeys::Units);
+    ReopenList(QLatin1String(record.selectHead), QLatin1String(record.orderBy));
 }
 
 void Tfm_Units::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)

@@ -74,8 +74,8 @@ Tfm_UnitsEdit::Tfm_UnitsEdit(QWidget *parent)
     form->addRow(QStringLiteral("备注信息："), edt_Memo);
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
 
-    dst_List->CommandText = QLatin1String(Records::Units().editSelect);
-    dst_List->TableName = QLatin1String(Records::Units().tableName);
+    dst_List->CommandText = QLatin1String(Records::byKey(WindowKeys::Units).editSelect);
+    dst_List->TableName = QLatin1String(Records::byKey(WindowKeys::Units).tableName);
     dst_List->bind(edt_Code, QStringLiteral("code"));
     dst_List->bind(edt_Name, QStringLiteral("name"));
     dst_List->bind(edt_PY, QStringLiteral("py"));

@@ -5,6 +5,7 @@
 #include "RecordColumns.h"
 #include "Rights.h"
 #include "UserEdit.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ Tfm_User::Tfm_User(QWidget *parent)
     toolBarLayout()->insertWidget(toolBarLayout()->indexOf(btn_Delete) + 1, btn_Auth);
 
     SearchColumns = {QStringLiteral("A.OptCode"), QStringLiteral("A.OptName"), QStringLiteral("A.OptPY")};
-    setColumns(GridColumns(Records::User()));
+    setColumns(GridColumns(Records::byKey(WindowKeys::User)));
     FormCreate();
 }
 
@@ -40,11 +41,12 @@ void Tfm_User::FormCreate()
     RightCode = Rights::User;
     ReportCode.clear();
     ModuleName = QStringLiteral("用户信息");
-    FormCode = QLatin1String(Records::User().formKey);
-    TableName = QLatin1String(Records::User().tableName);
+    const Records::RecordType &record = Records::byKey(WindowKeys::User);
+    FormCode = QLatin1String(record.formKey);
+    TableName = QLatin1String(record.tableName);
     KeyFieldName = QStringLiteral("Autoid");
     setObjectName(FormCode);
-    const Records::PrintFields print = Records::printFields(Records::User());
+    const Records::PrintFields print = Records::printFields(record);
     setReportFields(print.entries, print.numbers, print.dates, print.checks);
     setWindowTitle(ModuleName);
 }
@@ -57,7 +59,8 @@ bool Tfm_User::IsBuiltInUser(const QString &code)
 void Tfm_User::LoadList()
 {
     BuildFilter(QString(), {}, ListFilter::notStopped());
-    ReopenList(QLatin1String(Records::User().selectHead), QLatin1String(Records::User().orderBy));
+    const Records::RecordType &record = Records::byKey(WindowKeys::User);
+    ReopenList(QLatin1String(record.selectHead), QLatin1String(record.orderBy));
 }
 
 void Tfm_User::ShowEditForm(int Mode, qint64 ID, const QString &CallerName)

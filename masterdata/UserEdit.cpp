@@ -91,8 +91,9 @@ Tfm_UserEdit::Tfm_UserEdit(QWidget *parent)
     if (auto *buttons = qobject_cast<QHBoxLayout *>(RzPanel1->layout()))
         buttons->insertWidget(0, pnl_Navigate);
 
-    dst_List->CommandText = QLatin1String(Records::User().editSelect);
-    dst_List->TableName = QLatin1String(Records::User().tableName);
+    const Records::RecordType &record = Records::byKey(WindowKeys::User);
+    dst_List->CommandText = QLatin1String(record.editSelect);
+    dst_List->TableName = QLatin1String(record.tableName);
     dst_List->KeyFieldName = QStringLiteral("Autoid");
     dst_List->bind(edt_Code, QStringLiteral("OptCode"));
     dst_List->bind(edt_Name, QStringLiteral("OptName"));

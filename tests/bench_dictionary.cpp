@@ -5,6 +5,7 @@
 #include "Dictionary.h"
 #include "ListFilter.h"
 #include "Records.h"
+#include "WindowKeys.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,9 +26,10 @@ int main(int argc, char **argv)
                                         "SELECT 'C' || i, '品牌' || i, 'PP' || i, CASE WHEN i % 10 = 0 THEN 2 ELSE 0 END, '备注' || i, 3 FROM n")
                                  .arg(Rows)))
         return 1;
-    const QString sql = ListFilter::listSelect(QLatin1String(Records::Dictionary().selectHead),
+    const Records::RecordType &record = Records::byKey(WindowKeys::Dictionary);
+    const QString sql = ListFilter::listSelect(QLatin1String(record.selectHead),
                                                ListFilter::categoryCondition(true) + ListFilter::notStopped(),
-                                               QLatin1String(Records::Dictionary().orderBy));
+                                               QLatin1String(record.orderBy));
 
     const Bench::RawReader raw; // goes before the database
     QList<double> bare, window;

@@ -7,6 +7,7 @@
 //   BENCH <work> | <engine> | <program ms> | <bare ms> | <ratio> | <goal ratio>
 #include "Bench.h"
 #include "LSGLEdit.h"
+#include "ListFilter.h"
 #include "Product.h"
 #include "Records.h"
 #include "ReportDefaults.h"
@@ -15,6 +16,7 @@
 #include "ReportStore.h"
 #include "ReportTemplate.h"
 #include "TestPrompt.h"
+#include "WindowKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -394,7 +396,8 @@ int main(int argc, char **argv)
         std::unique_ptr<Tfm_Product> w(static_cast<Tfm_Product *>(product()));
         w->show();
         QApplication::processEvents();
-        const QString sql = QLatin1String(Records::Product().selectHead) + QStringLiteral(" WHERE 1=1 ") + w->FilterText + QStringLiteral(" order by A.code");
+        const Records::RecordType &record = Records::byKey(WindowKeys::Product);
+        const QString sql = ListFilter::listSelect(QLatin1String(record.selectHead), w->FilterText, QLatin1String(record.orderBy));
         const QVariantList args = w->FilterArgs;
         w.reset();
         programPrint(product); // the template into the cache, and what the print hands over

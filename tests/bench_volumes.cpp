@@ -17,6 +17,7 @@
 #include "Records.h"
 #include "Refer.h"
 #include "TestDb.h"
+#include "WindowKeys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -255,7 +256,7 @@ Tfm_Product *productList(int selectMode)
 
 QString productSql(const Tfm_Product *w)
 {
-    const Records::RecordType &r = Records::Product();
+    const Records::RecordType &r = Records::byKey(WindowKeys::Product);
     return QLatin1String(r.selectHead) + QStringLiteral(" WHERE 1=1 ") + w->FilterText + QLatin1String(r.orderBy);
 }
 

@@ -1,4 +1,5 @@
 // The record descriptions without a database: the default templates they print.
+#include "Commands.h"
 #include "Records.h"
 #include "ReportDefaults.h"
 
@@ -60,6 +61,25 @@ private slots:
             QCOMPARE(Records::printFields(*r).entries.size(), r->printFields.size());
             QCOMPARE(printed > 0, !r->columns.isEmpty());
         }
+    }
+
+    // A window finds its description by its key: each description under its own key, each list
+    // the menus open has one, a key without one finds none.
+    void descriptionsFoundByKey()
+    {
+        QSet<QString> keys;
+        for (const Records::RecordType *r : Records::All()) {
+            const QString key = QLatin1String(r->formKey);
+            QVERIFY2(!keys.contains(key), qPrintable(key));
+            keys << key;
+            QCOMPARE(Records::find(key), r);
+            QCOMPARE(&Records::byKey(r->formKey), r);
+        }
+        for (const Command &c : Commands::all())
+            if (c.kind == CommandKind::List)
+                QVERIFY2(Records::find(c.form), qPrintable(c.form));
+        QCOMPARE(Records::find(QStringLiteral("fm_Company")), nullptr);
+        QCOMPARE(Records::find(QString()), nullptr);
     }
 
     // The list of default templates in the order a new database stores them.
