@@ -5,8 +5,9 @@
 #include <QStringList>
 #include <QVariantList>
 
-// The WHERE tail of the list windows: the search box and the stopped-record switch. Every typed
-// value is bound; only column names from the program's constants reach the SQL text.
+// The lists' statements and their WHERE tails: the search box, the stopped-record switch, the stop
+// clauses and the dictionary's category. Every typed value is bound; only column names from the
+// program's constants reach the SQL text.
 namespace ListFilter {
 
 // Items of the search-field chooser cmb_Query, in its order.

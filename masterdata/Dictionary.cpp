@@ -106,7 +106,8 @@ void Tfm_Dictionary::LoadList()
     // Without a category nothing is listed, so rows of other categories (the message account's
     // among them) never show.
     const QString code = categoryCode();
-    BuildFilter(ListFilter::categoryCondition(!code.isEmpty()), code.isEmpty() ? QVariantList() : QVariantList{code.toInt()},
+    const bool chosen = !code.isEmpty();
+    BuildFilter(ListFilter::categoryCondition(chosen), chosen ? QVariantList{code.toInt()} : QVariantList(),
                 ListFilter::notStopped(), true);
     const Records::RecordType &record = Records::byKey(WindowKeys::Dictionary);
     ReopenList(QLatin1String(record.selectHead), QLatin1String(record.orderBy));
