@@ -24,6 +24,15 @@ inline void typeInto(QWidget *w, const QString &text)
     }
 }
 
+// Replaces what a box holds by typing and leaves it.
+inline void retype(QLineEdit *box, const QString &text)
+{
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    typeInto(box, text);
+    emit box->editingFinished();
+}
+
 inline QLineEdit *box(QWidget *dlg, const char *name)
 {
     auto *e = dlg->findChild<QLineEdit *>(QLatin1String(name));
