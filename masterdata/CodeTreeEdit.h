@@ -3,10 +3,8 @@
 
 #include "CodeTreeList.h"
 
-class QCheckBox;
 class QFormLayout;
 class QLineEdit;
-class QTabWidget;
 
 // The edit dialog of the code-tree family. A new node takes its place under ParentID: its tree id
 // is the parent's id and the next free 3-digit sibling number, fixed for good when it is saved.

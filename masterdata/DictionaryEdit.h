@@ -1,9 +1,7 @@
 #pragma once
 #include "BaseSingleEdit.h"
 
-class QCheckBox;
 class QLineEdit;
-class QTabWidget;
 
 // One dictionary entry of the category that was chosen in the list when the dialog opened.
 class Tfm_DictionaryEdit : public Tfm_BaseSingleEdit, public TCodedPage

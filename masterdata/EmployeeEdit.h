@@ -4,12 +4,10 @@
 
 #include <QDate>
 
-class QCheckBox;
 class QComboBox;
 
 class QLineEdit;
 class TReferBox;
-class QTabWidget;
 
 // One employee. The department and birth date boxes are not bound to the record: the department
 // changes only through the picker or a typed lookup, the birth date is written when saving.

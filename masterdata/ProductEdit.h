@@ -2,10 +2,8 @@
 #include "BaseSingleEdit.h"
 
 class QAction;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QTabWidget;
 class TReferBox;
 
 // One product. The class box is not bound to the record (typeid changes only through the class

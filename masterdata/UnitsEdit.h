@@ -2,9 +2,7 @@
 #include "BaseSingleEdit.h"
 
 class QAction;
-class QCheckBox;
 class QLineEdit;
-class QTabWidget;
 class TReferBox;
 
 // One business partner. The class box is not bound to the record: the class changes only through

@@ -53,10 +53,12 @@ inline qint64 addNode(const QString &table, const QString &id, const QString &na
 }
 
 // A list test's fresh database with the master data windows registered, and a prompter that
-// answers every picker through Pick.
+// answers every picker through Pick, counting the pickers opened in pickCalls.
 class Session
 {
 public:
+    int pickCalls = 0;
+
     bool start(std::function<int(QDialog *)> Pick)
     {
         m_db.reset(TestDb::started());
@@ -64,7 +66,10 @@ public:
             return false;
         registerMasterDataWindows();
         m_prompt = std::make_unique<TestPrompter>();
-        m_prompt->onPick = std::move(Pick);
+        m_prompt->onPick = [this, Pick = std::move(Pick)](QDialog *w) {
+            ++pickCalls;
+            return Pick(w);
+        };
         return true;
     }
     void stop()

@@ -54,14 +54,13 @@ private:
     ListCases::Session session;
     QHash<QString, qint64> dept;
     QString pickChoice; // the department picker's answer: a tree id, or empty to cancel
-    int pickCalls = 0;
 
     void reset()
     {
         QVERIFY(ListCases::startOver({"tDepartment", "tEmployee", "tUser"}));
         dept.clear();
         pickChoice.clear();
-        pickCalls = 0;
+        session.pickCalls = 0;
     }
     void seed()
     {
@@ -81,7 +80,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(session.start([this](QDialog *w) {
-            ++pickCalls;
             return TestPrompter::chooseRecord(w, QStringLiteral("id"), pickChoice);
         }));
     }
@@ -165,11 +163,7 @@ private slots:
         Tfm_Employee list;
         list.show();
         TestPrompter rec;
-        QPointer<Tfm_EmployeeEdit> dlg;
-        QTimer::singleShot(0, this, [&] {
-            dlg = list.findChild<Tfm_EmployeeEdit *>();
-            if (!dlg)
-                return;
+        EditCases::addFromList<Tfm_EmployeeEdit>(&list, [](Tfm_EmployeeEdit *dlg) {
             QCOMPARE(dlg->edt_Code->text(), QStringLiteral("E06"));
             EditCases::typeInto(dlg->edt_Name, QStringLiteral("钱七"));
             QCOMPARE(dlg->edt_PY->text(), QStringLiteral("QQ"));
@@ -179,13 +173,9 @@ private slots:
             QCOMPARE(dlg->edt_Deptname->text(), QStringLiteral("财务部"));
             dlg->setBirthday(QDate(1988, 2, 29));
             EditCases::typeInto(dlg->edt_Phone, QStringLiteral("0571-1"));
-            dlg->btn_Save->click();
-            if (dlg && dlg->isVisible())
-                dlg->reject();
         });
-        list.act_AddExecute();
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
-        QCOMPARE(pickCalls, 0);
+        QCOMPARE(session.pickCalls, 0);
         const DbResult r = employee(QStringLiteral("E06"));
         QCOMPARE(r.size(), 1);
         QCOMPARE(r.text(0, QStringLiteral("name")), QStringLiteral("钱七"));
@@ -307,7 +297,7 @@ private slots:
         QVERIFY(dlg->edt_Name->isReadOnly());
         QVERIFY(!dlg->btn_Save->isEnabled());
         dlg->edt_DeptnameButton->trigger();
-        QCOMPARE(pickCalls, 0);
+        QCOMPARE(session.pickCalls, 0);
         dlg->close();
         QTRY_VERIFY(!dlg);
     }

@@ -73,7 +73,6 @@ private:
     QHash<QString, qint64> cls; // class tree id -> autoid
     // The picker's answer: codes (dictionary, product) or tree ids (classes) to select; empty cancels.
     QStringList pickChoice;
-    int pickCalls = 0;
     QString pickedForm;
     QString pickedCategory;
     bool hintShown = false;
@@ -83,7 +82,7 @@ private:
         QVERIFY(ListCases::startOver({"tProductClass", "tProduct", "tBase"}));
         cls.clear();
         pickChoice.clear();
-        pickCalls = 0;
+        session.pickCalls = 0;
         pickedForm.clear();
         pickedCategory.clear();
         hintShown = false;
@@ -115,7 +114,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(session.start([this](QDialog *w) {
-            ++pickCalls;
             pickedForm = w->objectName();
             if (auto *dict = qobject_cast<Tfm_Dictionary *>(w))
                 pickedCategory = dict->cmb_Type->currentText();
@@ -200,7 +198,7 @@ private slots:
         pickChoice = choose;
         TRefer refer;
         QCOMPARE(refer.SelectFromList(QStringLiteral("fm_Product"), QString(), QString(), mode, QString()), result);
-        QCOMPARE(pickCalls, 1);
+        QCOMPARE(session.pickCalls, 1);
         QVERIFY(hintShown);
         auto *list = qobject_cast<Tfm_Product *>(refer.ListForm.data());
         QVERIFY(list);
@@ -356,7 +354,7 @@ private slots:
         else
             retype(edit, typed);
         QCOMPARE(edit->text(), stored);
-        QCOMPARE(pickCalls, category.isEmpty() ? 0 : 1);
+        QCOMPARE(session.pickCalls, category.isEmpty() ? 0 : 1);
         QCOMPARE(pickedCategory, category);
         dlg->btn_Save->click();
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
@@ -416,7 +414,7 @@ private slots:
         QVERIFY(!dlg->btn_Continue->isEnabled());
         for (QAction *a : {dlg->edt_TypenameButton, dlg->edt_spppButton, dlg->edt_spxhButton, dlg->edt_spdwButton})
             a->trigger();
-        QCOMPARE(pickCalls, 0);
+        QCOMPARE(session.pickCalls, 0);
         dlg->close();
         QTRY_VERIFY(!dlg);
     }

@@ -55,7 +55,6 @@ private:
     QHash<QString, qint64> cls;
     QString pickChoice; // the picker's answer: a class tree id (or partner code), or empty to cancel
     QStringList pickSelect; // partner picker: rows selected besides the current one
-    int pickCalls = 0;
 
     void reset()
     {
@@ -63,7 +62,7 @@ private:
         cls.clear();
         pickChoice.clear();
         pickSelect.clear();
-        pickCalls = 0;
+        session.pickCalls = 0;
     }
     void seed()
     {
@@ -83,7 +82,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(session.start([this](QDialog *w) {
-            ++pickCalls;
             const QString field = qobject_cast<Tfm_Units *>(w) ? QStringLiteral("code") : QStringLiteral("id");
             if (auto *units = qobject_cast<Tfm_Units *>(w); units && !pickSelect.isEmpty()) {
                 QList<int> records;
@@ -172,11 +170,7 @@ private slots:
         Tfm_Units list;
         list.show();
         TestPrompter rec;
-        QPointer<Tfm_UnitsEdit> dlg;
-        QTimer::singleShot(0, this, [&] {
-            dlg = list.findChild<Tfm_UnitsEdit *>();
-            if (!dlg)
-                return;
+        EditCases::addFromList<Tfm_UnitsEdit>(&list, [](Tfm_UnitsEdit *dlg) {
             QCOMPARE(dlg->edt_Code->text(), QStringLiteral("D06"));
             EditCases::typeInto(dlg->edt_Name, QStringLiteral("新华书店"));
             QCOMPARE(dlg->edt_PY->text(), QStringLiteral("XHSD"));
@@ -191,13 +185,9 @@ private slots:
             EditCases::typeInto(dlg->edt_kfh, QStringLiteral("工商银行"));
             EditCases::typeInto(dlg->edt_zh, QStringLiteral("6222"));
             EditCases::typeInto(dlg->edt_Memo, QStringLiteral("老客户"));
-            dlg->btn_Save->click();
-            if (dlg && dlg->isVisible())
-                dlg->reject();
         });
-        list.act_AddExecute();
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
-        QCOMPARE(pickCalls, 0);
+        QCOMPARE(session.pickCalls, 0);
         const DbResult r = unit(QStringLiteral("D06"));
         QCOMPARE(r.size(), 1);
         const QList<QPair<QString, QString>> expected = {
@@ -282,7 +272,7 @@ private slots:
         QVERIFY(!dlg->btn_Save->isEnabled());
         QVERIFY(!dlg->btn_Continue->isEnabled());
         dlg->edt_TypenameButton->trigger();
-        QCOMPARE(pickCalls, 0);
+        QCOMPARE(session.pickCalls, 0);
         dlg->close();
         QTRY_VERIFY(!dlg);
     }
