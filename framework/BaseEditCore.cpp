@@ -3,7 +3,9 @@
 #include "DM.h"
 #include "Records.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -264,10 +266,57 @@ TBaseEditCore::RecordPage TBaseEditCore::addRecordPage(const QString &caption)
     return page;
 }
 
-QLineEdit *TBaseEditCore::newLineEdit(QWidget *sheet, const char *name)
+QLineEdit *TBaseEditCore::newLineEdit(QWidget *sheet, const char *name, int maxLength)
 {
     auto *e = new QLineEdit(sheet);
     e->setObjectName(QLatin1String(name));
     e->setMinimumWidth(260);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
     return e;
+}
+
+QFormLayout *TBaseEditCore::addCodedPage(TCodedPage *Page, const Records::RecordType &Type,
+                                         const QString &caption, int codeLength, int nameLength)
+{
+    const RecordPage page = addRecordPage(caption);
+    Page->PageControl1 = page.pages;
+    Page->TabSheet1 = page.sheet;
+    Page->edt_Code = newLineEdit(page.sheet, "edt_Code", codeLength);
+    Page->edt_Name = newLineEdit(page.sheet, "edt_Name", nameLength);
+    Page->edt_PY = newLineEdit(page.sheet, "edt_PY", nameLength);
+    Page->edt_PY->setFocusPolicy(Qt::ClickFocus);
+    dst_List->CommandText = QLatin1String(Type.editSelect);
+    dst_List->TableName = QLatin1String(Type.tableName);
+    dst_List->bind(Page->edt_Code, QStringLiteral("code"));
+    dst_List->bind(Page->edt_Name, QStringLiteral("name"));
+    dst_List->bind(Page->edt_PY, QStringLiteral("py"));
+    QLineEdit *name = Page->edt_Name;
+    connect(name, &QLineEdit::textEdited, this, [this, name] { SetPyFromName(name->text()); });
+    return page.form;
+}
+
+QCheckBox *TBaseEditCore::addStopBox(QWidget *sheet, const QString &Field)
+{
+    auto *box = new QCheckBox(sheet);
+    box->setObjectName(QStringLiteral("chk_Stop"));
+    dst_List->bind(box, Field, 1, 0);
+    return box;
+}
+
+QLabel *TBaseEditCore::requiredLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x00));
+    label->setPalette(p);
+    return label;
+}
+
+bool TBaseEditCore::firstShow()
+{
+    if (m_shown)
+        return false;
+    m_shown = true;
+    return true;
 }

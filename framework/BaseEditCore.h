@@ -2,13 +2,30 @@
 #include "BaseForm.h"
 #include "RecordSet.h"
 
+class QCheckBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 class THzSpell;
 class TBaseListCore;
+namespace Records {
+struct RecordType;
+}
+
+// The page every coded record's dialog shows: one tab sheet whose form starts with the code, name
+// and mnemonic boxes, and the stop box the dialog places among its own rows.
+struct TCodedPage
+{
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QLineEdit *edt_Code = nullptr;
+    QLineEdit *edt_Name = nullptr;
+    QLineEdit *edt_PY = nullptr;
+    QCheckBox *chk_Stop = nullptr;
+};
 
 // What the flat edit dialog (Tfm_BaseSingleEdit) and the tree edit dialog (Tfm_BaseTreeListEdit)
 // have in common: the record in dst_List, the three modes, save and save-and-add, and bringing the
@@ -97,7 +114,19 @@ protected:
         QFormLayout *form;
     };
     RecordPage addRecordPage(const QString &caption);
-    static QLineEdit *newLineEdit(QWidget *sheet, const char *name);
+    // A box of the page, holding at most maxLength characters (0: no limit).
+    static QLineEdit *newLineEdit(QWidget *sheet, const char *name, int maxLength = 0);
+    // The coded page in Page, read and written as Type describes: code, name and mnemonic boxes
+    // bound to code, name and py (0: no length limit), the mnemonic following the name as typed and
+    // passed over by the tab key. The form, for the dialog's rows.
+    QFormLayout *addCodedPage(TCodedPage *Page, const Records::RecordType &Type, const QString &caption,
+                              int codeLength = 0, int nameLength = 0);
+    // The page's stop box, bound to Field (1 stopped, 0 active).
+    QCheckBox *addStopBox(QWidget *sheet, const QString &Field);
+    // A row caption in the dark red of a field the record cannot be saved without.
+    static QLabel *requiredLabel(const QString &text, QWidget *parent);
+    // True on the dialog's first show only: shown again, it keeps what was typed.
+    bool firstShow();
 
     QVBoxLayout *m_bodyLayout; // descendants put their editors here
     int m_closeResult = QDialog::Rejected;
@@ -107,4 +136,5 @@ protected:
 private:
     bool m_loaded = false;
     bool m_closing = false;
+    bool m_shown = false;
 };

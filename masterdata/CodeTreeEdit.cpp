@@ -14,39 +14,22 @@ TCodeTreeEdit::TCodeTreeEdit(const TCodeTreeKind &kind, const QString &codeLabel
     , m_kind(kind)
 {
     setWindowTitle(kind.ModuleName);
-    const RecordPage page = addRecordPage(kind.TabCaption);
-    PageControl1 = page.pages;
-    TabSheet1 = page.sheet;
-    edt_Code = newLineEdit(TabSheet1, "edt_Code");
-    edt_Name = newLineEdit(TabSheet1, "edt_Name");
-    edt_PY = newLineEdit(TabSheet1, "edt_PY");
-    edt_PY->setFocusPolicy(Qt::ClickFocus);
+    m_form = addCodedPage(this, *kind.Record, kind.TabCaption);
     edt_memo = newLineEdit(TabSheet1, "edt_memo");
-    chk_Stop = new QCheckBox(TabSheet1);
-    chk_Stop->setObjectName(QStringLiteral("chk_Stop"));
-    m_form = page.form;
+    chk_Stop = addStopBox(TabSheet1, QStringLiteral("stop"));
     m_form->addRow(codeLabel, edt_Code);
     m_form->addRow(nameLabel, edt_Name);
     m_form->addRow(QStringLiteral("助记码："), edt_PY);
     m_form->addRow(QStringLiteral("备注信息："), edt_memo);
     m_form->addRow(QStringLiteral("是否停用："), chk_Stop);
 
-    dst_List->CommandText = QLatin1String(kind.Record->editSelect);
-    dst_List->TableName = QLatin1String(kind.Record->tableName);
-    dst_List->bind(edt_Code, QStringLiteral("code"));
-    dst_List->bind(edt_Name, QStringLiteral("name"));
-    dst_List->bind(edt_PY, QStringLiteral("py"));
     dst_List->bind(edt_memo, QStringLiteral("memo"));
-    dst_List->bind(chk_Stop, QStringLiteral("stop"), 1, 0);
     connect(dst_List, &TRecordSet::NewRecord, this, &TCodeTreeEdit::dst_ListNewRecord);
-    connect(edt_Name, &QLineEdit::textEdited, this, &TCodeTreeEdit::edt_NamePropertiesChange);
 }
 
 QLineEdit *TCodeTreeEdit::insertEdit(const char *name, const QString &label, const QString &field)
 {
-    auto *e = new QLineEdit(TabSheet1);
-    e->setObjectName(QLatin1String(name));
-    e->setMinimumWidth(260);
+    QLineEdit *e = newLineEdit(TabSheet1, name);
     int memoRow = -1;
     QFormLayout::ItemRole role;
     m_form->getWidgetPosition(edt_memo, &memoRow, &role);
@@ -78,11 +61,6 @@ void TCodeTreeEdit::dst_ListNewRecord()
     dst_List->setValue(QStringLiteral("pid"), ok ? pid : 0);
     dst_List->setValue(QStringLiteral("stop"), 0);
     edt_Name->setFocus();
-}
-
-void TCodeTreeEdit::edt_NamePropertiesChange()
-{
-    SetPyFromName(edt_Name->text());
 }
 
 void TCodeTreeEdit::btn_ContinueClick(QObject *Sender)

@@ -3,32 +3,23 @@
 
 #include "CodeTreeList.h"
 
-class QCheckBox;
 class QFormLayout;
 class QLineEdit;
-class QTabWidget;
 
 // The edit dialog of the code-tree family. A new node takes its place under ParentID: its tree id
 // is the parent's id and the next free 3-digit sibling number, fixed for good when it is saved.
-class TCodeTreeEdit : public Tfm_BaseTreeListEdit
+class TCodeTreeEdit : public Tfm_BaseTreeListEdit, public TCodedPage
 {
     Q_OBJECT
 public:
     TCodeTreeEdit(const TCodeTreeKind &kind, const QString &codeLabel, const QString &nameLabel,
                   QWidget *parent = nullptr);
 
-    QTabWidget *PageControl1;
-    QWidget *TabSheet1;
-    QLineEdit *edt_Code;
-    QLineEdit *edt_Name;
-    QLineEdit *edt_PY;
     QLineEdit *edt_memo;
-    QCheckBox *chk_Stop;
 
 public slots:
     void btn_ContinueClick(QObject *Sender) override;
     void dst_ListNewRecord();
-    void edt_NamePropertiesChange();
 
 protected:
     void FormShow() override;

@@ -17,26 +17,12 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
-namespace {
-QLineEdit *sized(QLineEdit *e, int maxLength)
-{
-    e->setMaxLength(maxLength);
-    return e;
-}
-} // namespace
-
 Tfm_EmployeeEdit::Tfm_EmployeeEdit(QWidget *parent)
     : Tfm_BaseSingleEdit(parent)
 {
     setObjectName(QStringLiteral("fm_EmployeeEdit"));
     setWindowTitle(QStringLiteral("员工信息"));
-    const RecordPage page = addRecordPage(QStringLiteral("员工信息"));
-    PageControl1 = page.pages;
-    TabSheet1 = page.sheet;
-    edt_Code = sized(newLineEdit(TabSheet1, "edt_Code"), 30);
-    edt_Name = sized(newLineEdit(TabSheet1, "edt_Name"), 100);
-    edt_PY = sized(newLineEdit(TabSheet1, "edt_PY"), 100);
-    edt_PY->setFocusPolicy(Qt::ClickFocus);
+    QFormLayout *form = addCodedPage(this, Records::byKey(WindowKeys::Employee), QStringLiteral("员工信息"), 30, 100);
     cmb_Sex = new QComboBox(TabSheet1);
     cmb_Sex->setObjectName(QStringLiteral("cmb_Sex"));
     cmb_Sex->addItems({QString(), QStringLiteral("男"), QStringLiteral("女")});
@@ -44,16 +30,14 @@ Tfm_EmployeeEdit::Tfm_EmployeeEdit(QWidget *parent)
     dt_Birthday->setObjectName(QStringLiteral("dt_Birthday"));
     edt_Deptname = newLineEdit(TabSheet1, "edt_Deptname");
     edt_DeptnameButton = TReferBox::addPickerButton(edt_Deptname, "edt_DeptnameButton");
-    edt_duty = sized(newLineEdit(TabSheet1, "edt_duty"), 50);
-    edt_cardno = sized(newLineEdit(TabSheet1, "edt_cardno"), 50);
-    edt_Address = sized(newLineEdit(TabSheet1, "edt_Address"), 100);
-    edt_Phone = sized(newLineEdit(TabSheet1, "edt_Phone"), 50);
-    edt_Mobile = sized(newLineEdit(TabSheet1, "edt_Mobile"), 50);
-    chk_Stop = new QCheckBox(TabSheet1);
-    chk_Stop->setObjectName(QStringLiteral("chk_Stop"));
-    edt_Memo = sized(newLineEdit(TabSheet1, "edt_Memo"), 300);
+    edt_duty = newLineEdit(TabSheet1, "edt_duty", 50);
+    edt_cardno = newLineEdit(TabSheet1, "edt_cardno", 50);
+    edt_Address = newLineEdit(TabSheet1, "edt_Address", 100);
+    edt_Phone = newLineEdit(TabSheet1, "edt_Phone", 50);
+    edt_Mobile = newLineEdit(TabSheet1, "edt_Mobile", 50);
+    chk_Stop = addStopBox(TabSheet1, QStringLiteral("stop"));
+    edt_Memo = newLineEdit(TabSheet1, "edt_Memo", 300);
 
-    QFormLayout *form = page.form;
     form->addRow(QStringLiteral("员工编号："), edt_Code);
     form->addRow(QStringLiteral("员工姓名："), edt_Name);
     form->addRow(QStringLiteral("助记码："), edt_PY);
@@ -68,18 +52,11 @@ Tfm_EmployeeEdit::Tfm_EmployeeEdit(QWidget *parent)
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
     form->addRow(QStringLiteral("备注信息："), edt_Memo);
 
-    const Records::RecordType &record = Records::byKey(WindowKeys::Employee);
-    dst_List->CommandText = QLatin1String(record.editSelect);
-    dst_List->TableName = QLatin1String(record.tableName);
-    dst_List->bind(edt_Code, QStringLiteral("code"));
-    dst_List->bind(edt_Name, QStringLiteral("name"));
-    dst_List->bind(edt_PY, QStringLiteral("py"));
     dst_List->bind(edt_duty, QStringLiteral("duty"));
     dst_List->bind(edt_cardno, QStringLiteral("cardno"));
     dst_List->bind(edt_Address, QStringLiteral("address"));
     dst_List->bind(edt_Phone, QStringLiteral("phone"));
     dst_List->bind(edt_Mobile, QStringLiteral("mobile"));
-    dst_List->bind(chk_Stop, QStringLiteral("stop"), 1, 0);
     dst_List->bind(edt_Memo, QStringLiteral("memo"));
     connect(dst_List, &TRecordSet::NewRecord, this, &Tfm_EmployeeEdit::dst_ListNewRecord);
     connect(dst_List, &TRecordSet::fieldChanged, this, [this](const QString &field) {
@@ -92,7 +69,6 @@ Tfm_EmployeeEdit::Tfm_EmployeeEdit(QWidget *parent)
             dst_List->setValue(QStringLiteral("sex"), cmb_Sex->currentText());
         showSex();
     });
-    connect(edt_Name, &QLineEdit::textEdited, this, &Tfm_EmployeeEdit::cxDBButtonEdit2PropertiesChange);
     m_dept = TReferBox::key(this, edt_Deptname, edt_DeptnameButton, WindowKeys::Dept, QStringLiteral("deptid"),
                             QStringLiteral("DeptName"));
 }
@@ -123,9 +99,8 @@ void Tfm_EmployeeEdit::showSex()
 void Tfm_EmployeeEdit::FormShow()
 {
     Tfm_BaseSingleEdit::FormShow();
-    if (m_shown)
-        return; // shown again: keep what was typed
-    m_shown = true;
+    if (!firstShow())
+        return;
     dst_ListAfterScroll();
     if (EditMode == 1)
         setBirthday(QDate());
@@ -153,12 +128,6 @@ void Tfm_EmployeeEdit::dst_ListNewRecord()
     dst_List->setValue(QStringLiteral("stop"), 0);
     setBirthday(QDate());
     dst_ListAfterScroll();
-}
-
-void Tfm_EmployeeEdit::cxDBButtonEdit2PropertiesChange()
-{
-    if (editing())
-        dst_List->setValue(QStringLiteral("py"), PyOf(edt_Name->text()));
 }
 
 void Tfm_EmployeeEdit::edt_DeptnamePropertiesButtonClick() { m_dept->ButtonClick(); }

@@ -4,26 +4,19 @@
 
 #include <QDate>
 
-class QCheckBox;
 class QComboBox;
 
 class QLineEdit;
 class TReferBox;
-class QTabWidget;
 
 // One employee. The department and birth date boxes are not bound to the record: the department
 // changes only through the picker or a typed lookup, the birth date is written when saving.
-class Tfm_EmployeeEdit : public Tfm_BaseSingleEdit
+class Tfm_EmployeeEdit : public Tfm_BaseSingleEdit, public TCodedPage
 {
     Q_OBJECT
 public:
     explicit Tfm_EmployeeEdit(QWidget *parent = nullptr);
 
-    QTabWidget *PageControl1;
-    QWidget *TabSheet1;
-    QLineEdit *edt_Code;
-    QLineEdit *edt_Name;
-    QLineEdit *edt_PY;
     QComboBox *cmb_Sex;
     TDateBox *dt_Birthday; // blank for no date
     QLineEdit *edt_Deptname;
@@ -33,7 +26,6 @@ public:
     QLineEdit *edt_Address;
     QLineEdit *edt_Phone;
     QLineEdit *edt_Mobile;
-    QCheckBox *chk_Stop;
     QLineEdit *edt_Memo;
 
     QDate birthday() const;              // null when the box is blank
@@ -43,7 +35,6 @@ public slots:
     void btn_ContinueClick(QObject *Sender) override;
     void dst_ListNewRecord();
     void dst_ListAfterScroll();
-    void cxDBButtonEdit2PropertiesChange();
     void edt_DeptnamePropertiesButtonClick();
     void edt_DeptnamePropertiesValidate();
 
@@ -54,5 +45,4 @@ private:
     void showSex();
     bool editing() const;
     TReferBox *m_dept;
-    bool m_shown = false;
 };

@@ -18,19 +18,6 @@
 
 namespace {
 using BillMath::PriceDigits;
-
-QLineEdit *sized(QLineEdit *e, int maxLength)
-{
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-QLabel *requiredLabel(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setStyleSheet(QStringLiteral("color: #800000;"));
-    return l;
-}
 } // namespace
 
 Tfm_ProductEdit::Tfm_ProductEdit(QWidget *parent)
@@ -38,33 +25,25 @@ Tfm_ProductEdit::Tfm_ProductEdit(QWidget *parent)
 {
     setObjectName(QStringLiteral("fm_ProductEdit"));
     setWindowTitle(QString());
-    const RecordPage page = addRecordPage(QStringLiteral("商品信息"));
-    PageControl1 = page.pages;
-    TabSheet1 = page.sheet;
-    edt_Code = sized(newLineEdit(TabSheet1, "edt_Code"), 30);
-    edt_Name = sized(newLineEdit(TabSheet1, "edt_Name"), 100);
-    edt_PY = sized(newLineEdit(TabSheet1, "edt_PY"), 100);
-    edt_PY->setFocusPolicy(Qt::ClickFocus);
+    QFormLayout *form = addCodedPage(this, Records::byKey(WindowKeys::Product), QStringLiteral("商品信息"), 30, 100);
     edt_Typename = newLineEdit(TabSheet1, "edt_Typename");
     edt_TypenameButton = TReferBox::addPickerButton(edt_Typename, "edt_TypenameButton");
-    edt_sppp = sized(newLineEdit(TabSheet1, "edt_sppp"), 50);
+    edt_sppp = newLineEdit(TabSheet1, "edt_sppp", 50);
     edt_spppButton = TReferBox::addPickerButton(edt_sppp, "edt_spppButton");
-    edt_spxh = sized(newLineEdit(TabSheet1, "edt_spxh"), 50);
+    edt_spxh = newLineEdit(TabSheet1, "edt_spxh", 50);
     edt_spxhButton = TReferBox::addPickerButton(edt_spxh, "edt_spxhButton");
-    edt_spdw = sized(newLineEdit(TabSheet1, "edt_spdw"), 10);
+    edt_spdw = newLineEdit(TabSheet1, "edt_spdw", 10);
     edt_spdwButton = TReferBox::addPickerButton(edt_spdw, "edt_spdwButton");
-    edt_spcj = sized(newLineEdit(TabSheet1, "edt_spcj"), 100);
-    edt_spcd = sized(newLineEdit(TabSheet1, "edt_spcd"), 100);
+    edt_spcj = newLineEdit(TabSheet1, "edt_spcj", 100);
+    edt_spcd = newLineEdit(TabSheet1, "edt_spcd", 100);
     edt_lsj = newLineEdit(TabSheet1, "edt_lsj");
     // numeric(18,4), and only what is stored exactly: at most 4 decimals and 15 significant digits.
     edt_lsj->setValidator(new TDecimalValidator(PriceDigits, true, edt_lsj));
     edt_lsj->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edt_Memo = sized(newLineEdit(TabSheet1, "edt_Memo"), 300);
-    chk_Stop = new QCheckBox(TabSheet1);
-    chk_Stop->setObjectName(QStringLiteral("chk_Stop"));
+    edt_Memo = newLineEdit(TabSheet1, "edt_Memo", 300);
+    chk_Stop = addStopBox(TabSheet1, QStringLiteral("STOP"));
     chk_Stop->setFocusPolicy(Qt::ClickFocus);
 
-    QFormLayout *form = page.form;
     form->addRow(requiredLabel(QStringLiteral("物品编码："), TabSheet1), edt_Code);
     form->addRow(requiredLabel(QStringLiteral("物品名称："), TabSheet1), edt_Name);
     form->addRow(QStringLiteral("助 记 码："), edt_PY);
@@ -79,19 +58,12 @@ Tfm_ProductEdit::Tfm_ProductEdit(QWidget *parent)
     form->addRow(QStringLiteral("是否停用："), chk_Stop);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    const Records::RecordType &record = Records::byKey(WindowKeys::Product);
-    dst_List->CommandText = QLatin1String(record.editSelect);
-    dst_List->TableName = QLatin1String(record.tableName);
-    dst_List->bind(edt_Code, QStringLiteral("code"));
-    dst_List->bind(edt_Name, QStringLiteral("name"));
-    dst_List->bind(edt_PY, QStringLiteral("py"));
     dst_List->bind(edt_sppp, QStringLiteral("sppp"));
     dst_List->bind(edt_spxh, QStringLiteral("spxh"));
     dst_List->bind(edt_spdw, QStringLiteral("spdw"));
     dst_List->bind(edt_spcj, QStringLiteral("spcj"));
     dst_List->bind(edt_spcd, QStringLiteral("spcd"));
     dst_List->bind(edt_Memo, QStringLiteral("memo"));
-    dst_List->bind(chk_Stop, QStringLiteral("STOP"), 1, 0);
     connect(dst_List, &TRecordSet::NewRecord, this, &Tfm_ProductEdit::dst_ListNewRecord);
     connect(dst_List, &TRecordSet::stateChanged, this, &Tfm_ProductEdit::showPrice);
     connect(dst_List, &TRecordSet::fieldChanged, this, [this](const QString &field) {
@@ -99,7 +71,6 @@ Tfm_ProductEdit::Tfm_ProductEdit(QWidget *parent)
             showPrice();
     });
 
-    connect(edt_Name, &QLineEdit::textEdited, this, &Tfm_ProductEdit::cxDBButtonEdit2PropertiesChange);
     m_class = TReferBox::key(this, edt_Typename, edt_TypenameButton, WindowKeys::ProductClass,
                              QStringLiteral("typeid"), QStringLiteral("TypeName"));
     m_sppp = TReferBox::text(this, edt_sppp, edt_spppButton, DictCategory::Brand, QStringLiteral("sppp"));
@@ -165,9 +136,8 @@ void Tfm_ProductEdit::showPrice()
 void Tfm_ProductEdit::FormShow()
 {
     Tfm_BaseSingleEdit::FormShow();
-    if (m_shown)
-        return; // shown again: keep what was typed
-    m_shown = true;
+    if (!firstShow())
+        return;
     dst_ListAfterScroll();
     if (EditMode != 1 && EditMode != 2) {
         edt_Typename->setReadOnly(true);
@@ -189,11 +159,6 @@ void Tfm_ProductEdit::dst_ListNewRecord()
                        NextCode(QStringLiteral("tProduct"), QStringLiteral("CODE"), QStringLiteral("autoid")));
     dst_List->setValue(QStringLiteral("stop"), 0);
     dst_ListAfterScroll();
-}
-
-void Tfm_ProductEdit::cxDBButtonEdit2PropertiesChange()
-{
-    SetPyFromName(edt_Name->text());
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -2,26 +2,19 @@
 #include "BaseSingleEdit.h"
 
 class QAction;
-class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QTabWidget;
 class TReferBox;
 
 // One product. The class box is not bound to the record (typeid changes only through the class
 // picker or a typed lookup); the brand, model and unit boxes are bound and resolve typed text
 // against the dictionary; the price box holds lsj with four decimals.
-class Tfm_ProductEdit : public Tfm_BaseSingleEdit
+class Tfm_ProductEdit : public Tfm_BaseSingleEdit, public TCodedPage
 {
     Q_OBJECT
 public:
     explicit Tfm_ProductEdit(QWidget *parent = nullptr);
 
-    QTabWidget *PageControl1;
-    QWidget *TabSheet1;
-    QLineEdit *edt_Code;
-    QLineEdit *edt_Name;
-    QLineEdit *edt_PY;
     QLineEdit *edt_Typename;
     QAction *edt_TypenameButton;
     QLineEdit *edt_sppp;
@@ -34,7 +27,6 @@ public:
     QLineEdit *edt_spcd;
     QLineEdit *edt_lsj;
     QLineEdit *edt_Memo;
-    QCheckBox *chk_Stop;
 
     // A price as the box and the list show it ("#.####"): rounded to four decimals, no trailing
     // zeros, empty for none and for 0.
@@ -47,7 +39,6 @@ public slots:
     void btn_ContinueClick(QObject *Sender) override;
     void dst_ListNewRecord();
     void dst_ListAfterScroll();
-    void cxDBButtonEdit2PropertiesChange();
     void edt_TypenamePropertiesButtonClick();
     void edt_TypenamePropertiesValidate();
     void edt_spppPropertiesButtonClick();
@@ -68,5 +59,4 @@ private:
     TReferBox *m_class;
     TReferBox *m_sppp, *m_spxh, *m_spdw; // dictionary categories (tBase.ccode) 3, 22 and 5
     bool m_priceTyping = false;
-    bool m_shown = false;
 };

@@ -2,25 +2,18 @@
 #include "BaseSingleEdit.h"
 
 class QAction;
-class QCheckBox;
 class QLineEdit;
-class QTabWidget;
 class TReferBox;
 
 // One business partner. The class box is not bound to the record: the class changes only through
 // the class picker or a typed lookup. Columns the dialog does not show (the partner kind the import
 // writes, the balance) are written back as they were read.
-class Tfm_UnitsEdit : public Tfm_BaseSingleEdit
+class Tfm_UnitsEdit : public Tfm_BaseSingleEdit, public TCodedPage
 {
     Q_OBJECT
 public:
     explicit Tfm_UnitsEdit(QWidget *parent = nullptr);
 
-    QTabWidget *PageControl1;
-    QWidget *TabSheet1;
-    QLineEdit *edt_Code;
-    QLineEdit *edt_Name;
-    QLineEdit *edt_PY;
     QLineEdit *edt_Typename;
     QAction *edt_TypenameButton;
     QLineEdit *edt_address;
@@ -32,13 +25,11 @@ public:
     QLineEdit *edt_kfh;
     QLineEdit *edt_zh;
     QLineEdit *edt_Memo;
-    QCheckBox *chk_Stop;
 
 public slots:
     void btn_ContinueClick(QObject *Sender) override;
     void dst_ListNewRecord();
     void dst_ListAfterScroll();
-    void cxDBButtonEdit2PropertiesChange();
     void edt_TypenamePropertiesButtonClick();
     void edt_TypenamePropertiesValidate();
 
@@ -47,5 +38,4 @@ protected:
 
 private:
     TReferBox *m_class;
-    bool m_shown = false;
 };

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -22,6 +23,15 @@ inline void typeInto(QWidget *w, const QString &text)
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &press);
     }
+}
+
+// Replaces what a box holds by typing and leaves it.
+inline void retype(QLineEdit *box, const QString &text)
+{
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    typeInto(box, text);
+    emit box->editingFinished();
 }
 
 inline QLineEdit *box(QWidget *dlg, const char *name)
@@ -61,6 +71,24 @@ std::function<QWidget *(int, qint64)> opener(std::function<void(D *)> Setup = {}
         dlg->show();
         return dlg;
     };
+}
+
+// A record added through the list's add command: Fill works in the dialog D it opens, which then
+// saves; a dialog the save leaves open (a refusal, a failed check) is closed so the command returns.
+template <class D, class L>
+void addFromList(L *list, const std::function<void(D *)> &Fill)
+{
+    QTimer::singleShot(0, list, [list, Fill] {
+        QPointer<D> dlg = list->template findChild<D *>();
+        if (!dlg)
+            return;
+        Fill(dlg);
+        if (dlg && !QTest::currentTestFailed())
+            dlg->btn_Save->click();
+        if (dlg && dlg->isVisible())
+            dlg->reject();
+    });
+    list->act_AddExecute();
 }
 
 // Codes and names are stored trimmed: "K9 " is kept as "K9", the record saves again instead of

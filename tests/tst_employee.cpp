@@ -32,8 +32,7 @@ namespace {
 using ListCases::listedCodes;
 qint64 addDept(const QString &id, const QString &name, qint64 pid, int stop = 0)
 {
-    return insert(QStringLiteral("INSERT INTO tDepartment (id,code,name,py,pid,stop) VALUES (?,?,?,?,?,?)"),
-                  {id, id, name, QString(), pid, stop});
+    return ListCases::addNode(QStringLiteral("tDepartment"), id, name, pid, stop);
 }
 
 qint64 addEmployee(const QString &code, const QString &name, const QVariant &deptid, int stop = 0)
@@ -46,36 +45,22 @@ DbResult employee(const QString &code)
 {
     return fm_DM->query(QStringLiteral("SELECT * FROM tEmployee WHERE code=?"), {code});
 }
-
-// Leaves the department box after typing into it.
-void typeDept(Tfm_EmployeeEdit *dlg, const QString &text)
-{
-    dlg->edt_Deptname->selectAll();
-    QTest::keyClick(dlg->edt_Deptname, Qt::Key_Backspace);
-    EditCases::typeInto(dlg->edt_Deptname, text);
-    emit dlg->edt_Deptname->editingFinished();
-}
 }
 
 class tst_employee : public QObject
 {
     Q_OBJECT
 private:
-    TestDb *db = nullptr;
-    TestPrompter *prompt = nullptr;
+    ListCases::Session session;
     QHash<QString, qint64> dept;
     QString pickChoice; // the department picker's answer: a tree id, or empty to cancel
-    int pickCalls = 0;
 
     void reset()
     {
-        for (const char *t : {"tDepartment", "tEmployee", "tUser"})
-            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
-        gIsAdmin = true;
-        gUserCode = QStringLiteral("U1");
+        QVERIFY(ListCases::startOver({"tDepartment", "tEmployee", "tUser"}));
         dept.clear();
         pickChoice.clear();
-        pickCalls = 0;
+        session.pickCalls = 0;
     }
     void seed()
     {
@@ -94,18 +79,13 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY((db = TestDb::started()));
-        registerMasterDataWindows();
-        prompt = new TestPrompter;
-        prompt->onPick = [this](QDialog *w) {
-            ++pickCalls;
+        QVERIFY(session.start([this](QDialog *w) {
             return TestPrompter::chooseRecord(w, QStringLiteral("id"), pickChoice);
-        };
+        }));
     }
     void cleanupTestCase()
     {
-        delete prompt;
-        delete db;
+        session.stop();
     }
 
     // ---- the list ------------------------------------------------------------------------------
@@ -114,11 +94,9 @@ private slots:
     {
         reset();
         Tfm_Employee list;
-        QStringList captions;
-        for (int i = 0; i < list.qry_List->columnCount(); ++i)
-            captions << list.qry_List->headerData(i, Qt::Horizontal).toString();
-        QCOMPARE(captions, (QStringList{"员工编号", "员工姓名", "助记码", "所属部门", "职务", "身份证号", "性别", "生日",
-                                        "电话", "手机", "住址", "是否停用", "备注"}));
+        QCOMPARE(ListCases::columnCaptions(&list), (QStringList{"员工编号", "员工姓名", "助记码", "所属部门", "职务",
+                                                                "身份证号", "性别", "生日", "电话", "手机", "住址",
+                                                                "是否停用", "备注"}));
         QCOMPARE(list.objectName(), QStringLiteral("fm_Employee"));
         QCOMPARE(list.RightCode, QStringLiteral("0203"));
         QCOMPARE(list.ModuleName, QStringLiteral("员工信息"));
@@ -185,27 +163,19 @@ private slots:
         Tfm_Employee list;
         list.show();
         TestPrompter rec;
-        QPointer<Tfm_EmployeeEdit> dlg;
-        QTimer::singleShot(0, this, [&] {
-            dlg = list.findChild<Tfm_EmployeeEdit *>();
-            if (!dlg)
-                return;
+        EditCases::addFromList<Tfm_EmployeeEdit>(&list, [](Tfm_EmployeeEdit *dlg) {
             QCOMPARE(dlg->edt_Code->text(), QStringLiteral("E06"));
             EditCases::typeInto(dlg->edt_Name, QStringLiteral("钱七"));
             QCOMPARE(dlg->edt_PY->text(), QStringLiteral("QQ"));
             dlg->cmb_Sex->setCurrentIndex(2);
             emit dlg->cmb_Sex->activated(2);
-            typeDept(dlg, QStringLiteral("财务"));
+            EditCases::retype(dlg->edt_Deptname, QStringLiteral("财务"));
             QCOMPARE(dlg->edt_Deptname->text(), QStringLiteral("财务部"));
             dlg->setBirthday(QDate(1988, 2, 29));
             EditCases::typeInto(dlg->edt_Phone, QStringLiteral("0571-1"));
-            dlg->btn_Save->click();
-            if (dlg && dlg->isVisible())
-                dlg->reject();
         });
-        list.act_AddExecute();
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
-        QCOMPARE(pickCalls, 0);
+        QCOMPARE(session.pickCalls, 0);
         const DbResult r = employee(QStringLiteral("E06"));
         QCOMPARE(r.size(), 1);
         QCOMPARE(r.text(0, QStringLiteral("name")), QStringLiteral("钱七"));
@@ -327,7 +297,7 @@ private slots:
         QVERIFY(dlg->edt_Name->isReadOnly());
         QVERIFY(!dlg->btn_Save->isEnabled());
         dlg->edt_DeptnameButton->trigger();
-        QCOMPARE(pickCalls, 0);
+        QCOMPARE(session.pickCalls, 0);
         dlg->close();
         QTRY_VERIFY(!dlg);
     }

@@ -1,5 +1,5 @@
-// The product and partner imports: mapping texts and code rules as pure functions, the scheme
-// commands against the database, and import runs over small workbooks written by the test.
+// The product and partner imports: the scheme commands against the database, and import runs over
+// small workbooks written by the test (the mapping texts and code rules: tst_import_rules).
 #include "DWInport.h"
 #include "Global.h"
 #include "InportData.h"
@@ -26,7 +26,6 @@
 #include <QtTest>
 
 using Map = QList<QPair<QString, QString>>;
-Q_DECLARE_METATYPE(QList<MapPiece>)
 
 namespace {
 void choose(TInportBase *w, const QString &name)
@@ -104,98 +103,6 @@ private slots:
     void cleanupTestCase()
     {
         delete db;
-    }
-
-    void parseMapping_data()
-    {
-        QTest::addColumn<QString>("mapping");
-        QTest::addColumn<QList<MapPiece>>("pieces");
-        QTest::newRow("column") << "AB" << QList<MapPiece>{{false, "AB"}};
-        QTest::newRow("fixed") << "[ 0 ]" << QList<MapPiece>{{true, "0"}};
-        QTest::newRow("fixed with comma") << "[a,b]" << QList<MapPiece>{{true, "a,b"}};
-        QTest::newRow("empty fixed") << "[]" << QList<MapPiece>{{true, ""}};
-        QTest::newRow("joined") << "A,[-],C" << QList<MapPiece>{{false, "A"}, {true, "-"}, {false, "C"}};
-        QTest::newRow("blank pieces dropped") << "A,, ,C" << QList<MapPiece>{{false, "A"}, {false, "C"}};
-        QTest::newRow("blank kept inside piece") << "A, C" << QList<MapPiece>{{false, "A"}, {false, " C"}};
-    }
-    void parseMapping()
-    {
-        QFETCH(QString, mapping);
-        QFETCH(QList<MapPiece>, pieces);
-        QCOMPARE(Inport::ParseMapping(mapping), pieces);
-    }
-
-    void mappingValue_data()
-    {
-        QTest::addColumn<QString>("mapping");
-        QTest::addColumn<bool>("nullable");
-        QTest::addColumn<QVariant>("value"); // invalid = read error
-        QTest::newRow("cell trimmed") << "A" << false << QVariant(QStringLiteral("a1"));
-        QTest::newRow("empty cell text") << "B" << false << QVariant(QString(""));
-        QTest::newRow("empty cell null") << "B" << true << QVariant(QMetaType::fromType<qint64>());
-        QTest::newRow("fixed never null") << "[]" << true << QVariant(QString(""));
-        QTest::newRow("joined") << "A,[-],C" << false << QVariant(QStringLiteral("a1-c1"));
-        QTest::newRow("joined empty not null") << "B,B" << true << QVariant(QString(""));
-        QTest::newRow("bad column") << "A B" << false << QVariant();
-        QTest::newRow("blank-led piece is a bad column") << "A, C" << false << QVariant();
-    }
-    void mappingValue()
-    {
-        QFETCH(QString, mapping);
-        QFETCH(bool, nullable);
-        QFETCH(QVariant, value);
-        const auto cell = [](const QString &letters, QString *text, QString *error) {
-            if (letters == QLatin1String("A")) *text = QStringLiteral(" a1 ");
-            else if (letters == QLatin1String("B")) *text = QString();
-            else if (letters == QLatin1String("C")) *text = QStringLiteral("c1");
-            else { *error = QStringLiteral("bad"); return false; }
-            return true;
-        };
-        QVariant got;
-        QString error;
-        const bool ok = Inport::MappingValue(mapping, nullable, cell, &got, &error);
-        QCOMPARE(ok, value.isValid());
-        if (ok) {
-            QCOMPARE(got.isNull(), value.isNull());
-            if (!value.isNull())
-                QVERIFY(!got.toString().isNull()); // an empty text is bound as text, not NULL
-            QCOMPARE(got.toString(), value.toString());
-        }
-    }
-
-    void codeRules_data()
-    {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<bool>("autoCode");
-        QTest::addColumn<int>("cf");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("clear");
-        QTest::newRow("no column, no auto") << " " << false << 0 << "对不起,不自动生成物品编码时,必须设置其对应的EXCEL列!" << false;
-        QTest::newRow("no column, auto") << "" << true << 1 << "" << true;
-        QTest::newRow("column and auto") << "A" << true << -1 << "对不起,设置了物品编码EXCEL列,不能再自动生成物品编码!" << false;
-        QTest::newRow("column, no choice") << "A" << false << -1 << "对不起,请设置物品编码重复时的处理方式!" << false;
-        QTest::newRow("column, skip") << "A" << false << 0 << "" << false;
-    }
-    void codeRules()
-    {
-        QFETCH(QString, code);
-        QFETCH(bool, autoCode);
-        QFETCH(int, cf);
-        QFETCH(QString, message);
-        QFETCH(bool, clear);
-        bool cleared = false;
-        QCOMPARE(Inport::CheckCodeRules(QStringLiteral("物品"), code, autoCode, cf, &cleared), message);
-        QCOMPARE(cleared, clear);
-    }
-
-    void columnMap()
-    {
-        const Map rows{{"code", "A"}, {"name", " "}, {"lsj", " C "}, {"STOP", "[1]"}};
-        const Map map = Inport::ColumnMap(rows, Inport::ProductKind().defaults);
-        QCOMPARE(map, (Map{{"code", "A"}, {"lsj", "C"}, {"STOP", "[1]"}}));
-        QCOMPARE(Inport::InsertSql(QStringLiteral("tProduct"), map), QStringLiteral("INSERT INTO tProduct (code,lsj,STOP) VALUES (?,?,?)"));
-        const Map partner = Inport::ColumnMap({{"phone", "B"}}, Inport::PartnerKind().defaults);
-        QCOMPARE(partner, (Map{{"phone", "B"}, {"code", "[-1]"}, {"name", "[]"}, {"Prop", "[客户]"}, {"stop", "[0]"}}));
     }
 
     void schemeNewAndDelete()

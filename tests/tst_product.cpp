@@ -30,11 +30,11 @@
 #include <QtTest>
 
 namespace {
+using EditCases::retype;
 using ListCases::listedCodes;
 qint64 addClass(const QString &id, const QString &name, const QString &py, qint64 pid, int stop = 0)
 {
-    return insert(QStringLiteral("INSERT INTO tProductClass (id,code,name,py,pid,stop) VALUES (?,?,?,?,?,?)"),
-                  {id, id, name, py, pid, stop});
+    return ListCases::addNode(QStringLiteral("tProductClass"), id, name, pid, stop, py);
 }
 
 qint64 addProduct(const QString &code, const QString &name, const QVariant &typeid_, int stop = 0,
@@ -55,15 +55,6 @@ DbResult product(const QString &code)
     return fm_DM->query(QStringLiteral("SELECT * FROM tProduct WHERE code=?"), {code});
 }
 
-// Replaces what a box holds by typing and leaves it.
-void retype(QLineEdit *box, const QString &text)
-{
-    box->selectAll();
-    QTest::keyClick(box, Qt::Key_Backspace);
-    EditCases::typeInto(box, text);
-    emit box->editingFinished();
-}
-
 Tfm_ProductEdit *openDialog(int mode, qint64 id)
 {
     auto *dlg = new Tfm_ProductEdit;
@@ -78,25 +69,20 @@ class tst_product : public QObject
 {
     Q_OBJECT
 private:
-    TestDb *db = nullptr;
-    TestPrompter *prompt = nullptr;
+    ListCases::Session session;
     QHash<QString, qint64> cls; // class tree id -> autoid
     // The picker's answer: codes (dictionary, product) or tree ids (classes) to select; empty cancels.
     QStringList pickChoice;
-    int pickCalls = 0;
     QString pickedForm;
     QString pickedCategory;
     bool hintShown = false;
 
     void reset()
     {
-        for (const char *t : {"tProductClass", "tProduct", "tBase"})
-            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
-        gIsAdmin = true;
-        gUserCode = QStringLiteral("U1");
+        QVERIFY(ListCases::startOver({"tProductClass", "tProduct", "tBase"}));
         cls.clear();
         pickChoice.clear();
-        pickCalls = 0;
+        session.pickCalls = 0;
         pickedForm.clear();
         pickedCategory.clear();
         hintShown = false;
@@ -127,11 +113,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY((db = TestDb::started()));
-        registerMasterDataWindows();
-        prompt = new TestPrompter;
-        prompt->onPick = [this](QDialog *w) {
-            ++pickCalls;
+        QVERIFY(session.start([this](QDialog *w) {
             pickedForm = w->objectName();
             if (auto *dict = qobject_cast<Tfm_Dictionary *>(w))
                 pickedCategory = dict->cmb_Type->currentText();
@@ -151,12 +133,11 @@ private slots:
             const QString field = pickedForm == QLatin1String("fm_ProductClass") ? QStringLiteral("id")
                                                                                 : QStringLiteral("code");
             return TestPrompter::chooseRecord(w, field, pickChoice.value(0));
-        };
+        }));
     }
     void cleanupTestCase()
     {
-        delete prompt;
-        delete db;
+        session.stop();
     }
 
     // ---- the list ------------------------------------------------------------------------------
@@ -165,11 +146,9 @@ private slots:
     {
         seed();
         Tfm_Product list;
-        QStringList captions;
-        for (int i = 0; i < list.qry_List->columnCount(); ++i)
-            captions << list.qry_List->headerData(i, Qt::Horizontal).toString();
-        QCOMPARE(captions, (QStringList{"物品编码", "物品名称", "助记码", "物品分类", "物品品牌", "规格型号", "单位",
-                                        "生产厂家", "产地", "默认售价", "是否停用", "备注"}));
+        QCOMPARE(ListCases::columnCaptions(&list), (QStringList{"物品编码", "物品名称", "助记码", "物品分类",
+                                                                "物品品牌", "规格型号", "单位", "生产厂家", "产地",
+                                                                "默认售价", "是否停用", "备注"}));
         QCOMPARE(list.objectName(), QStringLiteral("fm_Product"));
         QCOMPARE(list.RightCode, QStringLiteral("0206"));
         QCOMPARE(list.ModuleName, QStringLiteral("物品信息"));
@@ -219,7 +198,7 @@ private slots:
         pickChoice = choose;
         TRefer refer;
         QCOMPARE(refer.SelectFromList(QStringLiteral("fm_Product"), QString(), QString(), mode, QString()), result);
-        QCOMPARE(pickCalls, 1);
+        QCOMPARE(session.pickCalls, 1);
         QVERIFY(hintShown);
         auto *list = qobject_cast<Tfm_Product *>(refer.ListForm.data());
         QVERIFY(list);
@@ -375,7 +354,7 @@ private slots:
         else
             retype(edit, typed);
         QCOMPARE(edit->text(), stored);
-        QCOMPARE(pickCalls, category.isEmpty() ? 0 : 1);
+        QCOMPARE(session.pickCalls, category.isEmpty() ? 0 : 1);
         QCOMPARE(pickedCategory, category);
         dlg->btn_Save->click();
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
@@ -435,7 +414,7 @@ private slots:
         QVERIFY(!dlg->btn_Continue->isEnabled());
         for (QAction *a : {dlg->edt_TypenameButton, dlg->edt_spppButton, dlg->edt_spxhButton, dlg->edt_spdwButton})
             a->trigger();
-        QCOMPARE(pickCalls, 0);
+        QCOMPARE(session.pickCalls, 0);
         dlg->close();
         QTRY_VERIFY(!dlg);
     }

@@ -1,6 +1,7 @@
-// Report templates: the store and the workstation cache (codes, freshness, download), the chooser
-// with its management commands, the upload dialog, and the print, design, upload and download
-// commands of a flat list, a tree list, a bill query and the bill window on both engines.
+// Report templates: the store and the workstation cache (freshness, download, linked caches), the
+// chooser with its management commands, the upload dialog, and the print, design, upload and
+// download commands of a flat list, a tree list, a bill query and the bill window on both engines
+// (codes, versions and the cache write alone: tst_report_cache).
 #include "AppPaths.h"
 #include "BillWindows.h"
 #include "Dept.h"
@@ -467,87 +468,6 @@ private slots:
         }
         QCOMPARE(forms, (QStringList{"fm_Dept", "fm_ProductClass", "fm_UnitClass", "fm_Employee", "fm_Product",
                                      "fm_Units", "fm_Dictionary", "fm_User", "fm_LSDJCX", "fm_LSMXCX", "fm_LSGLEdit"}));
-    }
-
-    // ---- codes and cache paths -----------------------------------------------------------------
-
-    void codes_data()
-    {
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<bool>("valid");
-        QTest::newRow("letters digits") << "Bill_01-a" << true;
-        QTest::newRow("thirty") << QString(30, QLatin1Char('x')) << true;
-        QTest::newRow("thirty-one") << QString(31, QLatin1Char('x')) << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("parent folder") << "../Config" << false;
-        QTest::newRow("slash") << "a/b" << false;
-        QTest::newRow("dot") << "a.b" << false;
-        QTest::newRow("blank inside") << "a b" << false;
-        QTest::newRow("chinese") << "报表1" << false;
-        QTest::newRow("ini bracket") << "[Connect]" << false;
-        QTest::newRow("newline") << "a\nb" << false;
-    }
-
-    void codes()
-    {
-        QFETCH(QString, code);
-        QFETCH(bool, valid);
-        QCOMPARE(ReportStore::IsValidCode(code), valid);
-        const QString file = ReportStore::CacheFile(code);
-        if (!valid) {
-            QVERIFY(file.isEmpty());
-            return;
-        }
-        QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(ReportStore::CacheFolder()).absoluteFilePath());
-        QCOMPARE(QFileInfo(file).fileName(), code + QStringLiteral(".rmf"));
-    }
-
-    void versions_data()
-    {
-        QTest::addColumn<QVariant>("ver");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<qint64>("version");
-        QTest::newRow("text") << QVariant(QStringLiteral("12")) << true << qint64(12);
-        QTest::newRow("blanks") << QVariant(QStringLiteral(" 3 ")) << true << qint64(3);
-        QTest::newRow("number") << QVariant(7) << true << qint64(7);
-        QTest::newRow("fraction") << QVariant(QStringLiteral("1.5")) << false << qint64(0);
-        QTest::newRow("word") << QVariant(QStringLiteral("v2")) << false << qint64(0);
-        QTest::newRow("empty") << QVariant(QString()) << false << qint64(0);
-        QTest::newRow("null") << QVariant() << false << qint64(0);
-    }
-
-    void versions()
-    {
-        QFETCH(QVariant, ver);
-        QFETCH(bool, ok);
-        QFETCH(qint64, version);
-        qint64 v = 0;
-        QCOMPARE(ReportStore::ParseVersion(ver, &v), ok);
-        if (ok)
-            QCOMPARE(v, version);
-    }
-
-    void storeInCacheWritesFileThenKey()
-    {
-        clearCache();
-        QString error;
-        QVERIFY2(ReportStore::StoreInCache(QStringLiteral("C1"), "abc", 4, &error), qPrintable(error));
-        QCOMPARE(readFile(ReportStore::CacheFile(QStringLiteral("C1"))), QByteArray("abc"));
-        QCOMPARE(cacheKey(QStringLiteral("C1")), QStringLiteral("4"));
-        QCOMPARE(ReportStore::CachedVersion(QStringLiteral("C1")), qint64(4));
-        QCOMPARE(ReportStore::CachedVersion(QStringLiteral("C2")), qint64(0));
-        // No temporary file is left beside it.
-        QCOMPARE(QDir(ReportStore::CacheFolder()).entryList(QDir::Files), QStringList{QStringLiteral("C1.rmf")});
-
-        // A file that cannot be put in place leaves the key as it was.
-        const QString blocked = ReportStore::CacheFile(QStringLiteral("C3"));
-        QVERIFY(QDir().mkpath(blocked)); // a folder where the file should go
-        QVERIFY(!ReportStore::StoreInCache(QStringLiteral("C3"), "x", 2, &error));
-        QVERIFY(!error.isEmpty());
-        QCOMPARE(cacheKey(QStringLiteral("C3")), QString());
-        QVERIFY(!ReportStore::StoreInCache(QStringLiteral("../C4"), "x", 2, &error));
-        QVERIFY(!QFileInfo::exists(AppPaths::baseDir() + QStringLiteral("/C4.rmf")));
-        QVERIFY(QDir(blocked).removeRecursively());
     }
 
     // The cache never writes through a link, neither a linked cache folder nor a linked cache file:

@@ -31,8 +31,7 @@ namespace {
 using ListCases::listedCodes;
 qint64 addClass(const QString &id, const QString &name, qint64 pid, int stop = 0)
 {
-    return insert(QStringLiteral("INSERT INTO tUnitClass (id,code,name,py,pid,stop) VALUES (?,?,?,?,?,?)"),
-                  {id, id, name, QString(), pid, stop});
+    return ListCases::addNode(QStringLiteral("tUnitClass"), id, name, pid, stop);
 }
 
 qint64 addUnit(const QString &code, const QString &name, const QVariant &typeid_, int stop = 0,
@@ -46,38 +45,24 @@ DbResult unit(const QString &code)
 {
     return fm_DM->query(QStringLiteral("SELECT * FROM tUnit WHERE code=?"), {code});
 }
-
-// Leaves the class box after typing into it.
-void typeClass(Tfm_UnitsEdit *dlg, const QString &text)
-{
-    dlg->edt_Typename->selectAll();
-    QTest::keyClick(dlg->edt_Typename, Qt::Key_Backspace);
-    EditCases::typeInto(dlg->edt_Typename, text);
-    emit dlg->edt_Typename->editingFinished();
-}
 } // namespace
 
 class tst_units : public QObject
 {
     Q_OBJECT
 private:
-    TestDb *db = nullptr;
-    TestPrompter *prompt = nullptr;
+    ListCases::Session session;
     QHash<QString, qint64> cls;
     QString pickChoice; // the picker's answer: a class tree id (or partner code), or empty to cancel
     QStringList pickSelect; // partner picker: rows selected besides the current one
-    int pickCalls = 0;
 
     void reset()
     {
-        for (const char *t : {"tUnitClass", "tUnit"})
-            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
-        gIsAdmin = true;
-        gUserCode = QStringLiteral("U1");
+        QVERIFY(ListCases::startOver({"tUnitClass", "tUnit"}));
         cls.clear();
         pickChoice.clear();
         pickSelect.clear();
-        pickCalls = 0;
+        session.pickCalls = 0;
     }
     void seed()
     {
@@ -96,11 +81,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY((db = TestDb::started()));
-        registerMasterDataWindows();
-        prompt = new TestPrompter;
-        prompt->onPick = [this](QDialog *w) {
-            ++pickCalls;
+        QVERIFY(session.start([this](QDialog *w) {
             const QString field = qobject_cast<Tfm_Units *>(w) ? QStringLiteral("code") : QStringLiteral("id");
             if (auto *units = qobject_cast<Tfm_Units *>(w); units && !pickSelect.isEmpty()) {
                 QList<int> records;
@@ -109,12 +90,11 @@ private slots:
                 units->selectRecords(records);
             }
             return TestPrompter::chooseRecord(w, field, pickChoice);
-        };
+        }));
     }
     void cleanupTestCase()
     {
-        delete prompt;
-        delete db;
+        session.stop();
     }
 
     // Partner codes and names are stored trimmed: the record saves again, and "k9" is its duplicate.
@@ -131,11 +111,9 @@ private slots:
     {
         reset();
         Tfm_Units list;
-        QStringList captions;
-        for (int i = 0; i < list.qry_List->columnCount(); ++i)
-            captions << list.qry_List->headerData(i, Qt::Horizontal).toString();
-        QCOMPARE(captions, (QStringList{"单位编码", "单位名称", "助记码", "所属分类", "单位地址", "联系人", "联系电话",
-                                        "手机号码", "传真", "邮编", "开户银行", "银行帐号", "是否停用", "备注"}));
+        QCOMPARE(ListCases::columnCaptions(&list), (QStringList{"单位编码", "单位名称", "助记码", "所属分类",
+                                                                "单位地址", "联系人", "联系电话", "手机号码", "传真",
+                                                                "邮编", "开户银行", "银行帐号", "是否停用", "备注"}));
         QCOMPARE(list.objectName(), QStringLiteral("fm_Units"));
         QCOMPARE(list.windowTitle(), QStringLiteral("往来单位信息"));
         QCOMPARE(list.RightCode, QStringLiteral("0208"));
@@ -192,15 +170,11 @@ private slots:
         Tfm_Units list;
         list.show();
         TestPrompter rec;
-        QPointer<Tfm_UnitsEdit> dlg;
-        QTimer::singleShot(0, this, [&] {
-            dlg = list.findChild<Tfm_UnitsEdit *>();
-            if (!dlg)
-                return;
+        EditCases::addFromList<Tfm_UnitsEdit>(&list, [](Tfm_UnitsEdit *dlg) {
             QCOMPARE(dlg->edt_Code->text(), QStringLiteral("D06"));
             EditCases::typeInto(dlg->edt_Name, QStringLiteral("新华书店"));
             QCOMPARE(dlg->edt_PY->text(), QStringLiteral("XHSD"));
-            typeClass(dlg, QStringLiteral("零售"));
+            EditCases::retype(dlg->edt_Typename, QStringLiteral("零售"));
             QCOMPARE(dlg->edt_Typename->text(), QStringLiteral("零售客户"));
             EditCases::typeInto(dlg->edt_address, QStringLiteral("解放路1号"));
             EditCases::typeInto(dlg->edt_contact, QStringLiteral("王经理"));
@@ -211,13 +185,9 @@ private slots:
             EditCases::typeInto(dlg->edt_kfh, QStringLiteral("工商银行"));
             EditCases::typeInto(dlg->edt_zh, QStringLiteral("6222"));
             EditCases::typeInto(dlg->edt_Memo, QStringLiteral("老客户"));
-            dlg->btn_Save->click();
-            if (dlg && dlg->isVisible())
-                dlg->reject();
         });
-        list.act_AddExecute();
         QCOMPARE(rec.texts, QStringList{"操作成功!"});
-        QCOMPARE(pickCalls, 0);
+        QCOMPARE(session.pickCalls, 0);
         const DbResult r = unit(QStringLiteral("D06"));
         QCOMPARE(r.size(), 1);
         const QList<QPair<QString, QString>> expected = {
@@ -302,7 +272,7 @@ private slots:
         QVERIFY(!dlg->btn_Save->isEnabled());
         QVERIFY(!dlg->btn_Continue->isEnabled());
         dlg->edt_TypenameButton->trigger();
-        QCOMPARE(pickCalls, 0);
+        QCOMPARE(session.pickCalls, 0);
         dlg->close();
         QTRY_VERIFY(!dlg);
     }

@@ -75,6 +75,14 @@ struct ListWindow
     {
         return list->setCurrentRecord(list->qry_List->findRecord(QStringLiteral("OptCode"), code));
     }
+    // The dialog the list's command opens on the user with code; null when the user is not listed.
+    Tfm_UserEdit *open(const QString &code, void (Tfm_User::*command)())
+    {
+        if (!select(code))
+            return nullptr;
+        (list->*command)();
+        return dialog();
+    }
 };
 
 void closeDialog(QPointer<Tfm_UserEdit> &dlg)
@@ -155,9 +163,7 @@ private slots:
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tUser WHERE OptCode='E001' AND OptPY='ZS' AND Stop=0")), 1);
 
         rec.clear();
-        QVERIFY(w.select(QStringLiteral("E001")));
-        w.list->act_AuthExecute();
-        dlg = w.dialog();
+        dlg = w.open(QStringLiteral("E001"), &Tfm_User::act_AuthExecute);
         QVERIFY(dlg);
         QCOMPARE(dlg->trv_Auth->topLevelItem(0)->text(0), QStringLiteral("用户权限〖张三〗"));
         Tfm_UserEdit::SetNodeState(dlg->findNode(QStringLiteral("0102")), 2);
@@ -168,9 +174,7 @@ private slots:
         QCOMPARE(rightsOf(QStringLiteral("E001")), (QStringList{"00:3", "01:3", "0102:2"}));
 
         rec.clear();
-        QVERIFY(w.select(QStringLiteral("E001")));
-        w.list->act_EditExecute();
-        dlg = w.dialog();
+        dlg = w.open(QStringLiteral("E001"), &Tfm_User::act_EditExecute);
         QVERIFY(dlg);
         QCOMPARE(dlg->EditMode, 2);
         dlg->chk_Stop->click();
@@ -584,10 +588,8 @@ private slots:
     {
         resetUsers();
         ListWindow w;
-        QVERIFY(w.select(QStringLiteral("E002")));
         TestPrompter rec;
-        w.list->act_EditExecute();
-        QPointer<Tfm_UserEdit> dlg = w.dialog();
+        QPointer<Tfm_UserEdit> dlg = w.open(QStringLiteral("E002"), &Tfm_User::act_EditExecute);
         QVERIFY(dlg);
         QCOMPARE(dlg->EditMode, 2);
         QVERIFY(!dlg->edt_CodeButton->isVisible());
@@ -701,10 +703,8 @@ private slots:
         grant(QStringLiteral("E001"), QStringLiteral("0203")); // replaced by the save
         grant(QStringLiteral("E002"), QStringLiteral("0203")); // another user's: untouched
         ListWindow w;
-        QVERIFY(w.select(QStringLiteral("E001")));
         TestPrompter rec;
-        w.list->act_AuthExecute();
-        QPointer<Tfm_UserEdit> dlg = w.dialog();
+        QPointer<Tfm_UserEdit> dlg = w.open(QStringLiteral("E001"), &Tfm_User::act_AuthExecute);
         QVERIFY(dlg);
         QCOMPARE(dlg->EditMode, 2);
         QCOMPARE(dlg->CallerName, QStringLiteral("fm_Userchild"));
@@ -770,9 +770,7 @@ private slots:
         QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tUser WHERE OptCode='E001'")));
         QVERIFY(insertUser(QStringLiteral("E001"), QStringLiteral("新张三"), QStringLiteral("XZS")) > 0);
         ListWindow w;
-        QVERIFY(w.select(QStringLiteral("E001")));
-        w.list->act_AuthExecute();
-        QPointer<Tfm_UserEdit> dlg = w.dialog();
+        QPointer<Tfm_UserEdit> dlg = w.open(QStringLiteral("E001"), &Tfm_User::act_AuthExecute);
         QVERIFY(dlg);
         QCOMPARE(Tfm_UserEdit::NodeState(dlg->findNode(QStringLiteral("0203"))), 2);
         closeDialog(dlg);
@@ -795,10 +793,8 @@ private slots:
                                                "WHEN (NEW.AUTHCODE = '0102') EXECUTE FUNCTION f_refuse()")));
         }
         ListWindow w;
-        QVERIFY(w.select(QStringLiteral("E001")));
         TestPrompter rec;
-        w.list->act_AuthExecute();
-        QPointer<Tfm_UserEdit> dlg = w.dialog();
+        QPointer<Tfm_UserEdit> dlg = w.open(QStringLiteral("E001"), &Tfm_User::act_AuthExecute);
         QVERIFY(dlg);
         Tfm_UserEdit::SetNodeState(dlg->findNode(QStringLiteral("010101")), 2);
         Tfm_UserEdit::SetNodeState(dlg->findNode(QStringLiteral("0102")), 2);
@@ -831,10 +827,8 @@ private slots:
         grant(QStringLiteral("E002"), QStringLiteral("0203"));
         loginAs(QStringLiteral("E001"), {"010102"});
         ListWindow w;
-        QVERIFY(w.select(QStringLiteral("E002")));
         TestPrompter rec;
-        w.list->act_EditExecute();
-        QPointer<Tfm_UserEdit> dlg = w.dialog();
+        QPointer<Tfm_UserEdit> dlg = w.open(QStringLiteral("E002"), &Tfm_User::act_EditExecute);
         QVERIFY(dlg);
         dlg->pg_Role->setCurrentWidget(dlg->TabSheet2); // loads the rights
         QCOMPARE(Tfm_UserEdit::NodeState(dlg->findNode(QStringLiteral("0203"))), 2);
@@ -880,10 +874,8 @@ private slots:
         resetUsers();
         grant(QStringLiteral("E002"), QStringLiteral("0203"));
         ListWindow w;
-        QVERIFY(w.select(QStringLiteral("ADMIN")));
         TestPrompter rec;
-        w.list->act_ViewExecute();
-        QPointer<Tfm_UserEdit> dlg = w.dialog();
+        QPointer<Tfm_UserEdit> dlg = w.open(QStringLiteral("ADMIN"), &Tfm_User::act_ViewExecute);
         QVERIFY(dlg);
         QCOMPARE(dlg->EditMode, 0);
         QVERIFY(dlg->pnl_Navigate->isVisible());
@@ -935,9 +927,7 @@ private slots:
     {
         resetUsers();
         ListWindow w;
-        QVERIFY(w.select(QStringLiteral("E001")));
-        w.list->act_ViewExecute();
-        QPointer<Tfm_UserEdit> dlg = w.dialog();
+        QPointer<Tfm_UserEdit> dlg = w.open(QStringLiteral("E001"), &Tfm_User::act_ViewExecute);
         QVERIFY(dlg);
         dlg->setObjectName(QStringLiteral("other"));
         TestPrompter rec;
