@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Global.h"
+#include "LibPq.h"
 #include "SqliteSchemaCheck.h"
 
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
-#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <vector>
@@ -169,11 +169,15 @@ public:
     ~PgLoader() override
     {
         if (m_conn)
-            PQfinish(m_conn);
+            pq().PQfinish(m_conn);
     }
 
     bool open(const ConnectParams &p, QString *error)
     {
+        if (!pq().loaded()) {
+            *error = pq().error;
+            return false;
+        }
         // The same server, user and database as the data module's connection; the database name is
         // taken as a name only, never as connection options.
         QList<QByteArray> keys, values;
@@ -197,21 +201,21 @@ public:
         }
         k.push_back(nullptr);
         v.push_back(nullptr);
-        m_conn = PQconnectdbParams(k.data(), v.data(), 0);
-        if (PQstatus(m_conn) != CONNECTION_OK) {
+        m_conn = pq().PQconnectdbParams(k.data(), v.data(), 0);
+        if (pq().PQstatus(m_conn) != CONNECTION_OK) {
             *error = serverError();
             return false;
         }
-        PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr); // "already exists, skipping"
+        pq().PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr); // "already exists, skipping"
         return true;
     }
 
     // One statement of the program's own text.
     bool exec(const QString &sql, QString *error)
     {
-        PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
-        PQclear(r);
+        PGresult *r = pq().PQexec(m_conn, sql.toUtf8().constData());
+        const bool ok = pq().PQresultStatus(r) == PGRES_COMMAND_OK || pq().PQresultStatus(r) == PGRES_TUPLES_OK;
+        pq().PQclear(r);
         if (!ok)
             *error = serverError();
         return ok;
@@ -223,9 +227,9 @@ public:
         m_skipRows = table.name == QLatin1String("tSchemaVersion");
         if (m_skipRows)
             return QString();
-        PGresult *r = PQexec(m_conn, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table.name, columns.join(QStringLiteral(", "))).toUtf8().constData());
-        m_copying = PQresultStatus(r) == PGRES_COPY_IN;
-        PQclear(r);
+        PGresult *r = pq().PQexec(m_conn, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table.name, columns.join(QStringLiteral(", "))).toUtf8().constData());
+        m_copying = pq().PQresultStatus(r) == PGRES_COPY_IN;
+        pq().PQclear(r);
         return m_copying ? QString() : serverError();
     }
 
@@ -248,12 +252,12 @@ public:
         if (!error.isEmpty())
             return error;
         m_copying = false;
-        if (PQputCopyEnd(m_conn, nullptr) != 1)
+        if (pq().PQputCopyEnd(m_conn, nullptr) != 1)
             return serverError();
-        PGresult *r = PQgetResult(m_conn);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        PGresult *r = pq().PQgetResult(m_conn);
+        if (pq().PQresultStatus(r) != PGRES_COMMAND_OK)
             error = serverError();
-        PQclear(r);
+        pq().PQclear(r);
         drainResults();
         return error;
     }
@@ -263,14 +267,14 @@ public:
         const QByteArray t = table.name.toUtf8(), c = column.toLower().toUtf8(), n = QByteArray::number(value),
                          b = called ? "true" : "false";
         const char *params[] = {t.constData(), c.constData(), n.constData(), b.constData()};
-        PGresult *r = PQexecParams(m_conn, "SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence($1, $2), $3, $4)",
+        PGresult *r = pq().PQexecParams(m_conn, "SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence($1, $2), $3, $4)",
                                    4, nullptr, params, nullptr, nullptr, 0);
         QString error;
-        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        if (pq().PQresultStatus(r) != PGRES_TUPLES_OK)
             error = serverError();
-        else if (PQntuples(r) != 1 || PQgetisnull(r, 0, 0))
+        else if (pq().PQntuples(r) != 1 || pq().PQgetisnull(r, 0, 0))
             error = NotOurBackupText + QStringLiteral("(数据表 %1 的列 %2 没有序列)").arg(table.name, column);
-        PQclear(r);
+        pq().PQclear(r);
         return error;
     }
 
@@ -278,7 +282,7 @@ public:
     void abort()
     {
         if (m_copying) {
-            PQputCopyEnd(m_conn, "restore refused");
+            pq().PQputCopyEnd(m_conn, "restore refused");
             drainResults();
             m_copying = false;
         }
@@ -287,21 +291,21 @@ public:
     }
 
 private:
-    QString serverError() const { return QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(); }
+    QString serverError() const { return QString::fromUtf8(pq().PQerrorMessage(m_conn)).trimmed(); }
 
     QString flush()
     {
         if (m_buffer.isEmpty())
             return QString();
-        const int sent = PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size()));
+        const int sent = pq().PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size()));
         m_buffer.clear();
         return sent == 1 ? QString() : serverError();
     }
 
     void drainResults()
     {
-        while (PGresult *r = PQgetResult(m_conn))
-            PQclear(r);
+        while (PGresult *r = pq().PQgetResult(m_conn))
+            pq().PQclear(r);
     }
 
     PGconn *m_conn = nullptr;

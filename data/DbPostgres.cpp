@@ -2,13 +2,13 @@
 #include "DbHandle.h"
 
 #include "DM.h"
+#include "LibPq.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QTime>
 
-#include <libpq-fe.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +18,7 @@ namespace {
 struct Result
 {
     PGresult *res = nullptr;
-    ~Result() { PQclear(res); }
+    ~Result() { pq().PQclear(res); }
 };
 
 // The type ids of PostgreSQL's built-in types, and the type the driver gives each.
@@ -131,19 +131,129 @@ QVariant dateTimeOf(int type, const char *text)
 }
 }
 
+namespace {
+// Takes a statement's rows as libpq hands them over, one result at a time: the columns from the
+// first, the rows of each into the store.
+class RowReader
+{
+public:
+    explicit RowReader(DbResult &r)
+        : m_r(r), m_rows(r.rows)
+    {
+    }
+    void fail() { m_failed = true; }
+    bool failed() const { return m_failed; }
+
+    void add(const PGresult *res)
+    {
+        if (m_failed)
+            return;
+        if (!m_started)
+            start(res);
+        const int count = m_pq.PQntuples(res);
+        for (int row = 0; row < count; ++row) {
+            for (int i = 0; i < m_n; ++i)
+                put(res, row, i);
+            m_rows.endRow();
+        }
+    }
+
+private:
+    void start(const PGresult *res)
+    {
+        m_started = true;
+        m_n = m_pq.PQnfields(res);
+        m_types.resize(size_t(m_n));
+        m_nulls.resize(size_t(m_n));
+        m_lastText.resize(size_t(m_n));
+        m_lastValue.resize(size_t(m_n));
+        m_r.columns.reserve(m_n);
+        m_r.rows.setColumnCount(m_n);
+        for (int i = 0; i < m_n; ++i) {
+            const Oid oid = m_pq.PQftype(res, i);
+            m_types[size_t(i)] = oid == NumericOid ? -1 : typeOf(oid); // numeric: its text, as the driver reads it
+            m_r.columns << QString::fromUtf8(m_pq.PQfname(res, i));
+            m_r.rows.setDeclaredType(i, typeOf(oid));
+            m_nulls[size_t(i)] = QVariant(QMetaType(typeOf(oid)));
+        }
+    }
+
+    void put(const PGresult *res, int row, int i)
+    {
+        if (m_pq.PQgetisnull(res, row, i)) {
+            m_rows.set(i, m_nulls[size_t(i)]);
+            return;
+        }
+        const char *p = m_pq.PQgetvalue(res, row, i);
+        const int length = m_pq.PQgetlength(res, row, i);
+        switch (m_types[size_t(i)]) {
+        case QMetaType::Bool:
+            m_rows.set(i, QVariant(p[0] == 't'));
+            break;
+        case QMetaType::Int:
+            m_rows.setWhole(i, std::atoi(p), QMetaType::Int);
+            break;
+        case QMetaType::LongLong:
+            // As the driver reads a bigint: qulonglong unless negative.
+            m_rows.setWhole(i, std::strtoll(p, nullptr, 10), p[0] == '-' ? QMetaType::LongLong : QMetaType::ULongLong);
+            break;
+        case QMetaType::Double:
+            m_rows.set(i, floating(p, length));
+            break;
+        case QMetaType::QDate:
+        case QMetaType::QTime:
+        case QMetaType::QDateTime: {
+            // Dates repeat from row to row: each distinct text read once per column.
+            QByteArray &last = m_lastText[size_t(i)];
+            if (last.size() != length || std::memcmp(last.constData(), p, size_t(length)) != 0) {
+                last = QByteArray(p, length);
+                m_lastValue[size_t(i)] = dateTimeOf(m_types[size_t(i)], p);
+            }
+            m_rows.set(i, m_lastValue[size_t(i)]);
+            break;
+        }
+        case QMetaType::QByteArray: {
+            size_t bytes = 0;
+            unsigned char *data = m_pq.PQunescapeBytea(reinterpret_cast<const unsigned char *>(p), &bytes);
+            m_rows.set(i, QByteArray(reinterpret_cast<const char *>(data), qsizetype(bytes)));
+            m_pq.PQfreemem(data);
+            break;
+        }
+        default:
+            // Texts, and numeric's digits.
+            if (!m_rows.setUtf8(i, p, length))
+                m_rows.setText(i, QString::fromUtf8(p, length));
+            break;
+        }
+    }
+
+    const LibPq &m_pq = pq();
+    DbResult &m_r;
+    DbRows::Filler m_rows;
+    bool m_started = false, m_failed = false;
+    int m_n = 0;
+    std::vector<int> m_types;
+    std::vector<QVariant> m_nulls;
+    std::vector<QByteArray> m_lastText;
+    std::vector<QVariant> m_lastValue;
+};
+} // namespace
+
 bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result)
 {
     PGconn *h = driverHandle<PGconn>(db, PostgresHandleType);
-    if (!h || PQtransactionStatus(h) != PQTRANS_IDLE || !oneSelect(sql))
+    if (!h || !pq().loaded() || pq().PQtransactionStatus(h) != PQTRANS_IDLE || !oneSelect(sql))
         return false;
     for (const QVariant &a : args)
         if (!bindable(a))
             return false;
 
-    Result res;
+    // Sent, then read one row at a time: the rows go straight into the store and libpq never holds
+    // the whole result (a million lines would otherwise sit in memory twice).
     const QByteArray text = sql.toUtf8();
+    int sent = 0;
     if (args.isEmpty()) {
-        res.res = PQexec(h, text.constData());
+        sent = pq().PQsendQueryParams(h, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     } else {
         QByteArray numberedText;
         if (!numbered(text, int(args.size()), &numberedText))
@@ -169,83 +279,36 @@ bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args
             pointers[size_t(i)] = values[size_t(i)].constData();
             lengths[size_t(i)] = int(values[size_t(i)].size());
         }
-        res.res = PQexecParams(h, numberedText.constData(), int(args.size()), nullptr, pointers.data(), lengths.data(),
-                               formats.data(), 0);
+        sent = pq().PQsendQueryParams(h, numberedText.constData(), int(args.size()), nullptr, pointers.data(),
+                                 lengths.data(), formats.data(), 0);
     }
-    // A statement that fails is run again through the driver, for its own error.
-    if (PQresultStatus(res.res) != PGRES_TUPLES_OK)
+    if (!sent)
         return false;
+    pq().PQsetSingleRowMode(h);
 
     DbResult r;
-    const int n = PQnfields(res.res);
-    const int count = PQntuples(res.res);
-    std::vector<int> types(static_cast<size_t>(n));
-    std::vector<QVariant> nulls(static_cast<size_t>(n));
-    r.columns.reserve(n);
-    r.rows.setColumnCount(n);
-    for (int i = 0; i < n; ++i) {
-        const Oid oid = PQftype(res.res, i);
-        types[size_t(i)] = oid == NumericOid ? -1 : typeOf(oid); // numeric: its text, as the driver reads it
-        r.columns << QString::fromUtf8(PQfname(res.res, i));
-        r.rows.setDeclaredType(i, typeOf(oid));
-        nulls[size_t(i)] = QVariant(QMetaType(typeOf(oid)));
-    }
-    // Dates repeat from row to row: each distinct text read once per column.
-    std::vector<QByteArray> lastText(static_cast<size_t>(n));
-    std::vector<QVariant> lastValue(static_cast<size_t>(n));
-    DbRows::Filler rows(r.rows);
-    rows.reserve(count);
-    for (int row = 0; row < count; ++row) {
-        for (int i = 0; i < n; ++i) {
-            if (PQgetisnull(res.res, row, i)) {
-                rows.set(i, nulls[size_t(i)]);
-                continue;
-            }
-            const char *p = PQgetvalue(res.res, row, i);
-            const int length = PQgetlength(res.res, row, i);
-            switch (types[size_t(i)]) {
-            case QMetaType::Bool:
-                rows.set(i, QVariant(p[0] == 't'));
-                break;
-            case QMetaType::Int:
-                rows.setWhole(i, std::atoi(p), QMetaType::Int);
-                break;
-            case QMetaType::LongLong:
-                // As the driver reads a bigint: qulonglong unless negative.
-                rows.setWhole(i, std::strtoll(p, nullptr, 10), p[0] == '-' ? QMetaType::LongLong : QMetaType::ULongLong);
-                break;
-            case QMetaType::Double:
-                rows.set(i, floating(p, length));
-                break;
-            case QMetaType::QDate:
-            case QMetaType::QTime:
-            case QMetaType::QDateTime: {
-                QByteArray &last = lastText[size_t(i)];
-                if (last.size() != length || std::memcmp(last.constData(), p, size_t(length)) != 0) {
-                    last = QByteArray(p, length);
-                    lastValue[size_t(i)] = dateTimeOf(types[size_t(i)], p);
-                }
-                rows.set(i, lastValue[size_t(i)]);
-                break;
-            }
-            case QMetaType::QByteArray: {
-                size_t bytes = 0;
-                unsigned char *data = PQunescapeBytea(reinterpret_cast<const unsigned char *>(p), &bytes);
-                rows.set(i, QByteArray(reinterpret_cast<const char *>(data), qsizetype(bytes)));
-                PQfreemem(data);
-                break;
-            }
-            default:
-                // Texts, and numeric's digits.
-                if (!rows.setUtf8(i, p, length))
-                    rows.setText(i, QString::fromUtf8(p, length));
-                break;
-            }
+    RowReader reader(r);
+    bool ok = false;
+    // Every result is taken, also after a failure, so that the connection is idle again.
+    while (PGresult *part = pq().PQgetResult(h)) {
+        const Result res{part};
+        switch (pq().PQresultStatus(part)) {
+        case PGRES_SINGLE_TUPLE:
+            reader.add(part);
+            break;
+        case PGRES_TUPLES_OK: // the end of the rows (all of them when the mode could not be set)
+            reader.add(part);
+            r.rowsAffected = std::atoi(pq().PQcmdTuples(part)); // as the driver counts them
+            ok = true;
+            break;
+        default: // a statement that fails is run again through the driver, for its own error
+            ok = false;
+            reader.fail();
         }
-        rows.endRow();
     }
+    if (!ok || reader.failed())
+        return false;
     r.ok = true;
-    r.rowsAffected = std::atoi(PQcmdTuples(res.res)); // as the driver counts them
     *result = std::move(r);
     return true;
 }

@@ -216,42 +216,45 @@ private:
         return out;
     }
 
+    // Sent, then taken one row at a time (libpq's fastest way to the last row, and the program's).
     RawRows pgRead(const QString &sql, const QVariantList &args) const
     {
-        PGresult *res;
-        if (args.isEmpty()) {
-            res = PQexec(m_pg, sql.toUtf8().constData());
-        } else {
-            std::vector<QByteArray> texts;
-            std::vector<const char *> values;
-            for (const QVariant &a : args) {
-                texts.push_back(a.isNull() ? QByteArray() : rawText(a));
-                values.push_back(a.isNull() ? nullptr : texts.back().constData());
-            }
-            res = PQexecParams(m_pg, numbered(sql).constData(), int(values.size()), nullptr, values.data(), nullptr,
-                               nullptr, 0);
+        std::vector<QByteArray> texts;
+        std::vector<const char *> values;
+        for (const QVariant &a : args) {
+            texts.push_back(a.isNull() ? QByteArray() : rawText(a));
+            values.push_back(a.isNull() ? nullptr : texts.back().constData());
         }
-        if (PQresultStatus(res) != PGRES_TUPLES_OK)
-            rawFailed(PQresultErrorMessage(res));
+        const QByteArray text = args.isEmpty() ? sql.toUtf8() : numbered(sql);
+        if (!PQsendQueryParams(m_pg, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0))
+            rawFailed(PQerrorMessage(m_pg));
+        PQsetSingleRowMode(m_pg);
         RawRows r;
-        r.rows = PQntuples(res);
-        const int n = PQnfields(res);
-        for (int c = 0; c < n; ++c)
-            r.names.emplace_back(PQfname(res, c));
-        r.nulls.reserve(size_t(r.rows) * size_t(n));
-        r.ends.reserve(size_t(r.rows) * size_t(n));
-        for (int row = 0; row < r.rows; ++row) {
-            for (int c = 0; c < n; ++c) {
-                const bool null = PQgetisnull(res, row, c);
-                r.nulls.push_back(null);
-                if (null)
-                    continue;
-                const char *p = PQgetvalue(res, row, c);
-                r.bytes.insert(r.bytes.end(), p, p + PQgetlength(res, row, c));
-                r.ends.push_back(r.bytes.size());
+        int n = -1;
+        while (PGresult *res = PQgetResult(m_pg)) {
+            const ExecStatusType status = PQresultStatus(res);
+            if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
+                rawFailed(PQresultErrorMessage(res));
+            if (n < 0) {
+                n = PQnfields(res);
+                for (int c = 0; c < n; ++c)
+                    r.names.emplace_back(PQfname(res, c));
             }
+            const int count = PQntuples(res);
+            for (int row = 0; row < count; ++row) {
+                for (int c = 0; c < n; ++c) {
+                    const bool null = PQgetisnull(res, row, c);
+                    r.nulls.push_back(null);
+                    if (null)
+                        continue;
+                    const char *p = PQgetvalue(res, row, c);
+                    r.bytes.insert(r.bytes.end(), p, p + PQgetlength(res, row, c));
+                    r.ends.push_back(r.bytes.size());
+                }
+                ++r.rows;
+            }
+            PQclear(res);
         }
-        PQclear(res);
         return r;
     }
 
