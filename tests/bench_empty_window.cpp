@@ -1,7 +1,10 @@
-// An empty Qt window, the measure of bench_start: shows it and ends once it is painted.
+// The measure of bench_start: an empty Qt window, or with --text one that shows a line of text
+// (the least a login window must draw: the font database read and a font loaded). Shows it and
+// ends once it is painted.
 #include "EndWhenShown.h"
 
 #include <QApplication>
+#include <QLabel>
 
 int main(int argc, char **argv)
 {
@@ -9,6 +12,8 @@ int main(int argc, char **argv)
     QWidget window;
     EndWhenShown end(&window);
     app.installEventFilter(&end);
+    if (argc > 1 && qstrcmp(argv[1], "--text") == 0)
+        new QLabel(QStringLiteral("用户登录 login"), &window);
     window.resize(400, 300);
     window.show();
     app.exec();

@@ -42,8 +42,9 @@ double timedRun(const QString &mode)
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer t;
     t.start();
-    if (mode == QLatin1String("--empty"))
-        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_empty_window"), {});
+    if (mode == QLatin1String("--empty") || mode == QLatin1String("--text"))
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_empty_window"),
+                mode == QLatin1String("--text") ? QStringList{mode} : QStringList{});
     else
         p.start(QCoreApplication::applicationFilePath(), {mode});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
@@ -85,17 +86,20 @@ int main(int argc, char **argv)
     }
     timedRun(QStringLiteral("--login")); // the libraries into the page cache
     timedRun(QStringLiteral("--empty"));
-    QList<double> program, bare;
-    for (int i = 0; i < 11; ++i) {
-        if (i % 2 == 0) {
-            bare << timedRun(QStringLiteral("--empty"));
-            program << timedRun(QStringLiteral("--login"));
-        } else {
-            program << timedRun(QStringLiteral("--login"));
-            bare << timedRun(QStringLiteral("--empty"));
+    timedRun(QStringLiteral("--text"));
+    // Interleaved, each in turn first.
+    QList<double> program, empty, text;
+    const QList<QPair<QString, QList<double> *>> runs = {
+        {QStringLiteral("--login"), &program}, {QStringLiteral("--empty"), &empty}, {QStringLiteral("--text"), &text}};
+    for (int i = 0; i < 11; ++i)
+        for (int k = 0; k < runs.size(); ++k) {
+            const auto &run = runs[(i + k) % runs.size()];
+            *run.second << timedRun(run.first);
         }
-    }
-    const double p = median(program), b = median(bare);
-    std::printf("BENCH start to login window | sqlite | %.2f | %.2f | %.2f | %.2f\n", p, b, p / b, 1.35);
+    const double p = median(program), e = median(empty), t = median(text);
+    std::printf("BENCH start to login window vs empty Qt window | sqlite | %.2f | %.2f | %.2f | %.2f\n", p, e, p / e, 1.35);
+    // The empty window draws no text, so it never reads the font database; a window must.
+    std::printf("BENCH start to login window vs Qt window with a line of text | sqlite | %.2f | %.2f | %.2f | %.2f\n", p, t,
+                p / t, 1.35);
     return 0;
 }
