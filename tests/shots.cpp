@@ -221,5 +221,13 @@ int main(int argc, char **argv)
         msgs.answers = {false}; // close without saving
         delete bill;
     }
+    // The two bill queries, each maximized in a workspace as the main window opens them.
+    for (const auto &query : {std::pair{"fm_LSDJCX", "bill_query"}, std::pair{"fm_LSMXCX", "line_query"}}) {
+        QMdiArea area;
+        area.addSubWindow(WindowRegistry::create(QLatin1String(query.first)))->showMaximized();
+        area.resize(1200, 560);
+        area.show();
+        save(&area, QLatin1String(query.second));
+    }
     return failures == 0 ? 0 : 1;
 }
