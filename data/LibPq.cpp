@@ -1,24 +1,13 @@
 #include "LibPq.h"
 
-#include <QLibrary>
-
-#include <type_traits>
+#include "LazyLibrary.h"
 
 const LibPq &pq()
 {
     static const LibPq api = [] {
         LibPq a;
-        QLibrary library(QStringLiteral("pq"), 5);
-        if (!library.load()) {
-            a.error = library.errorString();
-            return a;
-        }
-        const auto find = [&](auto &fn, const char *name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(library.resolve(name));
-            if (!fn && a.error.isEmpty())
-                a.error = library.errorString();
-        };
-#define NVKD_FIND(name) find(a.name, #name)
+        LazyLibrary library(QStringLiteral("pq"), QStringLiteral("5"));
+#define NVKD_FIND(name) library.find(a.name, #name)
         NVKD_FIND(PQclear);
         NVKD_FIND(PQcmdTuples);
         NVKD_FIND(PQconnectdbParams);
@@ -45,7 +34,8 @@ const LibPq &pq()
         NVKD_FIND(PQtransactionStatus);
         NVKD_FIND(PQunescapeBytea);
 #undef NVKD_FIND
-        return a; // the library stays loaded for the rest of the run
+        a.error = library.error;
+        return a;
     }();
     return api;
 }

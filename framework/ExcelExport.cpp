@@ -1,9 +1,9 @@
 #include "ExcelExport.h"
+#include "LazyLibrary.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QRandomGenerator>
 #include <QStringEncoder>
 
@@ -143,16 +143,8 @@ struct XlsxWriter
     {
         static const XlsxWriter api = [] {
             XlsxWriter a;
-            QLibrary library(QStringLiteral("xlsxwriter"), QStringLiteral(LXW_SOVERSION));
-            if (!library.load()) {
-                a.error = library.errorString();
-                return a;
-            }
-            const auto find = [&](auto &fn, const char *name) {
-                fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(library.resolve(name));
-                if (!fn && a.error.isEmpty())
-                    a.error = library.errorString();
-            };
+            LazyLibrary library(QStringLiteral("xlsxwriter"), QStringLiteral(LXW_SOVERSION));
+            const auto find = [&](auto &fn, const char *name) { library.find(fn, name); };
             find(a.workbook_new_opt, "workbook_new_opt");
             find(a.workbook_add_worksheet, "workbook_add_worksheet");
             find(a.workbook_add_format, "workbook_add_format");
@@ -164,7 +156,8 @@ struct XlsxWriter
             find(a.worksheet_write_datetime, "worksheet_write_datetime");
             find(a.worksheet_write_boolean, "worksheet_write_boolean");
             find(a.lxw_strerror, "lxw_strerror");
-            return a; // the library stays loaded for the rest of the run
+            a.error = library.error;
+            return a;
         }();
         return api;
     }

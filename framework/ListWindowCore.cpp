@@ -135,6 +135,21 @@ void TListWindowCore::SetReportVariables()
     rmrpt_List->SetListVariables();
 }
 
+void TListWindowCore::describeModule(const Records::RecordType &record, const QString &rightCode,
+                                     const QString &moduleName)
+{
+    RightCode = rightCode;
+    ReportCode.clear();
+    ModuleName = moduleName;
+    FormCode = QLatin1String(record.formKey);
+    TableName = QLatin1String(record.tableName);
+    KeyFieldName = QStringLiteral("autoid");
+    setObjectName(FormCode);
+    const Records::PrintFields print = Records::printFields(record);
+    setReportFields(print.entries, print.numbers, print.dates, print.checks);
+    setWindowTitle(ModuleName);
+}
+
 void TListWindowCore::setReportFields(const QStringList &entries, const QHash<QString, int> &numbers,
                                       const QStringList &dates, const QStringList &checks)
 {

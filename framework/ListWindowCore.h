@@ -1,6 +1,7 @@
 #pragma once
 #include "BaseForm.h"
 #include "DM.h"
+#include "Records.h"
 
 #include <QHash>
 #include <QVariant>
@@ -106,6 +107,9 @@ protected:
     // fields that hold numbers, dates and checks (see TReportCommands::Formats).
     void setReportFields(const QStringList &entries, const QHash<QString, int> &numbers = {},
                          const QStringList &dates = {}, const QStringList &checks = {});
+    // A list of records: its right and caption, and from the record's description its key, table
+    // and print band; the title is the caption, the key column "autoid".
+    void describeModule(const Records::RecordType &record, const QString &rightCode, const QString &moduleName);
 
     // Lays the tool bar's buttons out in this order; a null entry stands for a separator.
     void layOutToolBar(const QList<QWidget *> &items);

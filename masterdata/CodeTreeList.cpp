@@ -16,18 +16,9 @@ TCodeTreeList::TCodeTreeList(const TCodeTreeKind &kind, QWidget *parent)
 
 void TCodeTreeList::FormCreate()
 {
-    RightCode = m_kind.RightCode;
-    ReportCode.clear();
-    ModuleName = m_kind.ModuleName;
-    FormCode = QLatin1String(m_kind.Record->formKey);
-    TableName = QLatin1String(m_kind.Record->tableName);
-    KeyFieldName = QStringLiteral("autoid");
+    describeModule(*m_kind.Record, m_kind.RightCode, m_kind.ModuleName);
     // The keys of the tree stay out of the export.
     FieldTags = {{QStringLiteral("autoid"), 1}, {QStringLiteral("id"), 1}, {QStringLiteral("pid"), 1}};
-    setObjectName(FormCode);
-    const Records::PrintFields print = Records::printFields(*m_kind.Record);
-    setReportFields(print.entries, print.numbers, print.dates, print.checks);
-    setWindowTitle(ModuleName);
     setColumns(GridColumns(*m_kind.Record));
 }
 

@@ -51,17 +51,7 @@ Tfm_Dictionary::Tfm_Dictionary(QWidget *parent)
 
 void Tfm_Dictionary::FormCreate()
 {
-    RightCode = Rights::Dictionary;
-    ReportCode.clear();
-    ModuleName = QStringLiteral("系统字典");
-    const Records::RecordType &record = Records::byKey(WindowKeys::Dictionary);
-    FormCode = QLatin1String(record.formKey);
-    TableName = QLatin1String(record.tableName);
-    KeyFieldName = QStringLiteral("autoid");
-    setObjectName(FormCode);
-    const Records::PrintFields print = Records::printFields(record);
-    setReportFields(print.entries, print.numbers, print.dates, print.checks);
-    setWindowTitle(ModuleName);
+    describeModule(Records::byKey(WindowKeys::Dictionary), Rights::Dictionary, QStringLiteral("系统字典"));
     {
         // Choosing the first category loads nothing; the show loads the list.
         const QSignalBlocker block(cmb_Type);

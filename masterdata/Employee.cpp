@@ -36,17 +36,7 @@ Tfm_Employee::Tfm_Employee(QWidget *parent)
 
 void Tfm_Employee::FormCreate()
 {
-    RightCode = Rights::Employee;
-    ReportCode.clear();
-    ModuleName = QStringLiteral("员工信息");
-    const Records::RecordType &record = Records::byKey(WindowKeys::Employee);
-    FormCode = QLatin1String(record.formKey);
-    TableName = QLatin1String(record.tableName);
-    KeyFieldName = QStringLiteral("autoid");
-    setObjectName(FormCode);
-    const Records::PrintFields print = Records::printFields(record);
-    setReportFields(print.entries, print.numbers, print.dates, print.checks);
-    setWindowTitle(ModuleName);
+    describeModule(Records::byKey(WindowKeys::Employee), Rights::Employee, QStringLiteral("员工信息"));
 
     connect(m_tree, &TClassTree::chosenChanged, this, &Tfm_Employee::trv_DeptChange);
     m_tree->open(DeptTreeSql);

@@ -35,17 +35,7 @@ Tfm_Product::Tfm_Product(QWidget *parent)
 
 void Tfm_Product::FormCreate()
 {
-    RightCode = Rights::Product;
-    ReportCode.clear();
-    ModuleName = QStringLiteral("物品信息");
-    const Records::RecordType &record = Records::byKey(WindowKeys::Product);
-    FormCode = QLatin1String(record.formKey);
-    TableName = QLatin1String(record.tableName);
-    KeyFieldName = QStringLiteral("autoid");
-    setObjectName(FormCode);
-    const Records::PrintFields print = Records::printFields(record);
-    setReportFields(print.entries, print.numbers, print.dates, print.checks);
-    setWindowTitle(ModuleName);
+    describeModule(Records::byKey(WindowKeys::Product), Rights::Product, QStringLiteral("物品信息"));
 
     openClasses(ClassTreeSql);
 }

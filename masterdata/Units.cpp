@@ -27,17 +27,7 @@ Tfm_Units::Tfm_Units(QWidget *parent)
 
 void Tfm_Units::FormCreate()
 {
-    RightCode = Rights::Units;
-    ReportCode.clear();
-    ModuleName = QStringLiteral("往来单位信息");
-    const Records::RecordType &record = Records::byKey(WindowKeys::Units);
-    FormCode = QLatin1String(record.formKey);
-    TableName = QLatin1String(record.tableName);
-    KeyFieldName = QStringLiteral("autoid");
-    setObjectName(FormCode);
-    const Records::PrintFields print = Records::printFields(record);
-    setReportFields(print.entries, print.numbers, print.dates, print.checks);
-    setWindowTitle(ModuleName);
+    describeModule(Records::byKey(WindowKeys::Units), Rights::Units, QStringLiteral("往来单位信息"));
     openClasses(ClassTreeSql);
 }
 
