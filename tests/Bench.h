@@ -226,6 +226,9 @@ private:
             values.push_back(a.isNull() ? nullptr : texts.back().constData());
         }
         const QByteArray text = args.isEmpty() ? sql.toUtf8() : numbered(sql);
+        // What a driver's query left unread on the connection is dropped first, as PQexec does.
+        while (PGresult *left = PQgetResult(m_pg))
+            PQclear(left);
         if (!PQsendQueryParams(m_pg, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0))
             rawFailed(PQerrorMessage(m_pg));
         PQsetSingleRowMode(m_pg);
