@@ -38,17 +38,8 @@ Tfm_User::Tfm_User(QWidget *parent)
 
 void Tfm_User::FormCreate()
 {
-    RightCode = Rights::User;
-    ReportCode.clear();
-    ModuleName = QStringLiteral("用户信息");
-    const Records::RecordType &record = Records::byKey(WindowKeys::User);
-    FormCode = QLatin1String(record.formKey);
-    TableName = QLatin1String(record.tableName);
+    describeModule(Records::byKey(WindowKeys::User), Rights::User, QStringLiteral("用户信息"));
     KeyFieldName = QStringLiteral("Autoid");
-    setObjectName(FormCode);
-    const Records::PrintFields print = Records::printFields(record);
-    setReportFields(print.entries, print.numbers, print.dates, print.checks);
-    setWindowTitle(ModuleName);
 }
 
 bool Tfm_User::IsBuiltInUser(const QString &code)

@@ -271,7 +271,7 @@ void productReads(const QString &size, int rounds)
         compare(vsRaw(QStringLiteral("product list open, %1 rows").arg(size)), rounds, 1.3,
                 [&] {
                     Tfm_Product *w = productList(0);
-                                const double t = ms([&] {
+                    const double t = ms([&] {
                         w->show();
                         QApplication::processEvents();
                     });
