@@ -6,29 +6,31 @@ namespace LookupStore {
 
 namespace {
 
-// The statements bind the pattern three times, after the dictionary's category.
+// The statements bind the pattern three times, after the dictionary's category. %1 stands for the
+// table read: the table itself, or its first rows only.
 struct Lookup
 {
     const char *FormKey;
+    const char *Table;
     const char *Select;
 };
 
 const Lookup Lookups[] = {
-    {WindowKeys::Dept,
-     "SELECT autoid,name FROM tDepartment WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {WindowKeys::ProductClass,
-     "SELECT autoid,name FROM tProductClass WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {WindowKeys::UnitClass,
-     "SELECT autoid,name FROM tUnitClass WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {WindowKeys::Employee,
-     "SELECT AutoID,code,NAME,wxdj FROM tEmployee WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {WindowKeys::Product,
-     "SELECT AutoID,NAME FROM tProduct WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
-    {WindowKeys::Units,
-     "SELECT A.AutoID,A.NAME,B.Name as TypeName FROM tUnit A left join tUnitClass B on A.TypeID=B.autoid"
+    {WindowKeys::Dept, "tDepartment",
+     "SELECT autoid,name FROM %1 T WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
+    {WindowKeys::ProductClass, "tProductClass",
+     "SELECT autoid,name FROM %1 T WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
+    {WindowKeys::UnitClass, "tUnitClass",
+     "SELECT autoid,name FROM %1 T WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
+    {WindowKeys::Employee, "tEmployee",
+     "SELECT AutoID,code,NAME,wxdj FROM %1 T WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
+    {WindowKeys::Product, "tProduct",
+     "SELECT AutoID,NAME FROM %1 T WHERE COALESCE(stop,0)<>1 AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
+    {WindowKeys::Units, "tUnit",
+     "SELECT A.AutoID,A.NAME,B.Name as TypeName FROM %1 A left join tUnitClass B on A.TypeID=B.autoid"
      " WHERE COALESCE(A.stop,0)<>1 AND (A.CODE LIKE ? OR A.NAME LIKE ? OR A.PY LIKE ?)"},
-    {WindowKeys::Dictionary,
-     "SELECT AutoID,NAME,sfbz,sfzx,wxtc FROM tBase A WHERE CCODE=? AND COALESCE(stop,0)<>1"
+    {WindowKeys::Dictionary, "tBase",
+     "SELECT AutoID,NAME,sfbz,sfzx,wxtc FROM %1 A WHERE CCODE=? AND COALESCE(stop,0)<>1"
      " AND (CODE LIKE ? OR NAME LIKE ? OR PY LIKE ?)"},
 };
 
@@ -60,7 +62,23 @@ DbResult Find(const QString &formKey, const QString &pattern, int category)
     if (qstrcmp(l->FormKey, WindowKeys::Dictionary) == 0)
         args << category;
     args << pattern << pattern << pattern;
-    return fm_DM->query(QLatin1String(l->Select) + QStringLiteral(" LIMIT 2"), args);
+    const QString select = QLatin1String(l->Select) + QStringLiteral(" LIMIT 2");
+    const QString table = QLatin1String(l->Table);
+    if (fm_DM->driver() != DbDriver::PostgreSQL)
+        return fm_DM->query(select.arg(table), args);
+    // PostgreSQL plans LIMIT 2 as a scan by one process that expects the matches early; for a code
+    // that matches one record or none it then reads a large table alone, where a scan without the
+    // limit would share it with parallel workers (which cost too much to start for a quick answer).
+    // So two matches among the first rows answer at once; otherwise the workers may start.
+    DbResult first = fm_DM->query(select.arg(QStringLiteral("(SELECT * FROM %1 LIMIT %2)").arg(table).arg(ProbeRows)), args);
+    if (!first.ok || first.size() >= 2)
+        return first;
+    fm_DM->exec(QStringLiteral("SET parallel_setup_cost = 0"));
+    fm_DM->exec(QStringLiteral("SET parallel_tuple_cost = 0"));
+    DbResult all = fm_DM->query(select.arg(table), args);
+    fm_DM->exec(QStringLiteral("RESET parallel_setup_cost"));
+    fm_DM->exec(QStringLiteral("RESET parallel_tuple_cost"));
+    return all;
 }
 
 } // namespace LookupStore

@@ -15,4 +15,7 @@ bool Knows(const QString &formKey);
 // for a key without a lookup.
 DbResult Find(const QString &formKey, const QString &pattern, int category = 0);
 
+// On PostgreSQL the lookup first looks for two matches among this many rows of the table.
+constexpr int ProbeRows = 1000;
+
 } // namespace LookupStore

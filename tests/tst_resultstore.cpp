@@ -5,6 +5,7 @@
 #include "DbSqlite.h"
 #include "GridFooter.h"
 #include "ListModel.h"
+#include "LookupStore.h"
 #include "Refer.h"
 #include "TestDb.h"
 
@@ -327,33 +328,53 @@ private slots:
         QVERIFY(fm_DM->execBatch(QStringLiteral("INSERT INTO tRKMaster (BillNo,UpdateTime) VALUES (?,0)"), {}, &error));
     }
 
-    // The typed lookup tells none, exactly one and several apart with at most two rows fetched.
+    // The typed lookup tells none, exactly one and several apart with at most two rows fetched,
+    // also where the matches lie beyond the first rows of the table (filler: products before them).
     void lookup_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("filler");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("name");
-        QTest::newRow("none") << "ZZZ" << "0" << "ZZZ";
-        QTest::newRow("exactly one") << "UNIQ" << "one" << "唯一物品";
-        QTest::newRow("several") << "KL" << "0" << "KL";
-        QTest::newRow("stopped one is none") << "STOPPED" << "0" << "STOPPED";
+        const int late = LookupStore::ProbeRows + 5;
+        for (int filler : {0, late}) {
+            const QByteArray where = filler ? " after the first rows" : "";
+            QTest::newRow("none" + where) << "ZZZ" << filler << "0" << "ZZZ";
+            QTest::newRow("exactly one" + where) << "UNIQ" << filler << "one" << "唯一物品";
+            QTest::newRow("several" + where) << "KL" << filler << "0" << "KL";
+            QTest::newRow("stopped one is none" + where) << "STOPPED" << filler << "0" << "STOPPED";
+        }
+        // One match among the first rows and one after them.
+        QTest::newRow("several, one early") << "EARLY" << late << "0" << "EARLY";
     }
     void lookup()
     {
         QFETCH(QString, typed);
+        QFETCH(int, filler);
         QFETCH(QString, id);
         QFETCH(QString, name);
         QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tProduct")));
         const QString insert = QStringLiteral("INSERT INTO tProduct (code,name,py,stop) VALUES (?,?,?,?)");
+        QVERIFY(fm_DM->exec(insert, {QStringLiteral("EARLY-1"), QStringLiteral("早"), QStringLiteral("Z"), 0}));
+        QVector<QVariantList> rows;
+        for (int i = 0; i < filler; ++i)
+            rows.append({QStringLiteral("F%1").arg(i), QStringLiteral("填充%1").arg(i), QStringLiteral("TC"), 0});
+        QVERIFY(rows.isEmpty() || fm_DM->execBatch(insert, rows));
         QVERIFY(fm_DM->exec(insert, {QStringLiteral("P-UNIQ"), QStringLiteral("唯一物品"), QStringLiteral("WYWP"), 0}));
         for (int i = 0; i < 5; ++i)
             QVERIFY(fm_DM->exec(insert, {QStringLiteral("KL%1").arg(i), QStringLiteral("物品%1").arg(i), QStringLiteral("WP"), 0}));
         QVERIFY(fm_DM->exec(insert, {QStringLiteral("STOPPED"), QStringLiteral("停用"), QStringLiteral("TY"), 1}));
+        QVERIFY(fm_DM->exec(insert, {QStringLiteral("EARLY-2"), QStringLiteral("晚"), QStringLiteral("W"), 0}));
         const QString oneId = fm_DM->query(QStringLiteral("SELECT autoid FROM tProduct WHERE code='P-UNIQ'")).text(0, QStringLiteral("autoid"));
+        const QString planner = QStringLiteral("SELECT current_setting('parallel_setup_cost') AS v");
+        const QString before = fm_DM->driver() == DbDriver::PostgreSQL ? fm_DM->query(planner).text(0, QStringLiteral("v")) : QString();
         TRefer refer;
         QCOMPARE(refer.LookupByText(QStringLiteral("fm_Product"), typed, QString(), 0, QString()), 1);
         QCOMPARE(refer.ID, id == QLatin1String("one") ? oneId : id);
         QCOMPARE(refer.Name, name);
+        // The planner's costs are the session's own again after the lookup.
+        if (fm_DM->driver() == DbDriver::PostgreSQL)
+            QCOMPARE(fm_DM->query(planner).text(0, QStringLiteral("v")), before);
     }
 
 };
