@@ -97,9 +97,14 @@ int main(int argc, char **argv)
             *run.second << timedRun(run.first);
         }
     const double p = median(program), e = median(empty), t = median(text);
-    std::printf("BENCH start to login window vs empty Qt window | sqlite | %.2f | %.2f | %.2f | %.2f\n", p, e, p / e, 1.35);
+    // Offscreen, or on an X server (tools/bench.sh runs it again under Xvfb with openbox).
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb")
+                                 ? QStringLiteral("under Xvfb + openbox")
+                                 : QStringLiteral("offscreen");
+    std::printf("BENCH start to login window vs empty Qt window, %s | sqlite | %.2f | %.2f | %.2f | %.2f\n", qPrintable(platform), p,
+                e, p / e, 1.35);
     // The empty window draws no text, so it never reads the font database; a window must.
-    std::printf("BENCH start to login window vs Qt window with a line of text | sqlite | %.2f | %.2f | %.2f | %.2f\n", p, t,
-                p / t, 1.35);
+    std::printf("BENCH start to login window vs Qt window with a line of text, %s | sqlite | %.2f | %.2f | %.2f | %.2f\n",
+                qPrintable(platform), p, t, p / t, 1.35);
     return 0;
 }

@@ -39,5 +39,8 @@ done
 for b in "${plain_benches[@]}"; do
   wanted "$b" || continue
   "$build/tests/$b" 2>>"$log" | tee -a "$log" | grep '^BENCH' || { echo "BENCH $b | none | failed"; status=1; }
+  # Again on an X server with a window manager, as an operator's desktop starts it.
+  QT_QPA_PLATFORM=xcb "$top/tools/look.sh" "$build/tests/$b" 2>>"$log" | tee -a "$log" | grep '^BENCH' \
+    || { echo "BENCH $b under Xvfb | none | failed"; status=1; }
 done
 exit $status
