@@ -3,6 +3,8 @@
 #include "GridPanel.h"
 #include "ListWindowCore.h"
 
+#include <QIcon>
+
 class QDateEdit;
 class QGridLayout;
 class QLineEdit;
@@ -102,5 +104,6 @@ private:
     TGridPanel *m_grid;
     int SavedBookmark = -1;
     QGridLayout *m_filterGrid = nullptr;
+    QIcon m_pickerIcon;
     int m_filterCount = 0;
 };

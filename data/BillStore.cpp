@@ -19,9 +19,21 @@ const QString CrCr = QStringLiteral("\r\r");
 const QString WriteFailText = WriteFailureLeadText;
 
 // A money or quantity column as the window holds it: NULL stays NULL, else rounded to cents.
+QVariant amountOf(const DbResult &r, int row, int col)
+{
+    return r.value(row, col).isNull() ? QVariant() : QVariant(r.number(row, col, 2));
+}
+
 QVariant amountOf(const DbResult &r, int row, const QString &field)
 {
-    return r.value(row, field).isNull() ? QVariant() : QVariant(r.number(row, field, 2));
+    return amountOf(r, row, r.column(field));
+}
+
+// A text column as DbResult::text reads it: trimmed, "" for NULL.
+QString textOf(const DbResult &r, int row, int col)
+{
+    const QVariant v = r.value(row, col);
+    return v.isNull() ? QString() : v.toString().trimmed();
 }
 
 double rounded(const QVariant &v)
@@ -214,19 +226,26 @@ bool load(qint64 id, Bill *bill, bool *found, QString *error)
         *bill = Bill();
         return false;
     }
+    // The columns are looked up once, not on every line of a long bill.
+    const int spcode = lines.column(QStringLiteral("spcode")), spname = lines.column(QStringLiteral("spname")),
+              spxh = lines.column(QStringLiteral("spxh")), sppp = lines.column(QStringLiteral("sppp")),
+              spdw = lines.column(QStringLiteral("spdw")), sl = lines.column(QStringLiteral("sl")),
+              dj = lines.column(QStringLiteral("dj")), je = lines.column(QStringLiteral("je")),
+              memo = lines.column(QStringLiteral("memo"));
+    bill->lines.reserve(lines.size());
     for (int row = 0; row < lines.size(); ++row) {
         BillLine l;
         l.autoid = lines.integer(row, QStringLiteral("autoid"));
-        l.spcode = lines.text(row, QStringLiteral("spcode"));
-        l.spname = lines.text(row, QStringLiteral("spname"));
-        l.spxh = lines.text(row, QStringLiteral("spxh"));
-        l.sppp = lines.text(row, QStringLiteral("sppp"));
-        l.spdw = lines.text(row, QStringLiteral("spdw"));
-        l.sl = amountOf(lines, row, QStringLiteral("sl"));
-        l.dj = amountOf(lines, row, QStringLiteral("dj"));
-        l.je = amountOf(lines, row, QStringLiteral("je"));
-        l.memo = lines.text(row, QStringLiteral("memo"));
-        bill->lines << l;
+        l.spcode = textOf(lines, row, spcode);
+        l.spname = textOf(lines, row, spname);
+        l.spxh = textOf(lines, row, spxh);
+        l.sppp = textOf(lines, row, sppp);
+        l.spdw = textOf(lines, row, spdw);
+        l.sl = amountOf(lines, row, sl);
+        l.dj = amountOf(lines, row, dj);
+        l.je = amountOf(lines, row, je);
+        l.memo = textOf(lines, row, memo);
+        bill->lines << std::move(l);
     }
     *found = true;
     return true;

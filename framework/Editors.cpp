@@ -22,7 +22,15 @@ TDateBox::TDateBox(QWidget *parent)
     setMinimumDate(Blank);
     setSpecialValueText(QStringLiteral(" "));
     setDate(Blank);
-    calendarWidget()->installEventFilter(this);
+}
+
+void TDateBox::childEvent(QChildEvent *event)
+{
+    // The calendar popup is made the first time it is needed, not with every box: its window and
+    // the calendar in it are watched from their making.
+    if (event->added() && event->child()->isWidgetType())
+        event->child()->installEventFilter(this);
+    QDateEdit::childEvent(event);
 }
 
 QDate TDateBox::value() const
@@ -71,11 +79,17 @@ void TDateBox::mousePressEvent(QMouseEvent *event)
 
 bool TDateBox::eventFilter(QObject *watched, QEvent *event)
 {
-    // However the calendar opens (mouse or keyboard), a blank box shows today's month.
-    if (event->type() == QEvent::Show && watched == calendarWidget() && isBlank()) {
-        const QDate today = QDate::currentDate();
-        calendarWidget()->setCurrentPage(today.year(), today.month());
+    if (event->type() == QEvent::ChildAdded && watched->parent() == this) {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType())
+            child->installEventFilter(this);
     }
+    // However the calendar opens (mouse or keyboard), a blank box shows today's month.
+    if (event->type() == QEvent::Show && isBlank())
+        if (auto *calendar = qobject_cast<QCalendarWidget *>(watched)) {
+            const QDate today = QDate::currentDate();
+            calendar->setCurrentPage(today.year(), today.month());
+        }
     return QDateEdit::eventFilter(watched, event);
 }
 
