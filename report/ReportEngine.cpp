@@ -15,7 +15,7 @@ namespace ReportEngine {
 
 namespace {
 PreviewHook previewHook;
-PreviewHook designHook;
+DesignHook designHook;
 MessageHook messageHook;
 QuestionHook questionHook;
 SaveFileHook saveFileHook;
@@ -50,7 +50,7 @@ void setPreviewHook(PreviewHook hook)
     previewHook = std::move(hook);
 }
 
-void setDesignHook(PreviewHook hook)
+void setDesignHook(DesignHook hook)
 {
     designHook = std::move(hook);
 }
@@ -99,7 +99,7 @@ bool preview(QWidget *parent, const QString &templatePath, const ReportData &dat
         return false;
     }
     if (previewHook) {
-        previewHook(templatePath, data);
+        previewHook(templatePath, data, t);
         return true;
     }
     ReportPreview dlg(t, data, parent);
@@ -131,6 +131,11 @@ bool renderPdf(const QString &templatePath, const ReportData &data, const QStrin
     ReportModel::Template t;
     if (!readForPrint(templatePath, data, &t, error))
         return false;
+    return renderPdf(t, data, pdfPath, error);
+}
+
+bool renderPdf(const ReportModel::Template &t, const ReportData &data, const QString &pdfPath, QString *error)
+{
     const ReportLayout::Document doc = ReportLayout::layout(t, data);
     if (!doc.failure.isEmpty()) {
         if (error)

@@ -33,13 +33,18 @@ bool readForPrint(const QString &templatePath, const ReportData &data, ReportMod
 // Lays out and renders the template over the data into a PDF file; false with the reason on error.
 bool renderPdf(const QString &templatePath, const ReportData &data, const QString &pdfPath,
                QString *error = nullptr);
+// The same for a template already read for print (readForPrint).
+bool renderPdf(const ReportModel::Template &t, const ReportData &data, const QString &pdfPath, QString *error = nullptr);
 
 // Tests replace the modal preview and designer: the hook receives what would be shown and the
 // call returns at once (nullptr restores the windows). The preview reads the template first: a
-// file it cannot read gives the message (see setMessageHook) and never reaches the hook.
-using PreviewHook = std::function<void(const QString &templatePath, const ReportData &data)>;
+// file it cannot read gives the message (see setMessageHook) and never reaches the hook, which
+// gets the template as read for print (what the preview lays out).
+using PreviewHook = std::function<void(const QString &templatePath, const ReportData &data,
+                                       const ReportModel::Template &t)>;
+using DesignHook = std::function<void(const QString &templatePath, const ReportData &data)>;
 void setPreviewHook(PreviewHook hook);
-void setDesignHook(PreviewHook hook);
+void setDesignHook(DesignHook hook);
 
 // How the engine tells the operator that a template cannot be read. By default an information box
 // with the caption "提示"; the program routes it through its message helper (and so do its tests).

@@ -66,6 +66,13 @@ QPaintDevice *measureDevice()
     return &device;
 }
 
+// The font as measured on the measure device. Its copies share one font engine, found once; a font
+// made for another device is matched again at every measurement.
+QFont measureFont(const QFont &font)
+{
+    return QFont(font, measureDevice());
+}
+
 // The width a text may take in a cell `cellWidth` points wide.
 double roomIn(double cellWidth)
 {
@@ -309,7 +316,11 @@ struct Measure
     double line = 0;                    // one line's height with the cell's padding
     mutable QHash<char16_t, double> advances;
 
-    explicit Measure(const QFont &font) : metrics(font, measureDevice()), line(lineHeight(font)) {}
+    QFont font;                         // for the measure device
+    explicit Measure(const QFont &f)
+        : metrics(f, measureDevice()), line(lineHeight(f)), font(measureFont(f))
+    {
+    }
 
     // The sum of the characters' advances (a line break, or characters outside the basic plane,
     // count as too wide: they are measured as a whole).
@@ -592,13 +603,15 @@ struct Layouter::Impl
             return s;
         const Measure &m = measures[c.style];
         const double room = roomIn(c.w);
-        if (m.quickWidth(text) <= room || (!text.contains(QLatin1Char('\n')) && m.metrics.horizontalAdvance(text) <= room)) {
+        const Flow flow = numeric ? Flow::Number : c.wrap ? Flow::Wrap : Flow::Line;
+        // A text that does not wrap is measured whole by the fit itself.
+        if (m.quickWidth(text) <= room
+            || (flow == Flow::Wrap && !text.contains(QLatin1Char('\n')) && m.metrics.horizontalAdvance(text) <= room)) {
             s.text = text;
             s.height = m.line;
             return s;
         }
-        const Flow flow = numeric ? Flow::Number : c.wrap ? Flow::Wrap : Flow::Line;
-        const Fit f = fitText(text, doc.styles[c.style].font, c.w, flow, maxTextHeight);
+        const Fit f = fitText(text, m.font, c.w, flow, maxTextHeight);
         s.style = scaledStyle(c.style, f.scale);
         s.text = f.overflow ? OverflowMark : f.shown >= 0 ? text.left(f.shown) + Ellipsis : text;
         s.breaks = f.breaks;
@@ -723,7 +736,10 @@ struct Layouter::Impl
     void newPage()
     {
         closePage();
-        doc.pages.append(Page());
+        Page fresh; // about as many items as the page before
+        if (!doc.pages.isEmpty())
+            fresh.items.reserve(doc.pages.last().items.size());
+        doc.pages.append(std::move(fresh));
         pageOpen = true;
         y = t.page.top * PtPerMm;
         if (doc.pages.size() == 1)
@@ -864,8 +880,9 @@ QStringList Document::pageTexts(int page) const
     return out;
 }
 
-Fit fitText(const QString &text, const QFont &font, double cellWidth, Flow flow, double maxHeight)
+Fit fitText(const QString &text, const QFont &anyFont, double cellWidth, Flow flow, double maxHeight)
 {
+    const QFont font = measureFont(anyFont);
     Fit f;
     const double room = roomIn(cellWidth);
     // A text of several lines (a line break in a value) goes on its lines at its size.

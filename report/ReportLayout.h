@@ -73,10 +73,23 @@ struct Item
     QVector<int> breaks; // where the text's second and later lines start, as the layouter broke it
 };
 
+} // namespace ReportLayout
+
+// Pages of long lists hold many items: they move in memory as they grow, never copied one by one.
+Q_DECLARE_TYPEINFO(ReportLayout::Item, Q_RELOCATABLE_TYPE);
+
+namespace ReportLayout {
+
 struct Page
 {
     QVector<Item> items;
 };
+
+} // namespace ReportLayout
+
+Q_DECLARE_TYPEINFO(ReportLayout::Page, Q_RELOCATABLE_TYPE);
+
+namespace ReportLayout {
 
 struct Document
 {

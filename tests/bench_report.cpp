@@ -375,14 +375,15 @@ int main(int argc, char **argv)
     raw = &rawReader;
     QTemporaryDir dir;
 
-    // The preview hook renders what the preview would show into a PDF, as its PDF command does.
+    // The preview hook renders what the preview would show into a PDF, as its PDF command does:
+    // the template as the preview read it for print, laid out and painted.
     QString shownPath, failure;
     ReportData shown;
     QString pdfFile;
-    ReportEngine::setPreviewHook([&](const QString &path, const ReportData &data) {
+    ReportEngine::setPreviewHook([&](const QString &path, const ReportData &data, const ReportModel::Template &t) {
         shownPath = path;
         shown = data;
-        if (!ReportEngine::renderPdf(path, data, pdfFile, &failure))
+        if (!ReportEngine::renderPdf(t, data, pdfFile, &failure))
             std::fprintf(stderr, "print failed: %s\n", qPrintable(failure));
     });
     int pages = 0;

@@ -414,7 +414,7 @@ private slots:
         QStringList messages;
         bool shown = false;
         ReportEngine::setMessageHook([&](QWidget *, const QString &text) { messages << text; });
-        ReportEngine::setPreviewHook([&](const QString &, const ReportData &) { shown = true; });
+        ReportEngine::setPreviewHook([&](const QString &, const ReportData &, const ReportModel::Template &) { shown = true; });
         QString engineError;
         QVERIFY(!ReportEngine::preview(nullptr, path, listData(3), &engineError));
         QVERIFY(!shown);
@@ -433,7 +433,7 @@ private slots:
         QVERIFY(writeFile(path, parse(listTemplate()), nullptr));
         QString seen;
         int rows = -1;
-        ReportEngine::setPreviewHook([&](const QString &p, const ReportData &d) {
+        ReportEngine::setPreviewHook([&](const QString &p, const ReportData &d, const ReportModel::Template &) {
             seen = p;
             rows = d.master.rowCount;
         });

@@ -423,7 +423,7 @@ private slots:
         gIsAdmin = true;
         gUserCode = QStringLiteral("ADMIN");
         gUserName = QStringLiteral("管理员");
-        ReportEngine::setPreviewHook([this](const QString &p, const ReportData &d) {
+        ReportEngine::setPreviewHook([this](const QString &p, const ReportData &d, const ReportModel::Template &) {
             preview.take(p, d);
             preview.multiSelect = !multiSelectNow || multiSelectNow();
         });
