@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -100,7 +101,11 @@ public:
                                                                                     : QPalette::Text));
         const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
                                                  layout.boundingRect().size().toSize(), textRect);
-        layout.draw(painter, QPointF(textRect.x(), placed.top()));
+        // The glyphs the layout shaped already: drawing the layout would shape them once more.
+        const QPointF at(textRect.x(), placed.top());
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        for (const QGlyphRun &run : runs)
+            painter->drawGlyphRun(at, run);
         painter->restore();
     }
 };
