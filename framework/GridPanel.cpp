@@ -88,7 +88,6 @@ public:
             return;
         }
         // The cell without its text, then the text where the style puts it.
-        const QString text = opt.text;
         opt.text.clear();
         opt.features &= ~QStyleOptionViewItem::HasDisplay;
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
