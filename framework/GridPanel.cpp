@@ -5,10 +5,110 @@
 #include "ReportCommands.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QGlyphRun>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
+
+namespace {
+// The row header of a list grid: its sections show nothing and all look alike, so one section's
+// size stands for every one (the view asks for a couple of hundred after each reload).
+class RowHeader : public QHeaderView
+{
+public:
+    explicit RowHeader(QWidget *parent)
+        : QHeaderView(Qt::Vertical, parent)
+    {
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        if (!m_section.isValid())
+            m_section = QHeaderView::sectionSizeFromContents(logicalIndex);
+        return m_section;
+    }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_section = QSize();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable QSize m_section;
+};
+
+// The cells of a list grid as the style draws them, with the text of a plain one-line cell that
+// fits laid out once instead of three times (a size, an elision check, the drawing): a repaint of
+// the rows is mostly that. Everything else (checks, icons, elided or wrapped texts) is the style's.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QStyleOptionViewItem::ViewItemFeatures plain = QStyleOptionViewItem::HasDisplay;
+        // The focused cell (one per paint) is the style's: its focus frame goes over the text.
+        if ((opt.features & ~QStyleOptionViewItem::Alternate) != plain || opt.text.isEmpty()
+            || (opt.state & QStyle::State_HasFocus)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        QTextLayout layout(opt.text, opt.font);
+        layout.setTextOption(textOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        const bool oneLine = line.isValid();
+        if (oneLine) {
+            line.setLineWidth(textRect.width());
+            line.setPosition(QPointF(0, 0));
+        }
+        const bool more = oneLine && layout.createLine().isValid();
+        layout.endLayout();
+        if (!oneLine || more || line.naturalTextWidth() > textRect.width()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The cell without its text, then the text where the style puts it.
+        opt.text.clear();
+        opt.features &= ~QStyleOptionViewItem::HasDisplay;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                    : QPalette::Text));
+        const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
+                                                 layout.boundingRect().size().toSize(), textRect);
+        // The glyphs the layout shaped already: drawing the layout would shape them once more.
+        const QPointF at(textRect.x(), placed.top());
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        for (const QGlyphRun &run : runs)
+            painter->drawGlyphRun(at, run);
+        painter->restore();
+    }
+};
+} // namespace
 
 // ---- TSavedLayout --------------------------------------------------------------------------------
 
@@ -92,7 +192,9 @@ TGridPanel::TGridPanel(QWidget *window)
     m_model->setObjectName(QStringLiteral("qry_List"));
     m_view = new QTableView(window);
     m_view->setObjectName(QStringLiteral("gd_List"));
+    m_view->setVerticalHeader(new RowHeader(m_view));
     m_view->setModel(m_model);
+    m_view->setItemDelegate(new CellDelegate(m_view));
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -34,26 +34,33 @@ void TColumnMap::map(const DbResult &result)
 
 bool TColumnMap::isStopped(const DbResult &result, int record) const
 {
-    return m_stopResultColumn >= 0
-           && result.rows.value(record, m_stopResultColumn).toString().trimmed() == QLatin1String("1");
+    if (m_stopResultColumn < 0)
+        return false;
+    QStringView text;
+    if (result.rows.textAt(record, m_stopResultColumn, &text)) // read in place, no copy
+        return text.trimmed() == QLatin1String("1");
+    return result.rows.value(record, m_stopResultColumn).toString().trimmed() == QLatin1String("1");
 }
 
 QVariant TColumnMap::cell(const DbResult &result, int record, int column, int role) const
 {
     const TListColumn &col = m_columns[column];
     const int resultColumn = m_resultColumn[column];
-    const QVariant v = resultColumn >= 0 ? result.rows.value(record, resultColumn) : QVariant();
+    // Only the display and the check read the cell: a paint asks for every role of every cell.
+    const auto value = [&] { return resultColumn >= 0 ? result.rows.value(record, resultColumn) : QVariant(); };
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
         if (col.CheckBox)
             return QVariant();
+        const QVariant v = value();
         if (v.isNull())
             return QVariant();
         return col.Display ? QVariant(col.Display(v)) : QVariant(v.toString());
+    }
     case Qt::CheckStateRole:
         if (!col.CheckBox)
             return QVariant();
-        return v.toString().trimmed() == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
+        return value().toString().trimmed() == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
     case Qt::ForegroundRole:
         if (isStopped(result, record))
             return QBrush(Tfm_BaseForm::StyleRedColor());

@@ -4,11 +4,14 @@
 #include "ClassTree.h"
 #include "DM.h"
 #include "GridFooter.h"
+#include "GridPanel.h"
 #include "ListModel.h"
 #include "BillQuery.h"
 
 #include <QDateTime>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <algorithm>
 #include <limits>
@@ -357,6 +360,56 @@ private slots:
         model.close();
         QCOMPARE(runs, 3);
         QCOMPARE(footer.summaryText(QStringLiteral("gd_Listv")), QStringLiteral("0"));
+    }
+
+    // A list grid paints its cells exactly as the style's own item painting would: plain texts,
+    // a right-aligned price, an elided long name, a text of two lines, a check column, a NULL, a
+    // stopped (red) row, the selected current row with and without the focus.
+    void gridPaintsAsTheStyle_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("grid without focus") << false;
+        QTest::newRow("grid with focus") << true;
+    }
+    void gridPaintsAsTheStyle()
+    {
+        QFETCH(bool, focused);
+        QWidget window;
+        TGridPanel grid(&window);
+        QTableView *view = grid.view();
+        grid.setColumns({{QStringLiteral("code"), QStringLiteral("编码"), QStringLiteral("gd_Listcode"), 70},
+                         {QStringLiteral("name"), QStringLiteral("名称"), QStringLiteral("gd_Listname"), 90},
+                         {QStringLiteral("lsj"), QStringLiteral("零售价"), QStringLiteral("gd_Listlsj"), 80, false,
+                          [](const QVariant &v) { return QString::number(v.toDouble(), 'f', 2); },
+                          int(Qt::AlignRight | Qt::AlignVCenter)},
+                         {QStringLiteral("stop"), QStringLiteral("停用"), QStringLiteral("gd_Liststop"), 40, true},
+                         {QStringLiteral("memo"), QStringLiteral("备注"), QStringLiteral("gd_Listmemo"), 90}});
+        grid.model()->setStopColumnName(QStringLiteral("gd_Liststop"));
+        DbResult r;
+        r.ok = true;
+        r.columns = {QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("lsj"), QStringLiteral("stop"),
+                     QStringLiteral("memo")};
+        r.rows.append({QStringLiteral("P001"), QStringLiteral("螺丝"), 1.5, 0, QStringLiteral("ok")});
+        r.rows.append({QStringLiteral("P002"), QStringLiteral("一个名字很长很长很长的物品 with words"), 12345.678, 1,
+                       QStringLiteral("line one\nline two")});
+        r.rows.append({QStringLiteral("P003"), nullOf(QMetaType::QString), nullOf(QMetaType::Double), 0, QString("")});
+        r.rows.append({QStringLiteral("  P4 "), QStringLiteral("Ab"), 0.0, 0, QStringLiteral("末")});
+        grid.setResult(std::move(r));
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(view);
+        window.resize(420, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        grid.setCurrentRecord(1);
+        if (focused)
+            view->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        const QImage ours = view->viewport()->grab().toImage();
+        QStyledItemDelegate styleOnly;
+        view->setItemDelegate(&styleOnly);
+        const QImage style = view->viewport()->grab().toImage();
+        QCOMPARE(ours.size(), style.size());
+        QVERIFY(ours == style);
     }
 
     void classFilter()
