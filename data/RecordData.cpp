@@ -51,7 +51,8 @@ bool TRecordData::open(const QVariantList &args, QString *error)
 
 void TRecordData::load(const QStringList &fields, const QVector<QVector<QVariant>> &records)
 {
-    close();
+    // Straight from the old records to the new: the editors are not emptied first only to be filled again.
+    clearRecords();
     m_fields = fields;
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldIndex.insert(m_fields[i].toLower(), i);
@@ -67,7 +68,7 @@ void TRecordData::load(const QStringList &fields, const QVector<QVector<QVariant
     emit stateChanged();
 }
 
-void TRecordData::close()
+void TRecordData::clearRecords()
 {
     m_records.clear();
     m_fields.clear();
@@ -75,6 +76,11 @@ void TRecordData::close()
     m_current = -1;
     m_readOnly = false;
     m_readOnlyFields.clear();
+}
+
+void TRecordData::close()
+{
+    clearRecords();
     setState(Inactive);
 }
 

@@ -73,6 +73,7 @@ private:
         Status status = Unchanged;
     };
     int fieldIndex(const QString &field) const;
+    void clearRecords(); // no records, no fields, no locks; the state and editors as they were
     bool baseColumnsKnown(QString *error);
     bool writeRecord(Record &r, QVariant *newKey, QString *error);
     void setState(State s);
