@@ -12,8 +12,7 @@
 
 namespace {
 // Texts are looked up among the column's earlier texts until this many rows show that they
-// hardly repeat (codes, notes); from then on only a repeat of the row above is shared, and the
-// texts are packed into one buffer.
+// hardly repeat (codes, notes); from then on only a repeat of the row above is shared.
 const int DedupCheckRows = 4096;
 const qint64 MsPerDay = 86400000;
 
@@ -77,6 +76,25 @@ bool parseDecimal(QStringView t, qint64 *scaled, int *scale)
 
 // The number a text reads as, as QString::toDouble reads it; a text that cannot start a number
 // (most codes and names) is turned away without parsing.
+// A quick hash of a text for the look-up of repeated texts: four characters at a time.
+size_t textHash(const char16_t *p, size_t n)
+{
+    quint64 h = 0x9E3779B97F4A7C15ULL ^ n;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        quint64 w;
+        std::memcpy(&w, p + i, sizeof w);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 32;
+    }
+    for (; i < n; ++i)
+        h = (h ^ p[i]) * 0xC4CEB9FE1A85EC53ULL;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 32;
+    return size_t(h);
+}
+
 double numberOf(QStringView t, bool *ok)
 {
     for (const QChar ch : t) {
@@ -168,6 +186,7 @@ void DbRows::start(Column &c, const QVariant &v, int rows)
     if (c.kind == Text) {
         c.texts.reserve(c.reserve);
         c.texts.assign(size_t(rows), 0);
+        c.starts.assign(1, 0);
     } else if (c.kind == Other) {
         c.others.reserve(c.reserve);
         c.others.assign(size_t(rows), QVariant(QMetaType(c.nullType)));
@@ -252,7 +271,7 @@ QVariant DbRows::cellValue(const Column &c, int row)
     case Empty:
         return QVariant();
     case Text:
-        return c.packed ? textOf(c, c.texts[size_t(row)]).toString() : c.strings[c.texts[size_t(row)]];
+        return textOf(c, c.texts[size_t(row)]).toString();
     case Other:
         return c.others[size_t(row)];
     default:
@@ -270,12 +289,10 @@ void DbRows::toOther(Column &c, int rows)
     c.others = std::move(values);
     c.cells = {};
     c.texts = {};
-    c.strings = {};
     c.buckets = {};
     c.hashes = {};
     c.chars = {};
     c.starts = {};
-    c.packed = false;
 }
 
 void DbRows::put(Column &c, const QVariant &v)
@@ -305,7 +322,7 @@ void DbRows::put(Column &c, const QVariant &v)
     if (c.kind == Text) {
         if (v.typeId() == QMetaType::QString) {
             const QString &s = *static_cast<const QString *>(v.constData());
-            putText(c, s, &s);
+            putText(c, s);
             return;
         }
         toOther(c, row);
@@ -322,42 +339,59 @@ void DbRows::put(Column &c, const QVariant &v)
     c.others.push_back(v);
 }
 
-// A text of a Text column; shared, when given, is the same text held by a QString to keep.
-void DbRows::putText(Column &c, QStringView s, const QString *shared)
+// A text of a Text column.
+void DbRows::putText(Column &c, QStringView s)
 {
-    const int row = int(c.nulls.size());
+    const size_t start = c.chars.size();
+    c.chars.insert(c.chars.end(), s.utf16(), s.utf16() + s.size());
+    keepText(c, start);
+}
+
+// Keeps the text just added at the end of the column's buffer, from start, as the next row's
+// text; a text the column already holds is given its index and taken off again.
+void DbRows::keepText(Column &c, size_t start)
+{
+    const size_t row = c.nulls.size();
+    const QStringView s(c.chars.data() + start, qsizetype(c.chars.size() - start));
     quint32 i;
     if (row > 0 && !c.nulls.back() && textOf(c, c.texts.back()) == s) {
         i = c.texts.back(); // the row above's text again
-    } else if (c.packed) {
-        i = addText(c, s);
+        c.chars.resize(start);
+    } else if (!c.lookup) {
+        c.starts.push_back(c.chars.size());
+        i = quint32(c.starts.size() - 2);
     } else {
-        i = findOrAdd(c, s, shared);
-        if (row >= DedupCheckRows && int(c.strings.size()) > row / 2)
-            pack(c);
+        i = findOrAdd(c, start);
+        if (row >= DedupCheckRows && c.starts.size() - 1 > row / 2)
+            stopLookup(c);
     }
     c.nulls.push_back(false);
     c.texts.push_back(i);
 }
 
-// The index of text among the column's distinct texts, added when it is new.
-quint32 DbRows::findOrAdd(Column &c, QStringView text, const QString *shared)
+// The index of the text at the end of the buffer, from start, among the column's distinct texts;
+// added when it is new.
+quint32 DbRows::findOrAdd(Column &c, size_t start)
 {
-    const size_t h = qHash(text);
+    const size_t n = c.chars.size() - start;
+    const size_t h = textHash(c.chars.data() + start, n);
     if (c.buckets.empty())
         c.buckets.assign(64, 0);
     const size_t mask = c.buckets.size() - 1;
     size_t k = h & mask;
     for (; c.buckets[k] != 0; k = (k + 1) & mask) {
         const quint32 i = c.buckets[k] - 1;
-        if (c.hashes[i] == h && QStringView(c.strings[i]) == text)
+        if (c.hashes[i] == h && c.starts[size_t(i) + 1] - c.starts[i] == n
+            && (n == 0 || std::memcmp(c.chars.data() + c.starts[i], c.chars.data() + start, n * sizeof(char16_t)) == 0)) {
+            c.chars.resize(start);
             return i;
+        }
     }
-    const quint32 i = quint32(c.strings.size());
-    c.strings.push_back(shared ? *shared : text.toString());
+    c.starts.push_back(c.chars.size());
+    const quint32 i = quint32(c.starts.size() - 2);
     c.hashes.push_back(h);
     c.buckets[k] = i + 1;
-    if (c.strings.size() * 2 > c.buckets.size()) { // kept at most half full
+    if (c.hashes.size() * 2 > c.buckets.size()) { // kept at most half full
         c.buckets.assign(c.buckets.size() * 2, 0);
         const size_t wider = c.buckets.size() - 1;
         for (quint32 j = 0; j < quint32(c.hashes.size()); ++j) {
@@ -372,39 +406,25 @@ quint32 DbRows::findOrAdd(Column &c, QStringView text, const QString *shared)
 
 QStringView DbRows::textOf(const Column &c, quint32 i)
 {
-    if (!c.packed)
-        return c.strings[i];
+    // An empty text is never a null view, even before the buffer holds anything.
+    if (c.chars.empty())
+        return QStringView(u"", 0);
     const size_t start = c.starts[i];
     return QStringView(c.chars.data() + start, qsizetype(c.starts[size_t(i) + 1] - start));
 }
 
-quint32 DbRows::addText(Column &c, QStringView text)
+// Texts that hardly repeat (codes, names, notes) are kept as they come, without a look-up.
+void DbRows::stopLookup(Column &c)
 {
-    c.chars.insert(c.chars.end(), text.utf16(), text.utf16() + text.size());
-    c.starts.push_back(c.chars.size());
-    return quint32(c.starts.size() - 2);
-}
-
-// Texts that hardly repeat (codes, names, notes) go into one buffer: no allocation per text to
-// keep, and none to free when the rows go.
-void DbRows::pack(Column &c)
-{
-    size_t total = 0;
-    for (const QString &t : c.strings)
-        total += size_t(t.size());
-    // Sized from the rows so far for all the rows expected when their count is known, else for
-    // twice as many texts (and grown geometrically from there).
+    // The buffers are sized from the rows so far for all the rows expected when their count is
+    // known, else for twice as many texts (and grown geometrically from there).
     const size_t rows = std::max<size_t>(c.nulls.size(), 1);
     const size_t expected = c.reserve > rows ? c.reserve + c.reserve / 8 : 2 * rows;
-    c.chars.reserve(total * expected / rows);
-    c.starts.reserve(c.strings.size() * expected / rows + 1);
-    c.starts.push_back(0);
-    for (const QString &t : c.strings)
-        addText(c, t);
-    c.strings = {};
+    c.chars.reserve(c.chars.size() * expected / rows);
+    c.starts.reserve(c.starts.size() * expected / rows + 1);
     c.buckets = {};
     c.hashes = {};
-    c.packed = true;
+    c.lookup = false;
 }
 
 DbRows::Filler::Filler(DbRows &rows)
@@ -481,7 +501,7 @@ void DbRows::Filler::setText(int column, QStringView text)
         text = QStringView(u"", 0);
     Column &c = m_data->columns[size_t(column)];
     if (c.kind == Text) {
-        putText(c, text, nullptr);
+        putText(c, text);
         return;
     }
     if (c.kind == Decimal && c.type == QMetaType::QString) {
@@ -496,15 +516,25 @@ void DbRows::Filler::setText(int column, QStringView text)
     put(c, QVariant(text.toString()));
 }
 
-bool DbRows::Filler::setUtf8(int column, const char *bytes, qsizetype length)
+namespace {
+// UTF-8 to UTF-16 into out (room for length characters); the characters written, or -1 when the
+// bytes are not valid UTF-8. Most texts are ASCII (codes, numbers, dates), the rest mostly two-
+// and three-byte characters.
+qsizetype widenUtf8(const unsigned char *p, qsizetype length, char16_t *out)
 {
-    // Decoded here into one reused buffer: most texts are ASCII (codes, numbers, dates), the
-    // rest mostly two- and three-byte characters.
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
-    m_wide.resize(size_t(length));
-    char16_t *out = m_wide.data();
     qsizetype i = 0, n = 0;
     while (i < length) {
+        if (i + 8 <= length) {
+            quint64 w;
+            std::memcpy(&w, p + i, sizeof w);
+            if ((w & 0x8080808080808080ULL) == 0) {
+                for (int k = 0; k < 8; ++k)
+                    out[n + k] = char16_t(p[i + k]);
+                n += 8;
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char b = p[i];
         if (b < 0x80) {
             out[n++] = b;
@@ -523,16 +553,16 @@ bool DbRows::Filler::setUtf8(int column, const char *bytes, qsizetype length)
             u = b & 0x07;
             more = 3;
         } else {
-            return false;
+            return -1;
         }
         for (int k = 1; k <= more; ++k) {
             if (i + k >= length || (p[i + k] & 0xC0) != 0x80)
-                return false;
+                return -1;
             u = (u << 6) | (p[i + k] & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
         if ((more == 2 && (u < 0x800 || (u >= 0xD800 && u < 0xE000))) || (more == 3 && (u < 0x10000 || u > 0x10FFFF)))
-            return false;
+            return -1;
         if (u >= 0x10000) {
             out[n++] = char16_t(0xD800 + ((u - 0x10000) >> 10));
             out[n++] = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
@@ -541,7 +571,33 @@ bool DbRows::Filler::setUtf8(int column, const char *bytes, qsizetype length)
         }
         i += more + 1;
     }
-    setText(column, QStringView(out, n));
+    return n;
+}
+}
+
+bool DbRows::Filler::setUtf8(int column, const char *bytes, qsizetype length)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    Column &c = m_data->columns[size_t(column)];
+    if (c.kind == Text) {
+        // Widened straight into the column's buffer (a UTF-8 text never has more UTF-16
+        // characters than bytes).
+        const size_t start = c.chars.size();
+        c.chars.resize(start + size_t(length));
+        const qsizetype n = widenUtf8(p, length, c.chars.data() + start);
+        if (n < 0) {
+            c.chars.resize(start);
+            return false;
+        }
+        c.chars.resize(start + size_t(n));
+        keepText(c, start);
+        return true;
+    }
+    m_wide.resize(size_t(length));
+    const qsizetype n = widenUtf8(p, length, m_wide.data());
+    if (n < 0)
+        return false;
+    setText(column, QStringView(m_wide.data(), n));
     return true;
 }
 
@@ -734,7 +790,7 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
         }
         break;
     case Text: {
-        const size_t m = c.packed ? c.starts.size() - 1 : c.strings.size();
+        const size_t m = c.starts.size() - 1;
         if (m > size_t(n) / 2) {
             // Texts that hardly repeat (codes, names) are compared as they are: ranking them first
             // would cost a sort of its own.

@@ -11,7 +11,8 @@
 // The rows of a query result, held column by column in typed arrays instead of a QVariant per cell:
 // whole numbers and dates as 64-bit integers, exact decimals (the text PostgreSQL hands back for a
 // numeric) as scaled integers, floating numbers as doubles, texts as indexes into the column's
-// distinct texts (held one after another in one buffer once they hardly repeat). A value the typed forms cannot give back exactly keeps its column as QVariants.
+// texts, held one after another in one buffer (each distinct text once while they repeat). A
+// value the typed forms cannot give back exactly keeps its column as QVariants.
 // value() gives every cell back as the driver handed it, NULLs included.
 class DbRows
 {
@@ -149,13 +150,12 @@ private:
         int offset = 0;                       // DateTime: offset from UTC for Qt::OffsetFromUTC
         std::vector<bool> nulls;
         std::vector<qint64> cells;   // Integer, Decimal, DateTime (wall-clock ms), Date (Julian day), Real (bits)
-        std::vector<quint32> texts;  // Text: index into strings, or into starts once packed
-        std::vector<QString> strings;
-        std::vector<char16_t> chars; // packed texts, one after another...
+        std::vector<quint32> texts;  // Text: index of the row's text among the column's texts
+        std::vector<char16_t> chars; // the column's texts, one after another...
         std::vector<size_t> starts;  // ...text i in chars[starts[i], starts[i + 1])
-        bool packed = false;
-        // strings -> index while texts repeat: open addressing, a bucket holds index + 1 (0: free),
-        // hashes[i] the hash of strings[i]
+        // While texts repeat, each new one is looked up among the earlier ones: open addressing,
+        // a bucket holds index + 1 (0: free), hashes[i] the hash of text i.
+        bool lookup = true;
         std::vector<quint32> buckets;
         std::vector<size_t> hashes;
         size_t reserve = 0;            // rows expected, when known beforehand
@@ -167,11 +167,11 @@ private:
     static QVariant cellValue(const Column &c, int row);
     static void toOther(Column &c, int rows);
     static void put(Column &c, const QVariant &v);
-    static void putText(Column &c, QStringView text, const QString *shared);
-    static quint32 findOrAdd(Column &c, QStringView text, const QString *shared);
+    static void putText(Column &c, QStringView text);
+    static void keepText(Column &c, size_t start);
+    static quint32 findOrAdd(Column &c, size_t start);
     static QStringView textOf(const Column &c, quint32 i);
-    static void pack(Column &c);
-    static quint32 addText(Column &c, QStringView text);
+    static void stopLookup(Column &c);
 
     struct Data : QSharedData
     {

@@ -330,6 +330,53 @@ private slots:
         }
     }
 
+    // Texts handed over as UTF-8 read back as their UTF-16 decoding; bytes that are not UTF-8 are
+    // turned away with nothing set. Both while the column looks its texts up and once it keeps
+    // them as they come.
+    void utf8Texts_data()
+    {
+        QTest::addColumn<bool>("distinct");
+        QTest::newRow("repeating") << false;
+        QTest::newRow("hardly repeating") << true;
+    }
+
+    void utf8Texts()
+    {
+        QFETCH(bool, distinct);
+        const QList<QByteArray> cases{"", "abc", "abcdefgh", "abcdefghijklmnop", "abcdefgh\xe7\x89\xa9\xe5\x93\x81",
+                                      "\xe7\x89\xa9abcdefghij", "\xf0\x9f\x98\x80abcdefgh", "abcdefgh\xff",
+                                      "\xc0\x80", "abcdefghi\xe2\x82", "\xed\xa0\x80", "abcdefghijklmnop"};
+        const int rowCount = 6000;
+        DbRows rows;
+        rows.setColumnCount(1);
+        QList<QVariant> expected;
+        {
+            DbRows::Filler fill(rows);
+            for (int r = 0; r < rowCount; ++r) {
+                QByteArray bytes = cases[r % cases.size()];
+                if (distinct && (r / cases.size()) % 2)
+                    bytes += QByteArray::number(r);
+                const bool valid = QUtf8StringView(bytes).isValidUtf8();
+                QCOMPARE(fill.setUtf8(0, bytes.constData(), bytes.size()), valid);
+                expected << (valid ? QVariant(QString::fromUtf8(bytes)) : QVariant());
+                fill.endRow();
+            }
+        }
+        QCOMPARE(rows.size(), rowCount);
+        for (int r = 0; r < rowCount; ++r) {
+            const QVariant v = rows.value(r, 0);
+            QCOMPARE(rows.isNull(r, 0), expected[r].isNull());
+            if (expected[r].isNull())
+                continue;
+            QCOMPARE(v.typeId(), int(QMetaType::QString));
+            QVERIFY(!v.toString().isNull());
+            QCOMPARE(v.toString(), expected[r].toString());
+            QStringView text;
+            QVERIFY(rows.textAt(r, 0, &text));
+            QCOMPARE(text.toString(), expected[r].toString());
+        }
+    }
+
     // The footer adds up when the rows change, not when it paints.
     void footerAddsUpOnChangesOnly()
     {
