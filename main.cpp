@@ -8,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    TuneAllocator();
     QApplication app(argc, argv);
     PrepareProgram();
 

@@ -8,7 +8,23 @@
 #include <QLocale>
 #include <QTranslator>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 const QString AppTitle = QStringLiteral("Norvale . 销售送货开单软件");
+
+void TuneAllocator()
+{
+#ifdef __GLIBC__
+    // A print of a long list takes and frees a page's buffers thousands of times while the laid-out
+    // document holds the heap below them; with the default thresholds every free hands the top of
+    // the heap back to the kernel and the next page takes it again as fresh zeroed pages. Keep up
+    // to 256 MB of freed heap, and serve blocks up to 32 MB from it.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
+}
 
 void InitApplication()
 {

@@ -8,3 +8,6 @@ extern const QString AppTitle; // "Norvale . 销售送货开单软件", the main
 // The title goes on the main window only: a display name set on the application would be appended
 // by the desktop to the caption of every dialog and message box.
 void InitApplication();
+
+// The memory allocator's thresholds for the program's work (glibc): called first thing at start.
+void TuneAllocator();

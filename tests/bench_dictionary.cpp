@@ -1,6 +1,7 @@
 // Opens the dictionary list over 100,000 entries and compares the time with the client library
 // (sqlite3, libpq) reading the same rows alone. Not a test: tools/bench.sh runs it on both engines
 // (NVKD_TEST_ENGINE=sqlite|postgresql; PostgreSQL needs the NVKD_TEST_PG_* variables).
+#include "AppStart.h"
 #include "Bench.h"
 #include "Dictionary.h"
 #include "ListFilter.h"
@@ -18,6 +19,7 @@ const int Rows = 100000;
 
 int main(int argc, char **argv)
 {
+    TuneAllocator(); // as the program starts: both sides of every measure run with it
     Bench::offscreenByDefault();
     QApplication app(argc, argv);
     TestDb db;

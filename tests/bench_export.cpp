@@ -4,6 +4,7 @@
 // Not a test: run it by hand or through tools/bench.sh
 // (NVKD_TEST_ENGINE=sqlite|postgresql; PostgreSQL needs the NVKD_TEST_PG_* variables;
 // NVKD_BENCH_GATHER=1 also times reading the grid's cells alone).
+#include "AppStart.h"
 #include "Bench.h"
 #include "ExcelExport.h"
 #include "Global.h"
@@ -90,6 +91,7 @@ double bareWrite(const QString &path, const QList<QByteArray> &captions, const Q
 
 int main(int argc, char **argv)
 {
+    TuneAllocator(); // as the program starts: both sides of every measure run with it
     Bench::offscreenByDefault();
     QApplication app(argc, argv);
     TestDb db;

@@ -5,6 +5,7 @@
 // preview's first page of the long list against laying out all of it. Medians of interleaved runs.
 // Prints one line per measurement (not a test; tools/bench.sh runs it):
 //   BENCH <work> | <engine> | <program ms> | <bare ms> | <ratio> | <goal ratio>
+#include "AppStart.h"
 #include "Bench.h"
 #include "LSGLEdit.h"
 #include "ListFilter.h"
@@ -358,6 +359,7 @@ ReportModel::Template storedTemplate(const QString &path)
 
 int main(int argc, char **argv)
 {
+    TuneAllocator(); // as the program starts: both sides of every measure run with it
     Bench::offscreenByDefault();
     QApplication app(argc, argv);
     TestDb db;

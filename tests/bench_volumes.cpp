@@ -7,6 +7,7 @@
 // Prints one line per measurement:
 //   BENCH <work> | <engine> | <program ms> | <bare ms> | <ratio> | <goal ratio>
 // and a memory line with the peak MB, the goal MB, their ratio and 1.0. Not a test.
+#include "AppStart.h"
 #include "Bench.h"
 #include "GridFooter.h"
 #include "Global.h"
@@ -362,6 +363,7 @@ void typedLookups(const QString &size)
 
 int main(int argc, char **argv)
 {
+    TuneAllocator(); // as the program starts: both sides of every measure run with it
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     TestDb db;
