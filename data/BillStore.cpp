@@ -29,13 +29,6 @@ QVariant amountOf(const DbResult &r, int row, const QString &field)
     return amountOf(r, row, r.column(field));
 }
 
-// A text column as DbResult::text reads it: trimmed, "" for NULL.
-QString textOf(const DbResult &r, int row, int col)
-{
-    const QVariant v = r.value(row, col);
-    return v.isNull() ? QString() : v.toString().trimmed();
-}
-
 double rounded(const QVariant &v)
 {
     return RoundFloat(2, BillMath::NumberOf(v));
@@ -236,15 +229,15 @@ bool load(qint64 id, Bill *bill, bool *found, QString *error)
     for (int row = 0; row < lines.size(); ++row) {
         BillLine l;
         l.autoid = lines.integer(row, QStringLiteral("autoid"));
-        l.spcode = textOf(lines, row, spcode);
-        l.spname = textOf(lines, row, spname);
-        l.spxh = textOf(lines, row, spxh);
-        l.sppp = textOf(lines, row, sppp);
-        l.spdw = textOf(lines, row, spdw);
+        l.spcode = lines.text(row, spcode);
+        l.spname = lines.text(row, spname);
+        l.spxh = lines.text(row, spxh);
+        l.sppp = lines.text(row, sppp);
+        l.spdw = lines.text(row, spdw);
         l.sl = amountOf(lines, row, sl);
         l.dj = amountOf(lines, row, dj);
         l.je = amountOf(lines, row, je);
-        l.memo = textOf(lines, row, memo);
+        l.memo = lines.text(row, memo);
         bill->lines << std::move(l);
     }
     *found = true;

@@ -122,7 +122,12 @@ QVariant DbResult::value(int row, const QString &name) const
 
 QString DbResult::text(int row, const QString &name) const
 {
-    const QVariant v = value(row, name);
+    return text(row, column(name));
+}
+
+QString DbResult::text(int row, int col) const
+{
+    const QVariant v = value(row, col);
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 

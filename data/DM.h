@@ -42,6 +42,7 @@ public:
     QVariant value(int row, const QString &name) const;
     QVariant value(int row, int col) const;
     QString text(int row, const QString &name) const;           // trimmed text, "" for NULL
+    QString text(int row, int col) const;
     double number(int row, const QString &name, int digits) const; // rounded; 0 for NULL
     double number(int row, int col, int digits) const;
     qint64 integer(int row, const QString &name) const;         // 0 for NULL or not a number
