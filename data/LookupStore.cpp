@@ -67,18 +67,17 @@ DbResult Find(const QString &formKey, const QString &pattern, int category)
     if (fm_DM->driver() != DbDriver::PostgreSQL)
         return fm_DM->query(select.arg(table), args);
     // PostgreSQL plans LIMIT 2 as a scan by one process that expects the matches early; for a code
-    // that matches one record or none it then reads a large table alone, where a scan without the
-    // limit would share it with parallel workers (which cost too much to start for a quick answer).
-    // So two matches among the first rows answer at once; otherwise the workers may start.
+    // that matches one record or none it then reads a large table alone, where the same query
+    // without the limit would share it with parallel workers (which cost too much to start for a
+    // quick answer). So two matches among the first rows answer at once; otherwise the query is
+    // planned as for all its rows (a materialized WITH is planned on its own) and still read only
+    // up to its second row.
     DbResult first = fm_DM->query(select.arg(QStringLiteral("(SELECT * FROM %1 LIMIT %2)").arg(table).arg(ProbeRows)), args);
     if (!first.ok || first.size() >= 2)
         return first;
-    fm_DM->exec(QStringLiteral("SET parallel_setup_cost = 0"));
-    fm_DM->exec(QStringLiteral("SET parallel_tuple_cost = 0"));
-    DbResult all = fm_DM->query(select.arg(table), args);
-    fm_DM->exec(QStringLiteral("RESET parallel_setup_cost"));
-    fm_DM->exec(QStringLiteral("RESET parallel_tuple_cost"));
-    return all;
+    return fm_DM->query(QStringLiteral("WITH m AS MATERIALIZED (") + QLatin1String(l->Select).arg(table)
+                            + QStringLiteral(") SELECT * FROM m LIMIT 2"),
+                        args);
 }
 
 } // namespace LookupStore

@@ -79,6 +79,9 @@ void compare(const QString &work, int rounds, double goal, const std::function<d
 {
     if (!wanted(work))
         return;
+    // NVKD_BENCH_ROUNDS=<n> repeats a measurement more often (for profiling one).
+    if (const int more = qEnvironmentVariableIntValue("NVKD_BENCH_ROUNDS"); more > 0)
+        rounds = more;
     const auto [p, b] = Bench::interleaved(rounds, program, bare);
     report(work, p, b, goal);
 }
