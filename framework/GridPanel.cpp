@@ -57,15 +57,21 @@ public:
     {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
+        const QStyleOptionViewItem::ViewItemFeatures features = opt.features & ~QStyleOptionViewItem::Alternate;
         const QStyleOptionViewItem::ViewItemFeatures plain = QStyleOptionViewItem::HasDisplay;
         // The focused cell (one per paint) is the style's: its focus frame goes over the text.
-        if ((opt.features & ~QStyleOptionViewItem::Alternate) != plain || opt.text.isEmpty()
-            || (opt.state & QStyle::State_HasFocus)) {
+        if ((opt.state & QStyle::State_HasFocus) || (features != plain && features != QStyleOptionViewItem::None)) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         const QWidget *widget = opt.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
+        // An empty cell shows its background only, and has none unless selected or given a brush.
+        if (opt.text.isEmpty()) {
+            if ((opt.state & QStyle::State_Selected) || opt.backgroundBrush.style() != Qt::NoBrush)
+                style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+            return;
+        }
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
         QTextOption textOption;
@@ -87,10 +93,14 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        // The cell without its text, then the text where the style puts it.
-        opt.text.clear();
-        opt.features &= ~QStyleOptionViewItem::HasDisplay;
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        // The cell's background (none unless selected or given a brush), then the text where the
+        // style puts it.
+        if ((opt.state & QStyle::State_Selected) || opt.backgroundBrush.style() != Qt::NoBrush) {
+            QStyleOptionViewItem background = opt;
+            background.text.clear();
+            background.features &= ~QStyleOptionViewItem::HasDisplay;
+            style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        }
         QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
             group = QPalette::Inactive;

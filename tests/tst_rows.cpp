@@ -410,17 +410,22 @@ private slots:
     }
 
     // A list grid paints its cells exactly as the style's own item painting would: plain texts,
-    // a right-aligned price, an elided long name, a text of two lines, a check column, a NULL, a
-    // stopped (red) row, the selected current row with and without the focus.
+    // a right-aligned price, an elided long name, a text of two lines, a check column, a NULL, an
+    // empty text, a stopped (red) row, the selected current row (one with empty cells too) with and
+    // without the focus.
     void gridPaintsAsTheStyle_data()
     {
         QTest::addColumn<bool>("focused");
-        QTest::newRow("grid without focus") << false;
-        QTest::newRow("grid with focus") << true;
+        QTest::addColumn<int>("current");
+        QTest::newRow("grid without focus") << false << 1;
+        QTest::newRow("grid with focus") << true << 1;
+        QTest::newRow("empty cells selected, without focus") << false << 2;
+        QTest::newRow("empty cells selected, with focus") << true << 2;
     }
     void gridPaintsAsTheStyle()
     {
         QFETCH(bool, focused);
+        QFETCH(int, current);
         QWidget window;
         TGridPanel grid(&window);
         QTableView *view = grid.view();
@@ -447,7 +452,7 @@ private slots:
         window.resize(420, 160);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        grid.setCurrentRecord(1);
+        grid.setCurrentRecord(current);
         if (focused)
             view->setFocus(Qt::OtherFocusReason);
         QApplication::processEvents();
