@@ -13,7 +13,7 @@
 namespace {
 // Texts are looked up among the column's earlier texts until this many rows show that they
 // hardly repeat (codes, notes); from then on only a repeat of the row above is shared.
-const int DedupCheckRows = 4096;
+const int DedupCheckRows = 256;
 const qint64 MsPerDay = 86400000;
 
 const qint64 Pow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 100000000LL,
