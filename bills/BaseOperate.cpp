@@ -22,7 +22,6 @@
 #include "Editors.h"
 #include <QGridLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -183,10 +182,7 @@ QLineEdit *Tfm_BaseOperate::addFilterBox(const QString &caption, const QString &
     placeFilter(Panel1, m_filterGrid, m_filterCount, caption, box);
     connect(box, &QLineEdit::returnPressed, this, &Tfm_BaseOperate::act_QueryExecute);
     if (pickerButton) {
-        // Every picker button shows the same icon: the style reads its image files once per window.
-        if (m_pickerIcon.isNull())
-            m_pickerIcon = box->style()->standardIcon(QStyle::SP_FileDialogContentsView);
-        *pickerButton = box->addAction(m_pickerIcon, QLineEdit::TrailingPosition);
+        *pickerButton = box->addAction(PickerIcon(box), QLineEdit::TrailingPosition);
         (*pickerButton)->setObjectName(name + QStringLiteral("Button"));
     }
     return box;

@@ -3,8 +3,6 @@
 #include "GridPanel.h"
 #include "ListWindowCore.h"
 
-#include <QIcon>
-
 class QDateEdit;
 class QGridLayout;
 class QLineEdit;
@@ -104,6 +102,5 @@ private:
     TGridPanel *m_grid;
     int SavedBookmark = -1;
     QGridLayout *m_filterGrid = nullptr;
-    QIcon m_pickerIcon;
     int m_filterCount = 0;
 };

@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStyle>
 
 namespace {
 const char *const Names[] = {"autoid", "BillNo", "spcode", "spname", "spxh", "sppp",
@@ -367,8 +366,7 @@ QWidget *TLineDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
         edit->setValidator(new TDecimalValidator(2, false, edit));
     if (!edit || !hasPicker(f))
         return w;
-    QAction *button = edit->addAction(edit->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                      QLineEdit::TrailingPosition);
+    QAction *button = edit->addAction(PickerIcon(edit), QLineEdit::TrailingPosition);
     button->setObjectName(QStringLiteral("gd_list") + TBillLines::fieldName(f) + QStringLiteral("Button"));
     auto *self = const_cast<TLineDelegate *>(this);
     QObject::connect(button, &QAction::triggered, self, [self, edit, f] {

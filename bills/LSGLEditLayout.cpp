@@ -4,6 +4,7 @@
 #include "BillCheck.h"
 #include "BillMath.h"
 #include "Editors.h"
+#include "GridPanel.h"
 #include "GridStorage.h"
 #include "Msg.h"
 #include "RecordSet.h"
@@ -117,6 +118,10 @@ QWidget *Tfm_LSGLEdit::buildLineGrid()
     gridLayout->setSpacing(0);
     gd_list = new TLineGrid(cxGrid1);
     gd_list->setObjectName(QStringLiteral("gd_list"));
+    auto *rowHeader = new TRowHeader(gd_list); // as the view's own: a click selects the row, shown marked
+    rowHeader->setSectionsClickable(true);
+    rowHeader->setHighlightSections(true);
+    gd_list->setVerticalHeader(rowHeader);
     gd_list->setModel(dst_Detail);
     auto *delegate = new TLineDelegate(this);
     gd_list->setItemDelegate(delegate);

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "AppWindows.h"
 #include "BaseEditCore.h"
+#include "Editors.h"
 #include "GridPanel.h"
 #include "Global.h"
 #include "IniFile.h"
@@ -24,7 +25,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,8 +56,7 @@ TBaseListCore::TBaseListCore(QWidget *parent)
     edt_Value = new QLineEdit(pnl_Query);
     edt_Value->setObjectName(QStringLiteral("edt_Value"));
     edt_Value->setMinimumWidth(120);
-    QAction *search = edt_Value->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                           QLineEdit::TrailingPosition);
+    QAction *search = edt_Value->addAction(PickerIcon(edt_Value), QLineEdit::TrailingPosition);
     search->setObjectName(QStringLiteral("edt_ValueButton"));
     connect(search, &QAction::triggered, this, &TBaseListCore::edt_ValuePropertiesButtonClick);
     connect(edt_Value, &QLineEdit::returnPressed, this, &TBaseListCore::edt_ValueKeyPress);

@@ -3,13 +3,33 @@
 #include "Global.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QStyle>
 
 bool IsPickerKey(const QKeyEvent *event)
 {
     const Qt::KeyboardModifiers m = event->modifiers() & ~Qt::KeypadModifier;
     return (event->key() == Qt::Key_F4 && m == Qt::NoModifier) || (event->key() == Qt::Key_Down && m == Qt::AltModifier);
+}
+
+namespace {
+QPointer<QStyle> pickerIconStyle;
+QIcon pickerIcon;
+}
+
+QIcon PickerIcon(const QWidget *box)
+{
+    if (pickerIconStyle != box->style()) {
+        static const bool freedAtExit = (qAddPostRoutine([] { pickerIcon = QIcon(); }), true); // with the application
+        Q_UNUSED(freedAtExit);
+        pickerIconStyle = box->style();
+        pickerIcon = pickerIconStyle->standardIcon(QStyle::SP_FileDialogContentsView);
+    }
+    return pickerIcon;
 }
 
 const QDate TDateBox::Blank(100, 1, 1);

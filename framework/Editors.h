@@ -2,11 +2,16 @@
 #include <QDateEdit>
 #include <QValidator>
 
+class QIcon;
 class QKeyEvent;
 
 // F4 or Alt+Down: the keys that open a combo box's list, and so the picker of a box or cell that
 // takes its value from a list window.
 bool IsPickerKey(const QKeyEvent *event);
+
+// The icon of a picker button beside a box. Its image files are read once for the program (again
+// only when the widget's style changes), not once per box.
+QIcon PickerIcon(const QWidget *box);
 
 // A date box that can be blank. The blank is its minimum date, shown as nothing; every other date
 // it can hold is a real one. Delete, or Backspace over the whole text, empties it.

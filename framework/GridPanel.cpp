@@ -17,34 +17,6 @@
 #include <QTextLayout>
 
 namespace {
-// The row header of a list grid: its sections show nothing and all look alike, so one section's
-// size stands for every one (the view asks for a couple of hundred after each reload).
-class RowHeader : public QHeaderView
-{
-public:
-    explicit RowHeader(QWidget *parent)
-        : QHeaderView(Qt::Vertical, parent)
-    {
-    }
-
-protected:
-    QSize sectionSizeFromContents(int logicalIndex) const override
-    {
-        if (!m_section.isValid())
-            m_section = QHeaderView::sectionSizeFromContents(logicalIndex);
-        return m_section;
-    }
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-            m_section = QSize();
-        QHeaderView::changeEvent(event);
-    }
-
-private:
-    mutable QSize m_section;
-};
-
 // The cells of a list grid as the style draws them, with the text of a plain one-line cell that
 // fits laid out once instead of three times (a size, an elision check, the drawing): a repaint of
 // the rows is mostly that. Everything else (checks, icons, elided or wrapped texts) is the style's.
@@ -119,6 +91,31 @@ public:
     }
 };
 } // namespace
+
+// ---- TRowHeader ----------------------------------------------------------------------------------
+
+TRowHeader::TRowHeader(QWidget *parent)
+    : QHeaderView(Qt::Vertical, parent)
+{
+}
+
+QSize TRowHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    const QAbstractItemModel *m = model();
+    if (m && (m->headerData(logicalIndex, orientation(), Qt::DisplayRole).isValid()
+              || m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid()))
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (!m_blank.isValid())
+        m_blank = QHeaderView::sectionSizeFromContents(logicalIndex);
+    return m_blank;
+}
+
+void TRowHeader::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_blank = QSize();
+    QHeaderView::changeEvent(event);
+}
 
 // ---- TSavedLayout --------------------------------------------------------------------------------
 
@@ -202,7 +199,7 @@ TGridPanel::TGridPanel(QWidget *window)
     m_model->setObjectName(QStringLiteral("qry_List"));
     m_view = new QTableView(window);
     m_view->setObjectName(QStringLiteral("gd_List"));
-    m_view->setVerticalHeader(new RowHeader(m_view));
+    m_view->setVerticalHeader(new TRowHeader(m_view));
     m_view->setModel(m_model);
     m_view->setItemDelegate(new CellDelegate(m_view));
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);

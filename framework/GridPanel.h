@@ -3,14 +3,29 @@
 #include "ListExport.h"
 #include "ListModel.h"
 
+#include <QHeaderView>
 #include <QObject>
 #include <functional>
 
-class QHeaderView;
 class QTableView;
 class QWidget;
 class TGridFooter;
 class TReportCommands;
+
+// The row header of a grid whose rows show nothing, or a marker on a few: the view asks for a couple
+// of hundred sections' sizes after each reload, and every blank one is as big as the first.
+class TRowHeader : public QHeaderView
+{
+public:
+    explicit TRowHeader(QWidget *parent);
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    mutable QSize m_blank;
+};
 
 // The saved column layout of one grid: the file is applied when the window shows and written when
 // it closes, only if the user resized, moved, hid or showed a column meanwhile. The header's menu

@@ -1,12 +1,12 @@
 #include "ReferBox.h"
 
 #include "BaseEditCore.h"
+#include "Editors.h"
 #include "Refer.h"
 #include "WindowKeys.h"
 
 #include <QAction>
 #include <QLineEdit>
-#include <QStyle>
 
 #include <memory>
 
@@ -90,8 +90,7 @@ TReferBox *TReferBox::text(TBaseEditCore *form, QLineEdit *box, QAction *button,
 
 QAction *TReferBox::addPickerButton(QLineEdit *box, const char *name)
 {
-    QAction *a = box->addAction(box->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                QLineEdit::TrailingPosition);
+    QAction *a = box->addAction(PickerIcon(box), QLineEdit::TrailingPosition);
     a->setObjectName(QLatin1String(name));
     return a;
 }

@@ -2,6 +2,7 @@
 
 #include "AppWindows.h"
 #include "BaseSingle.h"
+#include "Editors.h"
 #include "Global.h"
 #include "Msg.h"
 #include "PasswordHash.h"
@@ -43,8 +44,7 @@ Tfm_UserEdit::Tfm_UserEdit(QWidget *parent)
     pg_Role->setObjectName(QStringLiteral("pg_Role"));
     TabSheet1 = page.sheet;
     edt_Code = newLineEdit(TabSheet1, "edt_Code");
-    edt_CodeButton = edt_Code->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                         QLineEdit::TrailingPosition);
+    edt_CodeButton = edt_Code->addAction(PickerIcon(edt_Code), QLineEdit::TrailingPosition);
     edt_CodeButton->setObjectName(QStringLiteral("edt_CodeButton"));
     edt_Name = newLineEdit(TabSheet1, "edt_Name");
     edt_PY = newLineEdit(TabSheet1, "edt_PY");

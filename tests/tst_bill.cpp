@@ -594,6 +594,26 @@ private slots:
         QVERIFY(msgs.texts.isEmpty());
     }
 
+    // The row header of the lines is as wide and as tall as a header measuring every row would make
+    // it, with and without the marker of the line being entered.
+    void rowHeaderSize()
+    {
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = open(1, QStringLiteral("-1"));
+        w->AddProductLines(QStringLiteral("%1,%2,%3").arg(products["P03"]).arg(products["P01"]).arg(products["P02"]));
+        const auto plain = [w] {
+            QHeaderView header(Qt::Vertical, w->gd_list);
+            header.setModel(w->dst_Detail);
+            return header.sizeHint();
+        };
+        QHeaderView *rows = w->gd_list->verticalHeader();
+        QCOMPARE(rows->sizeHint(), plain());
+        w->N3Click();
+        QCOMPARE(w->dst_Detail->openRow(), 3);
+        QCOMPARE(rows->sizeHint(), plain());
+        QVERIFY(msgs.texts.isEmpty());
+    }
+
     // Products picked into a bill that holds lines: the totals count every line once, the old
     // lines' amounts with the new ones', and the pick re-totals the bill once, not once per value.
     void multiPickTotals()

@@ -439,6 +439,17 @@ private slots:
         QCOMPARE(seen, reached.isEmpty() ? QStringList() : QStringList{reached});
     }
 
+    // Every picker button of the program shows the one icon, read once, whichever window holds it.
+    void pickerButtonsShareOneIcon()
+    {
+        QWidget first, second;
+        QAction *a = TReferBox::addPickerButton(new QLineEdit(&first), "aButton");
+        QAction *b = TReferBox::addPickerButton(new QLineEdit(&second), "bButton");
+        QVERIFY(!a->icon().isNull());
+        QVERIFY(!a->icon().availableSizes().isEmpty());
+        QCOMPARE(b->icon().cacheKey(), a->icon().cacheKey());
+    }
+
     // ---- picking from the list -----------------------------------------------------------------
 
     void select_data()
