@@ -269,9 +269,9 @@ void TBillLines::changed()
 
 void TBillLines::setReadOnly(bool readOnly)
 {
+    // Only the cells' editable flag follows, which the views ask for when an edit starts; no
+    // cell looks different, so none is signalled (a repaint of every line shown for nothing).
     m_readOnly = readOnly;
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0, 0), index(m_rows.size() - 1, columnCount() - 1));
 }
 
 int TBillLines::realCount() const

@@ -1079,11 +1079,16 @@ private slots:
         const int scroll = w->gd_list->verticalScrollBar()->value();
         QVERIFY(scroll > 0);
         QSignalSpy resets(w->dst_Detail, &QAbstractItemModel::modelReset);
+        QSignalSpy cells(w->dst_Detail, &QAbstractItemModel::dataChanged);
 
         w->act_SaveExecute();
         QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
         QCOMPARE(w->BillMode, 0);
         QCOMPARE(resets.count(), 0);
+        // Only the line the save changed is repainted; going read-only changes no cell's look.
+        QVERIFY(!cells.isEmpty());
+        for (const QList<QVariant> &changed : std::as_const(cells))
+            QVERIFY(changed[0].toModelIndex().row() == 45 && changed[1].toModelIndex().row() == 45);
         QCOMPARE(w->gd_list->currentIndex(), current);
         QCOMPARE(w->gd_list->selectionModel()->selectedIndexes(), QModelIndexList{current});
         QCOMPARE(w->gd_list->verticalScrollBar()->value(), scroll);
