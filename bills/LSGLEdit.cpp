@@ -163,7 +163,9 @@ void Tfm_LSGLEdit::showBill(const Bill &bill, bool sameBill)
     dst_Master->setReadOnly(m_readOnly);
     dst_Master->setFieldReadOnly(QStringLiteral("BillNo"), true);
     dst_Master->setFieldReadOnly(QStringLiteral("OptName"), true);
-    if (sameBill)
+    // A cell still being typed (a save by its key) closes with a fresh load, as any other reload.
+    const QWidget *focused = focusWidget();
+    if (sameBill && !(focused && gd_list->viewport()->isAncestorOf(focused)))
         dst_Detail->readAgain(bill.lines, bill.header.BillNo);
     else
         dst_Detail->load(bill.lines, bill.header.BillNo);

@@ -1106,6 +1106,27 @@ private slots:
         QCOMPARE(w->edt_Unit->text(), QStringLiteral("甲"));
     }
 
+    // Saved by its key while a cell is being typed: the lines are read-only after the save, and no
+    // cell editor stays open over them.
+    void saveWhileCellTyped()
+    {
+        const qint64 id = addBill(QStringLiteral("E-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}}, 2);
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = openActive(2, QString::number(id));
+        QVERIFY(w);
+        w->gd_list->setFocus();
+        w->setCurrentLine(0, TBillLines::memo);
+        w->gd_list->edit(w->gd_list->currentIndex());
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && w->gd_list->viewport()->isAncestorOf(editor));
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(w->BillMode, 0);
+        QApplication::processEvents();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(!focused || !w->gd_list->viewport()->isAncestorOf(focused));
+    }
+
     // A delete takes the bill in the version shown: a bill saved elsewhere since stays whole.
     void deleteOfBillSavedMeanwhile()
     {
