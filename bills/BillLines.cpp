@@ -32,28 +32,64 @@ QString TBillLines::caption(Field f)
     return QString::fromUtf8(Captions[f]);
 }
 
+TBillLines::Line TBillLines::lineOf(const BillLine &l, const QString &billNo)
+{
+    Line line(FieldCount);
+    line[autoid] = l.autoid < 0 ? QVariant() : QVariant(l.autoid);
+    line[BillNo] = billNo;
+    line[spcode] = l.spcode;
+    line[spname] = l.spname;
+    line[spxh] = l.spxh;
+    line[sppp] = l.sppp;
+    line[spdw] = l.spdw;
+    line[sl] = l.sl;
+    line[dj] = l.dj;
+    line[je] = l.je;
+    line[memo] = l.memo;
+    return line;
+}
+
 void TBillLines::load(const QVector<BillLine> &lines, const QString &billNo)
 {
     beginResetModel();
     m_rows.clear();
-    for (const BillLine &l : lines) {
-        Line line(FieldCount);
-        line[autoid] = l.autoid < 0 ? QVariant() : QVariant(l.autoid);
-        line[BillNo] = billNo;
-        line[spcode] = l.spcode;
-        line[spname] = l.spname;
-        line[spxh] = l.spxh;
-        line[sppp] = l.sppp;
-        line[spdw] = l.spdw;
-        line[sl] = l.sl;
-        line[dj] = l.dj;
-        line[je] = l.je;
-        line[memo] = l.memo;
-        m_rows << line;
-    }
+    m_rows.reserve(lines.size());
+    for (const BillLine &l : lines)
+        m_rows << lineOf(l, billNo);
     m_open = -1;
     m_openIsNew = false;
     endResetModel();
+    emit linesChanged();
+}
+
+void TBillLines::readAgain(const QVector<BillLine> &lines, const QString &billNo)
+{
+    if (lines.size() != m_rows.size()) {
+        load(lines, billNo);
+        return;
+    }
+    const int wasOpen = m_open;
+    m_open = -1;
+    m_openIsNew = false;
+    if (wasOpen >= 0)
+        emit headerDataChanged(Qt::Vertical, wasOpen, wasOpen);
+    for (int row = 0; row < m_rows.size(); ++row) {
+        const Line line = lineOf(lines[row], billNo);
+        Line &held = m_rows[row];
+        int first = -1, last = -1;
+        for (int f = 0; f < FieldCount; ++f) {
+            if (held[f] == line[f])
+                continue;
+            held[f] = line[f];
+            if (f >= FirstShown) {
+                if (first < 0)
+                    first = f;
+                last = f;
+            }
+        }
+        if (first >= 0)
+            emit dataChanged(index(row, columnOf(Field(first))), index(row, columnOf(Field(last))));
+    }
     emit linesChanged();
 }
 
@@ -232,9 +268,9 @@ void TBillLines::changed()
 
 void TBillLines::setReadOnly(bool readOnly)
 {
+    // Only the cells' editable flag follows, which the views ask for when an edit starts; no
+    // cell looks different, so none is signalled (a repaint of every line shown for nothing).
     m_readOnly = readOnly;
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0, 0), index(m_rows.size() - 1, columnCount() - 1));
 }
 
 int TBillLines::realCount() const

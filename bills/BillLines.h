@@ -29,6 +29,9 @@ public:
     static Field fieldOfColumn(int column) { return Field(column + FirstShown); }
 
     void load(const QVector<BillLine> &lines, const QString &billNo); // replaces every line; none is open
+    // The same bill's lines read again (after a save): where the count holds, only the cells that
+    // differ change, so the views keep their current cell, selection and scroll; else as load().
+    void readAgain(const QVector<BillLine> &lines, const QString &billNo);
     void clear();
     int count() const { return m_rows.size(); }
     // The lines of the bill: all but a new line that has no product name yet, which leaving the
@@ -79,6 +82,7 @@ signals:
 
 private:
     using Line = QVector<QVariant>;
+    static Line lineOf(const BillLine &l, const QString &billNo);
     static void putProduct(Line &line, const DbResult &products, int product);
     void changed(); // linesChanged, held back while appendProducts works
 

@@ -132,6 +132,11 @@ void Tfm_LSGLEdit::SetReadOnlyState(bool ReadOnly)
 
 bool Tfm_LSGLEdit::OpenBill()
 {
+    return readBill(false);
+}
+
+bool Tfm_LSGLEdit::readBill(bool sameBill)
+{
     Bill bill;
     bool found = false;
     QString error;
@@ -143,11 +148,11 @@ bool Tfm_LSGLEdit::OpenBill()
         return false;
     }
     m_read = bill;
-    showBill(bill);
+    showBill(bill, sameBill);
     return true;
 }
 
-void Tfm_LSGLEdit::showBill(const Bill &bill)
+void Tfm_LSGLEdit::showBill(const Bill &bill, bool sameBill)
 {
     BillID = bill.header.autoid;
     QVector<QVector<QVariant>> header;
@@ -158,7 +163,12 @@ void Tfm_LSGLEdit::showBill(const Bill &bill)
     dst_Master->setReadOnly(m_readOnly);
     dst_Master->setFieldReadOnly(QStringLiteral("BillNo"), true);
     dst_Master->setFieldReadOnly(QStringLiteral("OptName"), true);
-    dst_Detail->load(bill.lines, bill.header.BillNo);
+    // A cell still being typed (a save by its key) closes with a fresh load, as any other reload.
+    const QWidget *focused = focusWidget();
+    if (sameBill && !(focused && gd_list->viewport()->isAncestorOf(focused)))
+        dst_Detail->readAgain(bill.lines, bill.header.BillNo);
+    else
+        dst_Detail->load(bill.lines, bill.header.BillNo);
     dst_MasterAfterOpen();
 }
 
@@ -167,7 +177,8 @@ void Tfm_LSGLEdit::dst_MasterAfterOpen()
     if (BillMode == 0 || BillMode == 2)
         setBillDate(DbResult::dateTimeOf(dst_Master->value(QStringLiteral("dtDate"))).date());
     m_unitShown = dst_Master->text(QStringLiteral("CusName"));
-    edt_Unit->setText(m_unitShown);
+    if (edt_Unit->text() != m_unitShown)
+        edt_Unit->setText(m_unitShown); // the same text set again would still repaint the box
     edt_Unit->setModified(false);
     showHeaderBoxes();
 }
@@ -550,10 +561,11 @@ void Tfm_LSGLEdit::act_SaveExecute()
     SetReadOnlyState(true);
     BillMode = 0;
     BillID = saved.id;
-    if (!OpenBill()) {
+    // The bill read back is the one on screen: what the save changed shows where the operator stood.
+    if (!readBill(true)) {
         // Saved but not read back: the bill is shown as it was written.
         m_read = bill;
-        showBill(bill);
+        showBill(bill, true);
     }
 }
 

@@ -163,9 +163,12 @@ private:
 
     QMetaObject::Connection m_focusWatch; // application-wide; ended before the window goes
     bool navigate(BillStore::Neighbour which, const QString &emptyText);
+    bool readBill(bool sameBill); // OpenBill; sameBill: the bill on screen read again after its save
     // The shown bill's id when the user holds the right and a bill is shown; else the message.
     bool shownBillFor(const QString &right, QString *id);
-    void showBill(const Bill &bill); // header and lines on show, in browse state; no bill when not stored
+    // Header and lines on show, in browse state; no bill when not stored. The same bill's lines
+    // read again keep the grid's place.
+    void showBill(const Bill &bill, bool sameBill = false);
     // After 添加 and 编辑 the operator starts at the first header box that takes input, not on the
     // button that the disabled commands passed the focus on to.
     void focusFirstBox();

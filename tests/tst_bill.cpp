@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -1026,6 +1027,124 @@ private slots:
         QCOMPARE(msgs.texts, QStringList{QStringLiteral("对不起,当前无数据!")});
         QCOMPARE(w->BillMode, 0);
         QVERIFY(!w->btn_Save->isEnabled());
+    }
+
+    // The lines read again for the bill they show: only the cells that differ change, without a
+    // reset; the line ids follow silently and an open line ends. Another line count loads anew.
+    void linesReadAgain()
+    {
+        TBillLines m;
+        QVector<BillLine> lines(3);
+        for (int i = 0; i < lines.size(); ++i) {
+            lines[i].autoid = i + 1;
+            lines[i].spname = QStringLiteral("n%1").arg(i);
+            lines[i].sl = 1.0;
+            lines[i].dj = 2.0;
+            lines[i].je = 2.0;
+        }
+        m.load(lines, QStringLiteral("B-1"));
+        m.setReadOnly(false);
+        QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+        QSignalSpy cells(&m, &QAbstractItemModel::dataChanged);
+        QSignalSpy marks(&m, &QAbstractItemModel::headerDataChanged);
+        QSignalSpy sums(&m, &TBillLines::linesChanged);
+        // Written anew, the lines carry new ids and nothing the grid shows differs.
+        for (BillLine &l : lines)
+            l.autoid += 10;
+        m.readAgain(lines, QStringLiteral("B-1"));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(cells.count(), 0);
+        QCOMPARE(m.value(2, TBillLines::autoid).toLongLong(), qint64(13));
+        QCOMPARE(sums.count(), 1);
+
+        // A cell that differs is the one change; the line open on it ends.
+        QVERIFY(m.setValue(1, TBillLines::memo, QStringLiteral(" 备注 ")));
+        QCOMPARE(m.openRow(), 1);
+        cells.clear();
+        lines[1].memo = QStringLiteral("备注");
+        m.readAgain(lines, QStringLiteral("B-1"));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(cells.count(), 1);
+        const QModelIndex memo = m.index(1, TBillLines::columnOf(TBillLines::memo));
+        QCOMPARE(cells[0][0].toModelIndex(), memo);
+        QCOMPARE(cells[0][1].toModelIndex(), memo);
+        QCOMPARE(m.data(memo).toString(), QStringLiteral("备注"));
+        QCOMPARE(m.openRow(), -1);
+        QCOMPARE(marks.count(), 1);
+
+        // Another line count is another shape: loaded anew.
+        lines.removeLast();
+        m.readAgain(lines, QStringLiteral("B-1"));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(m.count(), 2);
+    }
+
+    // After a save the window shows the bill as read back where the operator stood: the grid keeps
+    // its current cell, selection and scroll, and what the save changed (a memo trimmed, a price
+    // kept to cents) shows.
+    void saveKeepsGridPlace()
+    {
+        QList<Line> lines;
+        for (int i = 0; i < 60; ++i)
+            lines.append({QStringLiteral("l%1").arg(i), 1, 2, 2});
+        const qint64 id = addBill(QStringLiteral("G-1"), QStringLiteral("甲"), lines, 120);
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = open(2, QString::number(id));
+        QCOMPARE(w->BillMode, 2);
+        setCell(w, 45, TBillLines::memo, QStringLiteral("  改过 "));
+        setCell(w, 45, TBillLines::dj, QStringLiteral("3.333"));
+        w->setCurrentLine(45, TBillLines::memo);
+        w->gd_list->scrollTo(w->gd_list->currentIndex());
+        const QModelIndex current = w->gd_list->currentIndex();
+        const int scroll = w->gd_list->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+        QSignalSpy resets(w->dst_Detail, &QAbstractItemModel::modelReset);
+        QSignalSpy cells(w->dst_Detail, &QAbstractItemModel::dataChanged);
+
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(w->BillMode, 0);
+        QCOMPARE(resets.count(), 0);
+        // Only the line the save changed is repainted; going read-only changes no cell's look.
+        QVERIFY(!cells.isEmpty());
+        for (const QList<QVariant> &changed : std::as_const(cells))
+            QVERIFY(changed[0].toModelIndex().row() == 45 && changed[1].toModelIndex().row() == 45);
+        QCOMPARE(w->gd_list->currentIndex(), current);
+        QCOMPARE(w->gd_list->selectionModel()->selectedIndexes(), QModelIndexList{current});
+        QCOMPARE(w->gd_list->verticalScrollBar()->value(), scroll);
+        const auto shown = [w](TBillLines::Field f, int role) {
+            return w->dst_Detail->data(w->dst_Detail->index(45, TBillLines::columnOf(f)), role).toString();
+        };
+        QCOMPARE(shown(TBillLines::memo, Qt::DisplayRole), QStringLiteral("改过"));
+        QCOMPARE(shown(TBillLines::dj, Qt::EditRole), QStringLiteral("3.33"));
+        QCOMPARE(shown(TBillLines::je, Qt::DisplayRole), QStringLiteral("3.33"));
+        QCOMPARE(w->dst_Detail->value(45, TBillLines::autoid).toLongLong(),
+                 qint64(numberOf(QStringLiteral("SELECT autoid FROM tRKDetail WHERE spname='l45'"))));
+        QVERIFY(!(w->dst_Detail->flags(current) & Qt::ItemIsEditable));
+        QCOMPARE(w->lbl_SumJe->text(), QStringLiteral("121.33"));
+        QCOMPARE(w->edt_zje->text(), QStringLiteral("121.33"));
+        QCOMPARE(w->edt_Unit->text(), QStringLiteral("甲"));
+    }
+
+    // Saved by its key while a cell is being typed: the lines are read-only after the save, and no
+    // cell editor stays open over them.
+    void saveWhileCellTyped()
+    {
+        const qint64 id = addBill(QStringLiteral("E-1"), QStringLiteral("甲"), {{QStringLiteral("a"), 1, 2, 2}}, 2);
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = openActive(2, QString::number(id));
+        QVERIFY(w);
+        w->gd_list->setFocus();
+        w->setCurrentLine(0, TBillLines::memo);
+        w->gd_list->edit(w->gd_list->currentIndex());
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && w->gd_list->viewport()->isAncestorOf(editor));
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+        QCOMPARE(w->BillMode, 0);
+        QApplication::processEvents();
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(!focused || !w->gd_list->viewport()->isAncestorOf(focused));
     }
 
     // A delete takes the bill in the version shown: a bill saved elsewhere since stays whole.
