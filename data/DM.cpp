@@ -23,6 +23,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
+
 Tfm_DM *fm_DM = nullptr;
 
 namespace {
@@ -71,18 +73,17 @@ QString WithoutControlChars(const QString &text)
 {
     // Tab, line feed and carriage return belong in memo text; the other C0 controls and DEL come
     // only from stray keys or pasted bytes, and PostgreSQL refuses a NUL outright.
-    QString out;
-    bool changed = false;
-    for (QChar c : text) {
+    const auto stray = [](QChar c) {
         const ushort u = c.unicode();
-        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0x7f) {
-            changed = true;
-            continue;
-        }
-        out += c;
-    }
-    if (!changed)
-        return text;
+        return (u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0x7f;
+    };
+    const auto first = std::find_if(text.cbegin(), text.cend(), stray);
+    if (first == text.cend())
+        return text; // the common case: nothing to take out, nothing copied
+    QString out(text.cbegin(), first - text.cbegin());
+    for (auto c = first; c != text.cend(); ++c)
+        if (!stray(*c))
+            out += *c;
     // A text of control characters only is an empty text, not NULL.
     return out.isNull() ? QString(QLatin1String("")) : out;
 }
