@@ -339,6 +339,9 @@ bool wanted(const QString &work)
 
 void compare(const QString &work, int rounds, int pages, const std::function<double()> &program, const std::function<double()> &bare)
 {
+    // NVKD_BENCH_ROUNDS=<n> repeats a measurement more often (for profiling one).
+    if (const int more = qEnvironmentVariableIntValue("NVKD_BENCH_ROUNDS"); more > 0)
+        rounds = more;
     const auto [pm, bm] = Bench::interleaved(rounds, program, bare);
     std::printf("BENCH %s (%d pages) | %s | %.1f | %.1f | %.2f | %.1f\n", qPrintable(work), pages, qPrintable(engine), pm, bm,
                 pm / bm, Goal);
