@@ -181,7 +181,7 @@ private:
     void put(const PGresult *res, int row, int i)
     {
         if (m_pq.PQgetisnull(res, row, i)) {
-            m_rows.set(i, m_nulls[size_t(i)]);
+            m_rows.setNull(i, m_nulls[size_t(i)]);
             return;
         }
         const char *p = m_pq.PQgetvalue(res, row, i);

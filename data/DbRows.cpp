@@ -295,26 +295,31 @@ void DbRows::toOther(Column &c, int rows)
     c.starts = {};
 }
 
+void DbRows::putNull(Column &c, const QVariant &null)
+{
+    if (c.nullType == QMetaType::UnknownType)
+        c.nullType = null.typeId();
+    c.nulls.push_back(true);
+    switch (c.kind) {
+    case Empty:
+        break;
+    case Text:
+        c.texts.push_back(0);
+        break;
+    case Other:
+        c.others.push_back(null);
+        break;
+    default:
+        c.cells.push_back(0);
+        break;
+    }
+}
+
 void DbRows::put(Column &c, const QVariant &v)
 {
     const int row = int(c.nulls.size());
     if (v.isNull()) {
-        if (c.nullType == QMetaType::UnknownType)
-            c.nullType = v.typeId();
-        c.nulls.push_back(true);
-        switch (c.kind) {
-        case Empty:
-            break;
-        case Text:
-            c.texts.push_back(0);
-            break;
-        case Other:
-            c.others.push_back(v);
-            break;
-        default:
-            c.cells.push_back(0);
-            break;
-        }
+        putNull(c, v);
         return;
     }
     if (c.kind == Empty)
@@ -447,6 +452,11 @@ void DbRows::Filler::reserve(int rows)
 void DbRows::Filler::set(int column, const QVariant &value)
 {
     put(m_data->columns[size_t(column)], value);
+}
+
+void DbRows::Filler::setNull(int column, const QVariant &null)
+{
+    putNull(m_data->columns[size_t(column)], null);
 }
 
 void DbRows::Filler::setInteger(int column, qint64 value)

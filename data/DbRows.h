@@ -49,6 +49,9 @@ public:
         // A whole number the driver hands over as Int, LongLong or ULongLong (metaType).
         void setWhole(int column, qint64 value, int metaType);
         void setReal(int column, double value);
+        // A NULL as the reader's driver hands it over: null is that (null) QVariant, of the type
+        // the driver gives the column's NULLs.
+        void setNull(int column, const QVariant &null);
         void setText(int column, QStringView text);
         // A text in UTF-8, as the client libraries hold it; false, with nothing set, when the
         // bytes are not valid UTF-8 (the caller then decodes them as its driver would).
@@ -167,6 +170,7 @@ private:
     static QVariant cellValue(const Column &c, int row);
     static void toOther(Column &c, int rows);
     static void put(Column &c, const QVariant &v);
+    static void putNull(Column &c, const QVariant &null);
     static void putText(Column &c, QStringView text);
     static void keepText(Column &c, size_t start);
     static quint32 findOrAdd(Column &c, size_t start);

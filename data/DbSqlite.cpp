@@ -139,7 +139,7 @@ bool sqliteRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, 
                 rows.setReal(i, sqlite3_column_double(s.st, i));
                 break;
             case SQLITE_NULL:
-                rows.set(i, nullValue);
+                rows.setNull(i, nullValue);
                 break;
             case SQLITE_BLOB: {
                 const auto *bytes = static_cast<const char *>(sqlite3_column_blob(s.st, i));
