@@ -1013,17 +1013,27 @@ QString formatScaled(qint64 units, int scale, const QString &format, int decimal
         held = d;
     }
     const quint64 p = pow10u(held);
-    QString whole = QString::number(u / p);
-    if (format.contains(QLatin1Char(',')))
-        whole = group(whole);
-    QString s = (negative && u != 0 ? QStringLiteral("-") : QString()) + whole;
+    // Written from the right into one buffer: a long list formats many amounts.
+    char16_t buf[64];
+    int at = 64;
     if (d > 0) {
-        s += QLatin1Char('.');
-        if (held > 0)
-            s += QString::number(u % p).rightJustified(held, QLatin1Char('0'));
-        s += QString(d - held, QLatin1Char('0'));
+        for (int i = held; i < d; ++i)
+            buf[--at] = u'0';
+        quint64 fraction = u % p;
+        for (int i = 0; i < held; ++i, fraction /= 10)
+            buf[--at] = char16_t(u'0' + fraction % 10);
+        buf[--at] = u'.';
     }
-    return s;
+    const bool grouped = format.contains(QLatin1Char(','));
+    quint64 whole = u / p;
+    for (int digits = 0; digits == 0 || whole > 0; ++digits, whole /= 10) {
+        if (grouped && digits > 0 && digits % 3 == 0)
+            buf[--at] = u',';
+        buf[--at] = char16_t(u'0' + whole % 10);
+    }
+    if (negative && u != 0)
+        buf[--at] = u'-';
+    return QString(reinterpret_cast<const QChar *>(buf + at), 64 - at);
 }
 
 bool formatAccepted(const QString &format)
