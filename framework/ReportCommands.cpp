@@ -17,11 +17,32 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <cmath>
+
 namespace {
 const QString CrCr = QStringLiteral("\r\r");
 const QString NoDataText = NoCurrentDataText;
 const QString SampleCompany = QStringLiteral("Norvale软件");
 const QString SampleOperator = QStringLiteral("张三");
+
+// A number held as one that its text would read back as the same double (a float's shortest text
+// would not); *ok then.
+bool exactNumber(const QVariant &v, bool *ok)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        *ok = std::isfinite(v.toDouble());
+        return *ok;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        *ok = true;
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Puts the grid's multiple-row selection back however the preview ends.
 class MultiSelectOff
@@ -157,7 +178,7 @@ ReportBand TReportCommands::buildBand(const BandSource &source)
         switch (kind) {
         case 1: {
             bool ok = false;
-            const double d = v.toString().trimmed().toDouble(&ok);
+            const double d = exactNumber(v, &ok) ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
             if (!ok)
                 return v;
             const int digits = columns[column].decimals;

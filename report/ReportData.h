@@ -5,6 +5,11 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
+
+namespace ReportLayout {
+class PrintCache;
+}
 
 struct ReportColumn
 {
@@ -32,4 +37,7 @@ struct ReportData
     QVector<QPair<QString, QString>> variables;
     ReportBand master;   // "报表字段": the list's rows, or the bill header (one row)
     ReportBand detail;   // "明细字段": the bill's lines; empty alias when the window has none
+    // The bands' values and their texts as printed, read once for one print and shared by its fit
+    // and its layout. The engine sets it for a print; data whose values change must go without.
+    std::shared_ptr<ReportLayout::PrintCache> cache;
 };

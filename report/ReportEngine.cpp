@@ -75,6 +75,17 @@ QString unreadableMessage(const QString &templatePath, const QString &reason)
     return QStringLiteral("对不起,报表文件〔%1〕无法读取:\n%2").arg(QFileInfo(templatePath).fileName(), reason);
 }
 
+namespace {
+// The data of one print: its values are read once, however often its fit and layout ask.
+ReportData forOnePrint(const ReportData &data)
+{
+    ReportData d = data;
+    if (!d.cache)
+        d.cache = std::make_shared<ReportLayout::PrintCache>();
+    return d;
+}
+} // namespace
+
 bool readForPrint(const QString &templatePath, const ReportData &data, ReportModel::Template *t, QString *error)
 {
     QString why;
@@ -88,8 +99,9 @@ bool readForPrint(const QString &templatePath, const ReportData &data, ReportMod
     return true;
 }
 
-bool preview(QWidget *parent, const QString &templatePath, const ReportData &data, QString *error)
+bool preview(QWidget *parent, const QString &templatePath, const ReportData &shown, QString *error)
 {
+    const ReportData data = forOnePrint(shown);
     ReportModel::Template t;
     QString text;
     if (!readForPrint(templatePath, data, &t, &text)) {
@@ -126,8 +138,9 @@ void design(QWidget *parent, const QString &templatePath, const ReportData &data
     dlg.exec();
 }
 
-bool renderPdf(const QString &templatePath, const ReportData &data, const QString &pdfPath, QString *error)
+bool renderPdf(const QString &templatePath, const ReportData &shown, const QString &pdfPath, QString *error)
 {
+    const ReportData data = forOnePrint(shown);
     ReportModel::Template t;
     if (!readForPrint(templatePath, data, &t, error))
         return false;

@@ -333,8 +333,15 @@ void fitToData(Template *t, const ReportData &data)
                 Shortlist list(fc.font, fc.wrap);
                 const int rows = band->value ? band->rowCount : 0;
                 const int decimals = band->columns[column].decimals;
-                for (int row = 0; row < rows; ++row)
-                    list.offer(ReportLayout::formatValue(band->value(row, column), c.format, decimals));
+                if (data.cache) {
+                    ReportLayout::PrintCache::Texts *texts =
+                        data.cache->texts(*band, band == &data.master ? 0 : 1, column, c.format);
+                    for (int row = 0; row < rows; ++row)
+                        list.offer(data.cache->text(texts, *band, row));
+                } else {
+                    for (int row = 0; row < rows; ++row)
+                        list.offer(ReportLayout::formatValue(band->value(row, column), c.format, decimals));
+                }
                 cells.append(fc);
                 lists.append(list);
                 r.cells.remove(i);

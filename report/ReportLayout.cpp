@@ -271,6 +271,7 @@ struct Part
     qint64 total = 0;      // Sum (units of 1/10^scale), Count
     int scale = 0;
     bool overflow = false; // Sum: beyond what the units hold
+    PrintCache::Texts *texts = nullptr; // Field: its texts, when the print keeps them
 };
 
 // A text as its cell shows it: the style (a smaller one for a shrunk text), the lines, the height.
@@ -361,6 +362,11 @@ struct Layouter::Impl
     double maxTextHeight = 1e9; // a cell's lines never run past a page
 
     const ReportBand &source(int band) const { return band == 0 ? data.master : data.detail; }
+
+    QVariant valueAt(int band, int row, int column) const
+    {
+        return data.cache ? data.cache->value(source(band), band, row, column) : source(band).value(row, column);
+    }
 
     int addStyle(const Style &s)
     {
@@ -460,7 +466,7 @@ struct Layouter::Impl
             p->scale = sumScale(p->band, p->column);
             for (int r = 0; r < b.rowCount && !p->overflow; ++r) {
                 qint64 u = 0;
-                const Units k = toUnits(b.value(r, p->column), p->scale, &u);
+                const Units k = toUnits(valueAt(p->band, r, p->column), p->scale, &u);
                 if (k == Units::TooLarge || (k == Units::Ok && __builtin_add_overflow(p->total, u, &p->total)))
                     p->overflow = true;
             }
@@ -470,7 +476,7 @@ struct Layouter::Impl
                 p->total = b.rowCount;
             } else {
                 for (int r = 0; r < b.rowCount; ++r) {
-                    const QVariant v = b.value(r, p->column);
+                    const QVariant v = valueAt(p->band, r, p->column);
                     if (!v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()))
                         ++p->total;
                 }
@@ -514,6 +520,8 @@ struct Layouter::Impl
             } else if (aggregate(inner, &p)) {
             } else if (fieldRef(inner, &p.band, &p.column)) {
                 p.kind = Part::Field;
+                if (data.cache)
+                    p.texts = data.cache->texts(source(p.band), p.band, p.column, c->format);
             } else {
                 bool found = false;
                 for (const auto &v : std::as_const(data.variables))
@@ -559,6 +567,8 @@ struct Layouter::Impl
             const int row = p.band == 0 ? masterRow : detailRow;
             if (row < 0 || row >= b.rowCount || !b.value)
                 return QString();
+            if (p.texts)
+                return data.cache->text(p.texts, b, row, numeric);
             const QVariant v = b.value(row, p.column);
             if (numeric)
                 *numeric = printsAsNumber(v, c.format);
@@ -908,6 +918,88 @@ Fit fitText(const QString &text, const QFont &anyFont, double cellWidth, Flow fl
     return f;
 }
 
+struct PrintCache::Column
+{
+    int index = 0, column = 0;
+    QVector<QVariant> values;
+    QVector<bool> read;
+};
+
+struct PrintCache::Texts
+{
+    Column *values = nullptr;
+    QString format;
+    int decimals = -1;
+    QVector<QString> texts;
+    QVector<qint8> state; // 0 not read yet, 1 a text, 2 a number
+};
+
+PrintCache::PrintCache() = default;
+PrintCache::~PrintCache() = default;
+
+PrintCache::Column &PrintCache::column(const ReportBand &b, int band, int column)
+{
+    for (const auto &c : columns)
+        if (c->index == band && c->column == column)
+            return *c;
+    auto c = std::make_unique<Column>();
+    c->index = band;
+    c->column = column;
+    c->values.resize(b.rowCount);
+    c->read.resize(b.rowCount);
+    columns.push_back(std::move(c));
+    return *columns.back();
+}
+
+const QVariant &PrintCache::value(const ReportBand &b, int band, int row, int column)
+{
+    static const QVariant none;
+    Column &c = this->column(b, band, column);
+    if (row < 0 || row >= c.values.size() || !b.value)
+        return none;
+    if (!c.read[row]) {
+        c.values[row] = b.value(row, column);
+        c.read[row] = true;
+    }
+    return c.values[row];
+}
+
+PrintCache::Texts *PrintCache::texts(const ReportBand &b, int band, int column, const QString &format)
+{
+    Column &c = this->column(b, band, column);
+    for (const auto &t : formats)
+        if (t->values == &c && t->format == format)
+            return t.get();
+    auto t = std::make_unique<Texts>();
+    t->values = &c;
+    t->format = format;
+    t->decimals = column >= 0 && column < b.columns.size() ? b.columns[column].decimals : -1;
+    t->texts.resize(c.values.size());
+    t->state.resize(c.values.size());
+    formats.push_back(std::move(t));
+    return formats.back().get();
+}
+
+const QString &PrintCache::text(Texts *t, const ReportBand &b, int row, bool *numeric)
+{
+    static const QString none;
+    if (row < 0 || row >= t->state.size())
+        return none;
+    if (!t->state[row]) {
+        Column &c = *t->values;
+        if (!c.read[row] && b.value) {
+            c.values[row] = b.value(row, c.column);
+            c.read[row] = true;
+        }
+        const QVariant &v = c.values[row];
+        t->texts[row] = formatValue(v, t->format, t->decimals);
+        t->state[row] = printsAsNumber(v, t->format) ? 2 : 1;
+    }
+    if (numeric)
+        *numeric = t->state[row] == 2;
+    return t->texts[row];
+}
+
 QString formatScaled(qint64 units, int scale, const QString &format, int decimals)
 {
     scale = qBound(0, scale, 18);
@@ -921,17 +1013,27 @@ QString formatScaled(qint64 units, int scale, const QString &format, int decimal
         held = d;
     }
     const quint64 p = pow10u(held);
-    QString whole = QString::number(u / p);
-    if (format.contains(QLatin1Char(',')))
-        whole = group(whole);
-    QString s = (negative && u != 0 ? QStringLiteral("-") : QString()) + whole;
+    // Written from the right into one buffer: a long list formats many amounts.
+    char16_t buf[64];
+    int at = 64;
     if (d > 0) {
-        s += QLatin1Char('.');
-        if (held > 0)
-            s += QString::number(u % p).rightJustified(held, QLatin1Char('0'));
-        s += QString(d - held, QLatin1Char('0'));
+        for (int i = held; i < d; ++i)
+            buf[--at] = u'0';
+        quint64 fraction = u % p;
+        for (int i = 0; i < held; ++i, fraction /= 10)
+            buf[--at] = char16_t(u'0' + fraction % 10);
+        buf[--at] = u'.';
     }
-    return s;
+    const bool grouped = format.contains(QLatin1Char(','));
+    quint64 whole = u / p;
+    for (int digits = 0; digits == 0 || whole > 0; ++digits, whole /= 10) {
+        if (grouped && digits > 0 && digits % 3 == 0)
+            buf[--at] = u',';
+        buf[--at] = char16_t(u'0' + whole % 10);
+    }
+    if (negative && u != 0)
+        buf[--at] = u'-';
+    return QString(reinterpret_cast<const QChar *>(buf + at), 64 - at);
 }
 
 bool formatAccepted(const QString &format)

@@ -10,6 +10,7 @@
 #include <QSizeF>
 #include <QVector>
 #include <memory>
+#include <vector>
 
 namespace ReportLayout {
 
@@ -129,6 +130,31 @@ private:
 };
 
 Document layout(const ReportModel::Template &t, const ReportData &data, const QDate &today = QDate::currentDate());
+
+// What one print reads from its bands (ReportData::cache): every value once, and its text once per
+// format, however often the fit and the layout ask for it.
+class PrintCache
+{
+public:
+    struct Texts; // the texts of one column in one format
+    PrintCache();
+    ~PrintCache();
+    PrintCache(const PrintCache &) = delete;
+    PrintCache &operator=(const PrintCache &) = delete;
+
+    // A value of band `band` (0 the master, 1 the detail); `b` is that band.
+    const QVariant &value(const ReportBand &b, int band, int row, int column);
+    // The texts of a column as a cell with `format` prints them.
+    Texts *texts(const ReportBand &b, int band, int column, const QString &format);
+    // A row's text in those (`b` their band), and whether it prints as a number.
+    const QString &text(Texts *t, const ReportBand &b, int row, bool *numeric = nullptr);
+
+private:
+    struct Column;
+    Column &column(const ReportBand &b, int band, int column);
+    std::vector<std::unique_ptr<Column>> columns;
+    std::vector<std::unique_ptr<Texts>> formats;
+};
 
 // Formats a value as a cell prints it: numbers by the cell's format ("0.00", "#,##0.00") or else
 // the column's decimals (at most MaxDecimals either way), dates by a date format or "yyyy-MM-dd",

@@ -1063,6 +1063,54 @@ private slots:
         }
     }
 
+    // A print reads each value of the window's rows once, however often its fit and layout need
+    // it, and prints what the rows read afresh would print.
+    void onePrintReadsOnce()
+    {
+        QTemporaryDir dir;
+        const QString rmf = dir.filePath(QStringLiteral("bill.rmf"));
+        QFile f(rmf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ReportEngine::defaultBillTemplate());
+        f.close();
+        ReportData data = billData(40);
+        auto reads = std::make_shared<QHash<QPair<int, int>, int>>();
+        for (ReportBand *b : {&data.master, &data.detail}) {
+            const auto value = b->value;
+            const int band = b == &data.master ? 0 : 1;
+            // Numbers as texts, whole numbers and empty cells among the amounts.
+            b->value = [value, band, reads](int r, int c) -> QVariant {
+                ++(*reads)[{band * 100000 + r, c}];
+                if (band == 1 && c >= 7 && c <= 9)
+                    return r % 4 == 1 ? QVariant(QStringLiteral(" 12.5")) : r % 4 == 2 ? QVariant(qint64(r)) : r % 4 == 3 ? QVariant() : value(r, c);
+                return value(r, c);
+            };
+        }
+        QString error;
+        QVERIFY2(ReportEngine::renderPdf(rmf, data, dir.filePath(QStringLiteral("bill.pdf")), &error), qPrintable(error));
+        for (int r = 0; r < 40; ++r)
+            for (int c = 2; c < data.detail.columns.size(); ++c) // the printed ones: code to remark
+                QVERIFY(reads->contains({100000 + r, c}));
+        for (auto it = reads->cbegin(); it != reads->cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("row %1 column %2 read %3 times").arg(it.key().first).arg(it.key().second).arg(it.value())));
+
+        Template fresh, kept;
+        QVERIFY(ReportEngine::readForPrint(rmf, data, &fresh, &error));
+        ReportData once = data;
+        once.cache = std::make_shared<ReportLayout::PrintCache>();
+        QVERIFY(ReportEngine::readForPrint(rmf, once, &kept, &error));
+        QCOMPARE(kept.columns, fresh.columns);
+        const Document a = ReportLayout::layout(fresh, data), b = ReportLayout::layout(kept, once);
+        QCOMPARE(b.pages.size(), a.pages.size());
+        for (int p = 0; p < a.pages.size(); ++p) {
+            QCOMPARE(b.pageTexts(p), a.pageTexts(p));
+            for (int i = 0; i < a.pages[p].items.size(); ++i) {
+                QCOMPARE(b.pages[p].items[i].rect, a.pages[p].items[i].rect);
+                QCOMPARE(b.pages[p].items[i].style, a.pages[p].items[i].style);
+            }
+        }
+    }
+
     // The printer path prints the range the print dialog asks for.
     void printRange()
     {
