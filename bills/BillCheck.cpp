@@ -47,9 +47,10 @@ Fault check(const Bill &bill, int openLine)
             TBillLines::Field field;
         } amounts[] = {{line.sl, TBillLines::sl}, {line.dj, TBillLines::dj}, {line.je, TBillLines::je}};
         for (const auto &a : amounts) {
-            const QString refusal = BillMath::AmountRefusal(a.value, TBillLines::caption(a.field));
-            if (!refusal.isEmpty())
-                return fault(Rule::LineAmount, refusal, row, a.field);
+            // The caption is only made for a refusal: a long bill passes hundreds of amounts.
+            const DecimalCheck found = BillMath::AmountCheck(a.value);
+            if (found == DecimalNotNumber || found == DecimalOutOfRange)
+                return fault(Rule::LineAmount, BillMath::AmountRefusal(found, TBillLines::caption(a.field)), row, a.field);
         }
         totalCents = BillMath::AddCents(totalCents, BillMath::Cents(BillMath::NumberOf(line.je)));
         if (!AmountFits(BillMath::FromCents(totalCents), 2))

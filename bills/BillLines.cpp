@@ -35,6 +35,13 @@ QString TBillLines::caption(Field f)
 TBillLines::Line TBillLines::lineOf(const BillLine &l, const QString &billNo)
 {
     Line line(FieldCount);
+    fillLine(&line, l, billNo);
+    return line;
+}
+
+void TBillLines::fillLine(Line *to, const BillLine &l, const QString &billNo)
+{
+    Line &line = *to;
     line[autoid] = l.autoid < 0 ? QVariant() : QVariant(l.autoid);
     line[BillNo] = billNo;
     line[spcode] = l.spcode;
@@ -46,7 +53,6 @@ TBillLines::Line TBillLines::lineOf(const BillLine &l, const QString &billNo)
     line[dj] = l.dj;
     line[je] = l.je;
     line[memo] = l.memo;
-    return line;
 }
 
 void TBillLines::load(const QVector<BillLine> &lines, const QString &billNo)
@@ -73,8 +79,9 @@ void TBillLines::readAgain(const QVector<BillLine> &lines, const QString &billNo
     m_openIsNew = false;
     if (wasOpen >= 0)
         emit headerDataChanged(Qt::Vertical, wasOpen, wasOpen);
+    Line line(FieldCount); // filled again for every row: a long bill makes no vector per line
     for (int row = 0; row < m_rows.size(); ++row) {
-        const Line line = lineOf(lines[row], billNo);
+        fillLine(&line, lines[row], billNo);
         Line &held = m_rows[row];
         int first = -1, last = -1;
         for (int f = 0; f < FieldCount; ++f) {
@@ -102,19 +109,20 @@ QVector<BillLine> TBillLines::lines() const
 {
     QVector<BillLine> lines;
     lines.reserve(m_rows.size());
-    for (int row = 0; row < m_rows.size(); ++row) {
+    const auto textOf = [](const QVariant &v) { return v.isNull() ? QString() : v.toString().trimmed(); };
+    for (const Line &row : m_rows) {
         BillLine l;
-        l.autoid = value(row, autoid).isNull() ? -1 : value(row, autoid).toLongLong();
-        l.spcode = text(row, spcode);
-        l.spname = text(row, spname);
-        l.spxh = text(row, spxh);
-        l.sppp = text(row, sppp);
-        l.spdw = text(row, spdw);
-        l.sl = value(row, sl);
-        l.dj = value(row, dj);
-        l.je = value(row, je);
-        l.memo = text(row, memo);
-        lines << l;
+        l.autoid = row[autoid].isNull() ? -1 : row[autoid].toLongLong();
+        l.spcode = textOf(row[spcode]);
+        l.spname = textOf(row[spname]);
+        l.spxh = textOf(row[spxh]);
+        l.sppp = textOf(row[sppp]);
+        l.spdw = textOf(row[spdw]);
+        l.sl = row[sl];
+        l.dj = row[dj];
+        l.je = row[je];
+        l.memo = textOf(row[memo]);
+        lines.push_back(std::move(l));
     }
     return lines;
 }

@@ -99,20 +99,25 @@ QString AmountRefusal(DecimalCheck check, const QString &caption)
     }
 }
 
-QString AmountRefusal(const QVariant &value, const QString &caption)
+DecimalCheck AmountCheck(const QVariant &value)
 {
     if (value.isNull())
-        return QString();
+        return DecimalOk;
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
         const double d = value.toDouble();
         if (!std::isfinite(d))
-            return AmountRefusal(DecimalNotNumber, caption);
-        return AmountFits(d, 2) ? QString() : AmountRefusal(DecimalOutOfRange, caption);
+            return DecimalNotNumber;
+        return AmountFits(d, 2) ? DecimalOk : DecimalOutOfRange;
     }
     if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-        return AmountFits(double(value.toLongLong()), 2) ? QString() : AmountRefusal(DecimalOutOfRange, caption);
+        return AmountFits(double(value.toLongLong()), 2) ? DecimalOk : DecimalOutOfRange;
     double d = 0;
-    return AmountRefusal(ParseDecimal(value.toString(), 2, false, &d), caption);
+    return ParseDecimal(value.toString(), 2, false, &d);
+}
+
+QString AmountRefusal(const QVariant &value, const QString &caption)
+{
+    return AmountRefusal(AmountCheck(value), caption);
 }
 
 QString MoneyText(double value)

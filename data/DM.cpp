@@ -194,6 +194,35 @@ QDateTime DbResult::dateTimeOf(const QVariant &v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().startOfDay();
     const QString t = v.toString().trimmed();
+    // The shapes the engines store are read field by field; the format parser is slow and kept
+    // for anything else.
+    const auto digits = [&t](int from, int count, int *out) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            n = n * 10 + (c - u'0');
+        }
+        *out = n;
+        return true;
+    };
+    const qsizetype len = t.size();
+    int y, mo, d, h = 0, mi = 0, sec = 0, msec = 0;
+    if ((len == 10 || len == 19 || len == 23) && t[4] == u'-' && t[7] == u'-' && digits(0, 4, &y)
+        && digits(5, 2, &mo) && digits(8, 2, &d)
+        && (len == 10
+            || ((t[10] == u' ' || (t[10] == u'T' && len == 19)) && t[13] == u':' && t[16] == u':'
+                && digits(11, 2, &h) && digits(14, 2, &mi) && digits(17, 2, &sec)
+                && (len == 19 || (t[19] == u'.' && digits(20, 3, &msec)))))) {
+        const QDate date(y, mo, d);
+        const QTime time(h, mi, sec, msec);
+        if (date.isValid() && time.isValid()) {
+            const QDateTime read(date, time);
+            if (read.isValid() && read.date() == date && read.time() == time)
+                return read;
+        }
+    }
     for (const char *f : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd"}) {
         const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
         if (d.isValid())

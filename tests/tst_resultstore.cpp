@@ -283,6 +283,41 @@ private slots:
         QCOMPARE(r.findRow(QStringLiteral("BillNo"), QStringLiteral("A2")), 2);
     }
 
+    // Date texts as the engines store them, read back as the local date and time they name;
+    // anything else is no date.
+    void dateTexts_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime none;
+        QTest::newRow("seconds") << QVariant(QStringLiteral("2024-06-01 13:14:15"))
+                                 << QDateTime(QDate(2024, 6, 1), QTime(13, 14, 15));
+        QTest::newRow("milliseconds") << QVariant(QStringLiteral("2025-03-04 05:06:07.890"))
+                                      << QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 890));
+        QTest::newRow("T between") << QVariant(QStringLiteral("2024-02-29T23:59:59"))
+                                   << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59));
+        QTest::newRow("day only") << QVariant(QStringLiteral("2024-12-31")) << QDateTime(QDate(2024, 12, 31), QTime(0, 0));
+        QTest::newRow("spaces around") << QVariant(QStringLiteral(" 2024-06-01 00:00:00 "))
+                                       << QDateTime(QDate(2024, 6, 1), QTime(0, 0));
+        QTest::newRow("no such day") << QVariant(QStringLiteral("2023-02-29 00:00:00")) << none;
+        QTest::newRow("no such hour") << QVariant(QStringLiteral("2024-06-01 24:00:00")) << none;
+        QTest::newRow("no such month") << QVariant(QStringLiteral("2024-13-01")) << none;
+        QTest::newRow("letters") << QVariant(QStringLiteral("2024-O6-01 00:00:00")) << none;
+        QTest::newRow("signed field") << QVariant(QStringLiteral("2024-+6-01 00:00:00")) << none;
+        QTest::newRow("empty") << QVariant(QString()) << none;
+        QTest::newRow("NULL") << QVariant() << none;
+        QTest::newRow("a date value") << QVariant(QDate(2024, 6, 1)) << QDateTime(QDate(2024, 6, 1), QTime(0, 0));
+    }
+    void dateTexts()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QDateTime, expected);
+        const QDateTime read = DbResult::dateTimeOf(value);
+        QCOMPARE(read.isValid(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(read, expected);
+    }
+
     // A read that fails part way is a failure, never a shorter list; a statement the database
     // refuses gives the database's reason.
     void engineReadFailures_data()
