@@ -109,7 +109,6 @@ QVector<BillLine> TBillLines::lines() const
 {
     QVector<BillLine> lines;
     lines.reserve(m_rows.size());
-    const auto textOf = [](const QVariant &v) { return v.isNull() ? QString() : v.toString().trimmed(); };
     for (const Line &row : m_rows) {
         BillLine l;
         l.autoid = row[autoid].isNull() ? -1 : row[autoid].toLongLong();
@@ -134,7 +133,11 @@ QVariant TBillLines::value(int row, Field f) const
 
 QString TBillLines::text(int row, Field f) const
 {
-    const QVariant v = value(row, f);
+    return textOf(value(row, f));
+}
+
+QString TBillLines::textOf(const QVariant &v)
+{
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 

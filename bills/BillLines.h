@@ -83,6 +83,7 @@ signals:
 private:
     using Line = QVector<QVariant>;
     static Line lineOf(const BillLine &l, const QString &billNo);
+    static QString textOf(const QVariant &v); // trimmed, "" for NULL
     static void fillLine(Line *line, const BillLine &l, const QString &billNo);
     static void putProduct(Line &line, const DbResult &products, int product);
     void changed(); // linesChanged, held back while appendProducts works

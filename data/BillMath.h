@@ -39,7 +39,8 @@ double Receivable(double total, double discount);
 // does (an empty value counts as 0), else the refusal naming it ("对不起,数量超出允许范围!",
 // "对不起,数量不是有效的数字!"). Text is read as ParseDecimal reads it.
 QString AmountRefusal(const QVariant &value, const QString &caption);
-// What AmountRefusal finds of a value, without the text (DecimalOk when it would say nothing).
+// What AmountRefusal finds of a value, without the text: it refuses DecimalNotNumber and
+// DecimalOutOfRange only.
 DecimalCheck AmountCheck(const QVariant &value);
 QString AmountRefusal(DecimalCheck check, const QString &caption);
 

@@ -220,15 +220,15 @@ bool load(qint64 id, Bill *bill, bool *found, QString *error)
         return false;
     }
     // The columns are looked up once, not on every line of a long bill.
-    const int autoid = lines.column(QStringLiteral("autoid")), spcode = lines.column(QStringLiteral("spcode")), spname = lines.column(QStringLiteral("spname")),
-              spxh = lines.column(QStringLiteral("spxh")), sppp = lines.column(QStringLiteral("sppp")),
+    const int autoid = lines.column(QStringLiteral("autoid")), spcode = lines.column(QStringLiteral("spcode")),
+              spname = lines.column(QStringLiteral("spname")), spxh = lines.column(QStringLiteral("spxh")), sppp = lines.column(QStringLiteral("sppp")),
               spdw = lines.column(QStringLiteral("spdw")), sl = lines.column(QStringLiteral("sl")),
               dj = lines.column(QStringLiteral("dj")), je = lines.column(QStringLiteral("je")),
               memo = lines.column(QStringLiteral("memo"));
     bill->lines.reserve(lines.size());
     for (int row = 0; row < lines.size(); ++row) {
         BillLine l;
-        l.autoid = lines.value(row, autoid).toLongLong();
+        l.autoid = lines.integer(row, autoid);
         l.spcode = lines.text(row, spcode);
         l.spname = lines.text(row, spname);
         l.spxh = lines.text(row, spxh);

@@ -152,7 +152,12 @@ double DbResult::number(int row, int col, int digits) const
 
 qint64 DbResult::integer(int row, const QString &name) const
 {
-    const QVariant v = value(row, name);
+    return integer(row, column(name));
+}
+
+qint64 DbResult::integer(int row, int col) const
+{
+    const QVariant v = value(row, col);
     bool ok = false;
     const qint64 n = v.toString().trimmed().toLongLong(&ok);
     if (ok)

@@ -46,6 +46,7 @@ public:
     double number(int row, const QString &name, int digits) const; // rounded; 0 for NULL
     double number(int row, int col, int digits) const;
     qint64 integer(int row, const QString &name) const;         // 0 for NULL or not a number
+    qint64 integer(int row, int col) const;
     qint64 id(int row, const QString &name) const;              // a key; -1 for NULL or not a whole number
     QDateTime dateTime(int row, const QString &name) const;     // invalid for NULL
     static QDateTime dateTimeOf(const QVariant &v);              // a read value as dateTime() reads it

@@ -38,9 +38,11 @@ public:
         }
         const QWidget *widget = opt.widget;
         QStyle *style = widget ? widget->style() : QApplication::style();
-        // An empty cell shows its background only, and has none unless selected or given a brush.
+        // A cell has no background of its own unless selected or given a brush.
+        const bool background = (opt.state & QStyle::State_Selected) || opt.backgroundBrush.style() != Qt::NoBrush;
+        // An empty cell shows its background only.
         if (opt.text.isEmpty()) {
-            if ((opt.state & QStyle::State_Selected) || opt.backgroundBrush.style() != Qt::NoBrush)
+            if (background)
                 style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
             return;
         }
@@ -65,13 +67,12 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        // The cell's background (none unless selected or given a brush), then the text where the
-        // style puts it.
-        if ((opt.state & QStyle::State_Selected) || opt.backgroundBrush.style() != Qt::NoBrush) {
-            QStyleOptionViewItem background = opt;
-            background.text.clear();
-            background.features &= ~QStyleOptionViewItem::HasDisplay;
-            style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        // The cell's background, then the text where the style puts it.
+        if (background) {
+            QStyleOptionViewItem cell = opt;
+            cell.text.clear();
+            cell.features &= ~QStyleOptionViewItem::HasDisplay;
+            style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
         }
         QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))

@@ -957,8 +957,13 @@ const QVariant &PrintCache::value(const ReportBand &b, int band, int row, int co
     Column &c = this->column(b, band, column);
     if (row < 0 || row >= c.values.size() || !b.value)
         return none;
-    if (!c.read[row]) {
-        c.values[row] = b.value(row, column);
+    return read(c, b, row);
+}
+
+const QVariant &PrintCache::read(Column &c, const ReportBand &b, int row)
+{
+    if (!c.read[row] && b.value) {
+        c.values[row] = b.value(row, c.column);
         c.read[row] = true;
     }
     return c.values[row];
@@ -986,12 +991,7 @@ const QString &PrintCache::text(Texts *t, const ReportBand &b, int row, bool *nu
     if (row < 0 || row >= t->state.size())
         return none;
     if (!t->state[row]) {
-        Column &c = *t->values;
-        if (!c.read[row] && b.value) {
-            c.values[row] = b.value(row, c.column);
-            c.read[row] = true;
-        }
-        const QVariant &v = c.values[row];
+        const QVariant &v = read(*t->values, b, row);
         t->texts[row] = formatValue(v, t->format, t->decimals);
         t->state[row] = printsAsNumber(v, t->format) ? 2 : 1;
     }

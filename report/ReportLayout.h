@@ -152,6 +152,7 @@ public:
 private:
     struct Column;
     Column &column(const ReportBand &b, int band, int column);
+    static const QVariant &read(Column &c, const ReportBand &b, int row); // the band's value, once
     std::vector<std::unique_ptr<Column>> columns;
     std::vector<std::unique_ptr<Texts>> formats;
 };
