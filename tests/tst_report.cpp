@@ -968,6 +968,24 @@ private slots:
         QVERIFY(!texts.contains(ReportLayout::OverflowMark));
         if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP"))
             QVERIFY(ReportPainter::writePdf(doc, qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/bill-wide.pdf")));
+
+        // The same through the print command's path, which reads each value once for the fit and
+        // the layout: the PDF holds every amount whole.
+        QTemporaryDir dir;
+        const QString rmf = dir.filePath(QStringLiteral("bill.rmf"));
+        QFile f(rmf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ReportEngine::defaultBillTemplate());
+        f.close();
+        const QString pdf = qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP")
+                                ? dir.filePath(QStringLiteral("bill-wide.pdf"))
+                                : qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/bill-wide-printed.pdf");
+        QString error;
+        QVERIFY2(ReportEngine::renderPdf(rmf, data, pdf, &error), qPrintable(error));
+        const QString printed = pdfText(pdf);
+        for (const QString &s : {QStringLiteral("10807109.90"), QStringLiteral("100000.00"), QStringLiteral("32421329.70"),
+                                 QStringLiteral("99999999.99"), QStringLiteral("6222021234567890123")})
+            QVERIFY2(printed.contains(s), qPrintable(s + QStringLiteral(" not in:\n") + printed));
     }
 
     // Templates too large to lay out in reasonable time and memory are refused when read; a big
