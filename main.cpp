@@ -8,7 +8,7 @@
 
 int main(int argc, char *argv[])
 {
-    TuneAllocator();
+    TuneRuntime();
     QApplication app(argc, argv);
     PrepareProgram();
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThreadPool>
 #include <QTranslator>
 
 #ifdef __GLIBC__
@@ -14,7 +15,7 @@
 
 const QString AppTitle = QStringLiteral("Norvale . 销售送货开单软件");
 
-void TuneAllocator()
+void TuneRuntime()
 {
 #ifdef __GLIBC__
     // A print of a long list takes and frees a page's buffers thousands of times while the laid-out
@@ -24,6 +25,13 @@ void TuneAllocator()
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 #endif
+    // The painter hands every fill taller than about a hundred lines (a scroll bar, a grid's column
+    // line, a gradient) to the global thread pool in pieces, waking a thread for each piece and
+    // waiting for them all. The program's fills are narrow: the wake-ups cost more than the filling
+    // (a line query window repaints in 1.9 ms with one helper thread, 3.3 ms with one per core).
+    // One helper, kept instead of started again after every idle half minute.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
 }
 
 void InitApplication()

@@ -9,5 +9,6 @@ extern const QString AppTitle; // "Norvale . 销售送货开单软件", the main
 // by the desktop to the caption of every dialog and message box.
 void InitApplication();
 
-// The memory allocator's thresholds for the program's work (glibc): called first thing at start.
-void TuneAllocator();
+// The memory allocator's thresholds (glibc) and the painter's helper threads for the program's
+// work: called first thing at start.
+void TuneRuntime();

@@ -353,13 +353,14 @@ void DbRows::putText(Column &c, QStringView s)
 }
 
 // Keeps the text just added at the end of the column's buffer, from start, as the next row's
-// text; a text the column already holds is given its index and taken off again.
-void DbRows::keepText(Column &c, size_t start)
+// text; a text the column already holds is given its index and taken off again. likeAbove false:
+// the caller knows the row above holds another text.
+void DbRows::keepText(Column &c, size_t start, bool likeAbove)
 {
     const size_t row = c.nulls.size();
     const QStringView s(c.chars.data() + start, qsizetype(c.chars.size() - start));
     quint32 i;
-    if (row > 0 && !c.nulls.back() && textOf(c, c.texts.back()) == s) {
+    if (likeAbove && row > 0 && !c.nulls.back() && textOf(c, c.texts.back()) == s) {
         i = c.texts.back(); // the row above's text again
         c.chars.resize(start);
     } else if (!c.lookup) {
@@ -590,6 +591,19 @@ bool DbRows::Filler::setUtf8(int column, const char *bytes, qsizetype length)
     const auto *p = reinterpret_cast<const unsigned char *>(bytes);
     Column &c = m_data->columns[size_t(column)];
     if (c.kind == Text) {
+        // Lists repeat a text down a column (a bill's fields on each of its lines): the bytes of the
+        // row above again are its text again.
+        if (m_lastUtf8.size() < m_data->columns.size())
+            m_lastUtf8.resize(m_data->columns.size());
+        LastUtf8 &last = m_lastUtf8[size_t(column)];
+        const size_t row = c.nulls.size();
+        const bool above = last.set && last.row + 1 == row;
+        if (above && last.bytes.size() == size_t(length) && std::memcmp(last.bytes.data(), bytes, size_t(length)) == 0) {
+            c.nulls.push_back(false);
+            c.texts.push_back(c.texts.back());
+            last.row = row;
+            return true;
+        }
         // Widened straight into the column's buffer (a UTF-8 text never has more UTF-16
         // characters than bytes).
         const size_t start = c.chars.size();
@@ -600,7 +614,10 @@ bool DbRows::Filler::setUtf8(int column, const char *bytes, qsizetype length)
             return false;
         }
         c.chars.resize(start + size_t(n));
-        keepText(c, start);
+        keepText(c, start, !above); // other bytes than the row above's: another text
+        last.bytes.assign(bytes, size_t(length));
+        last.row = row;
+        last.set = true;
         return true;
     }
     m_wide.resize(size_t(length));

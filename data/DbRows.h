@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <string>
 #include <vector>
 
 // The rows of a query result, held column by column in typed arrays instead of a QVariant per cell:
@@ -61,6 +62,15 @@ public:
     private:
         Data *m_data;
         std::vector<char16_t> m_wide; // a text widened, reused from cell to cell
+        // Per column, the UTF-8 bytes of the text last set by setUtf8() and its row: the same bytes
+        // in the next row are the row above's text again, taken without widening them.
+        struct LastUtf8
+        {
+            std::string bytes;
+            size_t row = 0;
+            bool set = false;
+        };
+        std::vector<LastUtf8> m_lastUtf8;
     };
     void clear();
 
@@ -172,7 +182,7 @@ private:
     static void put(Column &c, const QVariant &v);
     static void putNull(Column &c, const QVariant &null);
     static void putText(Column &c, QStringView text);
-    static void keepText(Column &c, size_t start);
+    static void keepText(Column &c, size_t start, bool likeAbove = true);
     static quint32 findOrAdd(Column &c, size_t start);
     static QStringView textOf(const Column &c, quint32 i);
     static void stopLookup(Column &c);

@@ -19,7 +19,7 @@ const int Rows = 100000;
 
 int main(int argc, char **argv)
 {
-    TuneAllocator(); // as the program starts: both sides of every measure run with it
+    TuneRuntime(); // as the program starts: both sides of every measure run with it
     Bench::offscreenByDefault();
     QApplication app(argc, argv);
     TestDb db;

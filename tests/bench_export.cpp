@@ -91,7 +91,7 @@ double bareWrite(const QString &path, const QList<QByteArray> &captions, const Q
 
 int main(int argc, char **argv)
 {
-    TuneAllocator(); // as the program starts: both sides of every measure run with it
+    TuneRuntime(); // as the program starts: both sides of every measure run with it
     Bench::offscreenByDefault();
     QApplication app(argc, argv);
     TestDb db;

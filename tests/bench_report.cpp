@@ -362,7 +362,7 @@ ReportModel::Template storedTemplate(const QString &path)
 
 int main(int argc, char **argv)
 {
-    TuneAllocator(); // as the program starts: both sides of every measure run with it
+    TuneRuntime(); // as the program starts: both sides of every measure run with it
     Bench::offscreenByDefault();
     QApplication app(argc, argv);
     TestDb db;

@@ -25,7 +25,7 @@ namespace {
 // The start as the program's main() runs it, up to the login window.
 int login(int argc, char **argv)
 {
-    TuneAllocator();
+    TuneRuntime();
     QApplication app(argc, argv);
     PrepareProgram();
     Tfm_DM dm;

@@ -366,7 +366,7 @@ void typedLookups(const QString &size)
 
 int main(int argc, char **argv)
 {
-    TuneAllocator(); // as the program starts: both sides of every measure run with it
+    TuneRuntime(); // as the program starts: both sides of every measure run with it
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     TestDb db;

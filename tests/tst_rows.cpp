@@ -332,20 +332,26 @@ private slots:
 
     // Texts handed over as UTF-8 read back as their UTF-16 decoding; bytes that are not UTF-8 are
     // turned away with nothing set. Both while the column looks its texts up and once it keeps
-    // them as they come.
+    // them as they come, and with each text given to several rows one after another (the same
+    // bytes again, also after a row whose bytes were turned away).
     void utf8Texts_data()
     {
         QTest::addColumn<bool>("distinct");
-        QTest::newRow("repeating") << false;
-        QTest::newRow("hardly repeating") << true;
+        QTest::addColumn<int>("run");
+        QTest::newRow("repeating") << false << 1;
+        QTest::newRow("hardly repeating") << true << 1;
+        QTest::newRow("repeating, in runs") << false << 3;
+        QTest::newRow("hardly repeating, in runs") << true << 3;
     }
 
     void utf8Texts()
     {
         QFETCH(bool, distinct);
+        QFETCH(int, run);
         const QList<QByteArray> cases{"", "abc", "abcdefgh", "abcdefghijklmnop", "abcdefgh\xe7\x89\xa9\xe5\x93\x81",
                                       "\xe7\x89\xa9abcdefghij", "\xf0\x9f\x98\x80abcdefgh", "abcdefgh\xff",
-                                      "\xc0\x80", "abcdefghi\xe2\x82", "\xed\xa0\x80", "abcdefghijklmnop"};
+                                      "\xc0\x80", "abcdefghi\xe2\x82", "\xed\xa0\x80", "abcdefghijklmnop",
+                                      "\xff", "abcdefghijklmnop"};
         const int rowCount = 6000;
         DbRows rows;
         rows.setColumnCount(1);
@@ -353,9 +359,10 @@ private slots:
         {
             DbRows::Filler fill(rows);
             for (int r = 0; r < rowCount; ++r) {
-                QByteArray bytes = cases[r % cases.size()];
-                if (distinct && (r / cases.size()) % 2)
-                    bytes += QByteArray::number(r);
+                const int step = r / run;
+                QByteArray bytes = cases[step % cases.size()];
+                if (distinct && (step / cases.size()) % 2)
+                    bytes += QByteArray::number(step);
                 const bool valid = QUtf8StringView(bytes).isValidUtf8();
                 QCOMPARE(fill.setUtf8(0, bytes.constData(), bytes.size()), valid);
                 expected << (valid ? QVariant(QString::fromUtf8(bytes)) : QVariant());
