@@ -128,6 +128,9 @@ QString DbResult::text(int row, const QString &name) const
 
 QString DbResult::text(int row, int col) const
 {
+    QStringView stored;
+    if (rows.textAt(row, col, &stored))
+        return stored.trimmed().toString(); // read in place
     const QVariant v = value(row, col);
     return v.isNull() ? QString() : v.toString().trimmed();
 }
@@ -157,9 +160,12 @@ qint64 DbResult::integer(int row, const QString &name) const
 
 qint64 DbResult::integer(int row, int col) const
 {
+    qint64 n = 0;
+    if (rows.integerAt(row, col, &n))
+        return n; // read where the store holds it
     const QVariant v = value(row, col);
     bool ok = false;
-    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    n = v.toString().trimmed().toLongLong(&ok);
     if (ok)
         return n;
     const double d = v.toString().trimmed().toDouble(&ok);

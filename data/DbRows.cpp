@@ -700,6 +700,17 @@ bool DbRows::textAt(int row, int column, QStringView *text) const
     return true;
 }
 
+bool DbRows::integerAt(int row, int column, qint64 *number) const
+{
+    if (isNull(row, column))
+        return false;
+    const Column &c = d->columns[size_t(column)];
+    if (c.kind != Integer)
+        return false;
+    *number = c.cells[size_t(row)];
+    return true;
+}
+
 bool DbRows::numberAt(int row, int column, double *number) const
 {
     if (isNull(row, column))

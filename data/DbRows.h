@@ -89,6 +89,8 @@ public:
     // true with *number when the cell is a whole, decimal or floating number, read as
     // QVariant::toDouble() reads the cell's value; false for NULL and anything else.
     bool numberAt(int row, int column, double *number) const;
+    // true with *number when the cell is a whole number; false for NULL and anything else.
+    bool integerAt(int row, int column, qint64 *number) const;
     static bool wholeCents(double value, qint64 *cents);
     // Sort keys of one column, computed once: for rows a and b, less(a, b) orders as
     // QVariant-by-QVariant ListLessThan would (NULL first, numbers by value, texts case-blind).

@@ -283,6 +283,40 @@ private slots:
         QCOMPARE(r.findRow(QStringLiteral("BillNo"), QStringLiteral("A2")), 2);
     }
 
+    // A cell's text (trimmed; NULL a null text) and whole number (a text's number, a decimal cut
+    // towards zero, 0 for anything else) whatever the store holds it as.
+    void textsAndWholeNumbers_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("whole");
+        QTest::newRow("whole number") << QStringLiteral("SELECT 42 AS v") << QStringLiteral("42") << qint64(42);
+        QTest::newRow("negative") << QStringLiteral("SELECT -7 AS v") << QStringLiteral("-7") << qint64(-7);
+        QTest::newRow("past 2^53") << QStringLiteral("SELECT 9007199254740993 AS v") << QStringLiteral("9007199254740993")
+                                   << qint64(9007199254740993LL);
+        QTest::newRow("text around spaces") << QStringLiteral("SELECT '  甲 abc  ' AS v") << QStringLiteral("甲 abc") << qint64(0);
+        QTest::newRow("number as text") << QStringLiteral("SELECT ' 12 ' AS v") << QStringLiteral("12") << qint64(12);
+        QTest::newRow("decimal as text") << QStringLiteral("SELECT '-12.7' AS v") << QStringLiteral("-12.7") << qint64(-12);
+        QTest::newRow("decimal") << QStringLiteral("SELECT 2.5 AS v") << QStringLiteral("2.5") << qint64(2);
+        QTest::newRow("blank") << QStringLiteral("SELECT '   ' AS v") << QString("") << qint64(0);
+        QTest::newRow("NULL") << QStringLiteral("SELECT NULL AS v") << QString() << qint64(0);
+    }
+    void textsAndWholeNumbers()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, text);
+        QFETCH(qint64, whole);
+        // The same value in every row: the store keeps a repeated text once.
+        const DbResult r = fm_DM->query(sql + QStringLiteral(" UNION ALL ") + sql);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.size(), 2);
+        for (int row = 0; row < r.size(); ++row) {
+            QCOMPARE(r.text(row, 0), text);
+            QCOMPARE(r.text(row, 0).isNull(), text.isNull());
+            QCOMPARE(r.integer(row, 0), whole);
+        }
+    }
+
     // Date texts as the engines store them, read back as the local date and time they name;
     // anything else is no date.
     void dateTexts_data()
