@@ -2,6 +2,7 @@
 
 #include "BaseForm.h"
 #include "Icons.h"
+#include "Style.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -37,6 +38,8 @@ void TuneRuntime()
 void InitApplication()
 {
     QApplication::setApplicationName(QStringLiteral("nvkd"));
+    if (!dynamic_cast<TStyle *>(QApplication::style()))
+        QApplication::setStyle(new TStyle);
     QApplication::setFont(Tfm_BaseForm::BaseFont());
     QApplication::setWindowIcon(AppIcon());
     // Calendars and Qt's own texts speak Chinese whatever the desktop's language (LANG) is. Dates

@@ -94,6 +94,7 @@ int main(int argc, char **argv)
     TuneRuntime(); // as the program starts: both sides of every measure run with it
     Bench::offscreenByDefault();
     QApplication app(argc, argv);
+    InitApplication(); // the style, font and texts the program starts with
     TestDb db;
     if (!Bench::fill(db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < %1) "
                                         "INSERT INTO tProduct (code,name,py,sppp,spxh,spdw,spcj,spcd,lsj,stop,memo) "

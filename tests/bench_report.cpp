@@ -365,6 +365,7 @@ int main(int argc, char **argv)
     TuneRuntime(); // as the program starts: both sides of every measure run with it
     Bench::offscreenByDefault();
     QApplication app(argc, argv);
+    InitApplication(); // the style, font and texts the program starts with
     TestDb db;
     const QStringList fill = fillSql(TestDb::engineName() == QLatin1String("postgresql"));
     if (!Bench::fill(db, fill[0]) || !fm_DM->exec(fill[1]) || !fm_DM->exec(fill[2])) {

@@ -369,6 +369,7 @@ int main(int argc, char **argv)
     TuneRuntime(); // as the program starts: both sides of every measure run with it
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    InitApplication(); // the style, font and texts the program starts with
     TestDb db;
     QString error;
     if (!db.setUp(&error)) {

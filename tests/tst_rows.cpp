@@ -6,15 +6,19 @@
 #include "GridFooter.h"
 #include "GridPanel.h"
 #include "ListModel.h"
+#include "Style.h"
 #include "BillQuery.h"
 
 #include <QDateTime>
+#include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <numeric>
 
 Q_DECLARE_METATYPE(QList<QVariant>)
@@ -469,6 +473,55 @@ private slots:
         const QImage style = view->viewport()->grab().toImage();
         QCOMPARE(ours.size(), style.size());
         QVERIFY(ours == style);
+    }
+
+    // Scroll bars drawn through the program's style are the desktop style's own, pixel for pixel:
+    // at either end and in the middle, pressed, disabled, drawn again from the copy it keeps, and
+    // again after the bar moves.
+    void scrollBarsAsTheStyle_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<bool>("enabled");
+        for (const int o : {int(Qt::Horizontal), int(Qt::Vertical)}) {
+            const QSize size = o == Qt::Horizontal ? QSize(600, 14) : QSize(14, 400);
+            const char *name = o == Qt::Horizontal ? "horizontal" : "vertical";
+            QTest::addRow("%s, at the start", name) << o << size << 0 << false << true;
+            QTest::addRow("%s, in the middle", name) << o << size << 500 << false << true;
+            QTest::addRow("%s, at the end", name) << o << size << 1000 << false << true;
+            QTest::addRow("%s, pressed", name) << o << size << 300 << true << true;
+            QTest::addRow("%s, disabled", name) << o << size << 300 << false << false;
+        }
+    }
+    void scrollBarsAsTheStyle()
+    {
+        QFETCH(int, orientation);
+        QFETCH(QSize, size);
+        QFETCH(int, value);
+        QFETCH(bool, pressed);
+        QFETCH(bool, enabled);
+        const QString desktop = QApplication::style()->name();
+        std::unique_ptr<QStyle> stock(QStyleFactory::create(desktop));
+        TStyle ours(QStyleFactory::create(desktop));
+        const auto picture = [&](QStyle *style, int at) {
+            QScrollBar bar{Qt::Orientation(orientation)};
+            bar.setStyle(style);
+            bar.setRange(0, 1000);
+            bar.setPageStep(100);
+            bar.setValue(at);
+            bar.setSliderDown(pressed);
+            bar.setEnabled(enabled);
+            bar.resize(size);
+            return bar.grab().toImage();
+        };
+        const QImage expected = picture(stock.get(), value);
+        QVERIFY(picture(&ours, value) == expected);
+        QVERIFY(picture(&ours, value) == expected); // from the copy
+        const QImage moved = picture(stock.get(), (value + 250) % 1001);
+        QVERIFY(moved != expected);
+        QVERIFY(picture(&ours, (value + 250) % 1001) == moved);
     }
 
     void classFilter()
