@@ -38,8 +38,11 @@ void TuneRuntime()
 void InitApplication()
 {
     QApplication::setApplicationName(QStringLiteral("nvkd"));
-    if (!dynamic_cast<TStyle *>(QApplication::style()))
-        QApplication::setStyle(new TStyle);
+    static bool styled = false;
+    if (!styled) {
+        QApplication::setStyle(new TStyle); // over the desktop's style, made only now
+        styled = true;
+    }
     QApplication::setFont(Tfm_BaseForm::BaseFont());
     QApplication::setWindowIcon(AppIcon());
     // Calendars and Qt's own texts speak Chinese whatever the desktop's language (LANG) is. Dates

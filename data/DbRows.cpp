@@ -592,17 +592,22 @@ bool DbRows::Filler::setUtf8(int column, const char *bytes, qsizetype length)
     Column &c = m_data->columns[size_t(column)];
     if (c.kind == Text) {
         // Lists repeat a text down a column (a bill's fields on each of its lines): the bytes of the
-        // row above again are its text again.
-        if (m_lastUtf8.size() < m_data->columns.size())
-            m_lastUtf8.resize(m_data->columns.size());
-        LastUtf8 &last = m_lastUtf8[size_t(column)];
+        // row above again are its text again. Not looked for where texts hardly repeat.
+        LastUtf8 *last = nullptr;
+        bool above = false;
         const size_t row = c.nulls.size();
-        const bool above = last.set && last.row + 1 == row;
-        if (above && last.bytes.size() == size_t(length) && std::memcmp(last.bytes.data(), bytes, size_t(length)) == 0) {
-            c.nulls.push_back(false);
-            c.texts.push_back(c.texts.back());
-            last.row = row;
-            return true;
+        if (c.lookup) {
+            if (m_lastUtf8.size() < m_data->columns.size())
+                m_lastUtf8.resize(m_data->columns.size());
+            last = &m_lastUtf8[size_t(column)];
+            above = last->set && last->row + 1 == row;
+            if (above && last->bytes.size() == size_t(length)
+                && std::memcmp(last->bytes.data(), bytes, size_t(length)) == 0) {
+                c.nulls.push_back(false);
+                c.texts.push_back(c.texts.back());
+                last->row = row;
+                return true;
+            }
         }
         // Widened straight into the column's buffer (a UTF-8 text never has more UTF-16
         // characters than bytes).
@@ -615,9 +620,11 @@ bool DbRows::Filler::setUtf8(int column, const char *bytes, qsizetype length)
         }
         c.chars.resize(start + size_t(n));
         keepText(c, start, !above); // other bytes than the row above's: another text
-        last.bytes.assign(bytes, size_t(length));
-        last.row = row;
-        last.set = true;
+        if (last) {
+            last->bytes.assign(bytes, size_t(length));
+            last->row = row;
+            last->set = true;
+        }
         return true;
     }
     m_wide.resize(size_t(length));
