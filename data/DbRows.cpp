@@ -295,25 +295,6 @@ void DbRows::toOther(Column &c, int rows)
     c.starts = {};
 }
 
-void DbRows::putNull(Column &c, const QVariant &null)
-{
-    if (c.nullType == QMetaType::UnknownType)
-        c.nullType = null.typeId();
-    c.nulls.push_back(true);
-    switch (c.kind) {
-    case Empty:
-        break;
-    case Text:
-        c.texts.push_back(0);
-        break;
-    case Other:
-        c.others.push_back(null);
-        break;
-    default:
-        c.cells.push_back(0);
-        break;
-    }
-}
 
 void DbRows::put(Column &c, const QVariant &v)
 {
@@ -455,21 +436,7 @@ void DbRows::Filler::set(int column, const QVariant &value)
     put(m_data->columns[size_t(column)], value);
 }
 
-void DbRows::Filler::setNull(int column, const QVariant &null)
-{
-    putNull(m_data->columns[size_t(column)], null);
-}
 
-void DbRows::Filler::setInteger(int column, qint64 value)
-{
-    Column &c = m_data->columns[size_t(column)];
-    if (c.kind == Integer && c.type == QMetaType::LongLong) {
-        c.nulls.push_back(false);
-        c.cells.push_back(value);
-        return;
-    }
-    put(c, QVariant(qlonglong(value)));
-}
 
 void DbRows::Filler::setWhole(int column, qint64 value, int metaType)
 {
@@ -491,18 +458,6 @@ void DbRows::Filler::setWhole(int column, qint64 value, int metaType)
     }
 }
 
-void DbRows::Filler::setReal(int column, double value)
-{
-    Column &c = m_data->columns[size_t(column)];
-    if (c.kind == Real && c.type == QMetaType::Double) {
-        qint64 cell;
-        std::memcpy(&cell, &value, sizeof cell);
-        c.nulls.push_back(false);
-        c.cells.push_back(cell);
-        return;
-    }
-    put(c, QVariant(value));
-}
 
 void DbRows::Filler::setText(int column, QStringView text)
 {
@@ -610,7 +565,7 @@ bool DbRows::Filler::setUtf8(int column, const char *bytes, qsizetype length)
             }
         }
         // Widened straight into the column's buffer (a UTF-8 text never has more UTF-16
-        // characters than bytes).
+        // characters than bytes), which leaves the characters it grows by unset.
         const size_t start = c.chars.size();
         c.chars.resize(start + size_t(length));
         const qsizetype n = widenUtf8(p, length, c.chars.data() + start);
@@ -619,7 +574,9 @@ bool DbRows::Filler::setUtf8(int column, const char *bytes, qsizetype length)
             return false;
         }
         c.chars.resize(start + size_t(n));
-        keepText(c, start, !above); // other bytes than the row above's: another text
+        // Other bytes than the row above's are another text; where texts hardly repeat, the row
+        // above is not looked at.
+        keepText(c, start, c.lookup && !above);
         if (last) {
             last->bytes.assign(bytes, size_t(length));
             last->row = row;
@@ -627,12 +584,20 @@ bool DbRows::Filler::setUtf8(int column, const char *bytes, qsizetype length)
         }
         return true;
     }
-    m_wide.resize(size_t(length));
-    const qsizetype n = widenUtf8(p, length, m_wide.data());
+    const qsizetype n = widen(p, length);
     if (n < 0)
         return false;
     setText(column, QStringView(m_wide.data(), n));
     return true;
+}
+
+// Widens UTF-8 bytes into m_wide (a UTF-8 text never has more UTF-16 characters than bytes),
+// which only grows: the characters written, or -1.
+qsizetype DbRows::Filler::widen(const unsigned char *bytes, qsizetype length)
+{
+    if (m_wide.size() < size_t(length))
+        m_wide.resize(std::max(size_t(length), 2 * m_wide.size()));
+    return widenUtf8(bytes, length, m_wide.data());
 }
 
 void DbRows::Filler::endRow()

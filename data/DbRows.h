@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ public:
         void endRow();
 
     private:
+        qsizetype widen(const unsigned char *bytes, qsizetype length);
         Data *m_data;
         std::vector<char16_t> m_wide; // a text widened, reused from cell to cell
         // Per column, the UTF-8 bytes of the text last set by setUtf8() and its row: the same bytes
@@ -154,6 +156,32 @@ public:
     bool operator!=(const DbRows &other) const { return !(*this == other); }
 
 private:
+    // An allocator whose vectors leave the elements they grow by unset, for buffers written
+    // right after they grow.
+    template <typename T>
+    struct Unset : std::allocator<T>
+    {
+        template <typename U>
+        struct rebind
+        {
+            using other = Unset<U>;
+        };
+        Unset() = default;
+        template <typename U>
+        Unset(const Unset<U> &) noexcept
+        {
+        }
+        template <typename U>
+        void construct(U *p) noexcept
+        {
+            ::new (static_cast<void *>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U *p, Args &&...args)
+        {
+            ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+        }
+    };
     struct Column
     {
         Kind kind = Empty;
@@ -166,7 +194,7 @@ private:
         std::vector<bool> nulls;
         std::vector<qint64> cells;   // Integer, Decimal, DateTime (wall-clock ms), Date (Julian day), Real (bits)
         std::vector<quint32> texts;  // Text: index of the row's text among the column's texts
-        std::vector<char16_t> chars; // the column's texts, one after another...
+        std::vector<char16_t, Unset<char16_t>> chars; // the column's texts, one after another...
         std::vector<size_t> starts;  // ...text i in chars[starts[i], starts[i + 1])
         // While texts repeat, each new one is looked up among the earlier ones: open addressing,
         // a bucket holds index + 1 (0: free), hashes[i] the hash of text i.
@@ -196,3 +224,53 @@ private:
     };
     QSharedDataPointer<Data> d; // copies share the cells until one of them changes
 };
+
+// The cells a reader sets most, inline.
+inline void DbRows::putNull(Column &c, const QVariant &null)
+{
+    if (c.nullType == QMetaType::UnknownType)
+        c.nullType = null.typeId();
+    c.nulls.push_back(true);
+    switch (c.kind) {
+    case Empty:
+        break;
+    case Text:
+        c.texts.push_back(0);
+        break;
+    case Other:
+        c.others.push_back(null);
+        break;
+    default:
+        c.cells.push_back(0);
+        break;
+    }
+}
+
+inline void DbRows::Filler::setNull(int column, const QVariant &null)
+{
+    putNull(m_data->columns[size_t(column)], null);
+}
+
+inline void DbRows::Filler::setInteger(int column, qint64 value)
+{
+    Column &c = m_data->columns[size_t(column)];
+    if (c.kind == Integer && c.type == QMetaType::LongLong) {
+        c.nulls.push_back(false);
+        c.cells.push_back(value);
+        return;
+    }
+    put(c, QVariant(qlonglong(value)));
+}
+
+inline void DbRows::Filler::setReal(int column, double value)
+{
+    Column &c = m_data->columns[size_t(column)];
+    if (c.kind == Real && c.type == QMetaType::Double) {
+        qint64 cell;
+        std::memcpy(&cell, &value, sizeof cell);
+        c.nulls.push_back(false);
+        c.cells.push_back(cell);
+        return;
+    }
+    put(c, QVariant(value));
+}
