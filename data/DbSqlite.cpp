@@ -49,6 +49,15 @@ int bind(sqlite3_stmt *st, int i, const QVariant &v)
     }
 }
 
+// Whether a statement reads rows (SELECT, or WITH ... SELECT), by its first word: writes go to the
+// driver without being prepared here first.
+bool readsRows(const QString &sql)
+{
+    const QStringView s = QStringView(sql).trimmed();
+    return s.startsWith(QLatin1String("select"), Qt::CaseInsensitive)
+        || s.startsWith(QLatin1String("with"), Qt::CaseInsensitive);
+}
+
 QString errorText(sqlite3 *h, const char *what)
 {
     // As the driver words it: SQLite's message, then what failed.
@@ -93,7 +102,7 @@ int declaredType(sqlite3_stmt *st, int column, bool empty)
 bool sqliteRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result)
 {
     sqlite3 *h = driverHandle<sqlite3>(db, SqliteHandleType);
-    if (!h)
+    if (!h || !readsRows(sql))
         return false;
     for (const QVariant &a : args)
         if (!bindable(a))

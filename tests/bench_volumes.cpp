@@ -357,7 +357,7 @@ void typedLookups(const QString &size)
             };
             compare(vsRaw(QStringLiteral("typed lookup, %1 rows, %2, LIMIT 2").arg(size, QLatin1String(c.label))), 9, 2.0, program,
                     [&] { return bareQuery(where + QStringLiteral(" LIMIT 2"), {pattern, pattern, pattern}); });
-            compare(vsRaw(QStringLiteral("typed lookup, %1 rows, %2, no LIMIT").arg(size, QLatin1String(c.label))), 5, 1.0, program,
+            compare(vsRaw(QStringLiteral("typed lookup, %1 rows, %2, no LIMIT").arg(size, QLatin1String(c.label))), 9, 1.0, program,
                     [&] { return bareQuery(where, {pattern, pattern, pattern}); });
         }
     }
