@@ -718,8 +718,20 @@ bool DbRows::ListLessThan(const QVariant &a, const QVariant &b)
     return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
 }
 
+bool DbRows::SortKeys::cellLess(int a, int b) const
+{
+    if (!m_realCells)
+        return m_cells[a] < m_cells[b];
+    double x, y;
+    std::memcpy(&x, &m_cells[a], sizeof x);
+    std::memcpy(&y, &m_cells[b], sizeof y);
+    return x < y;
+}
+
 bool DbRows::SortKeys::less(int a, int b) const
 {
+    if (m_cells)
+        return cellLess(a, b);
     const char ca = m_class[size_t(a)], cb = m_class[size_t(b)];
     if (ca == 0 || cb == 0)
         return ca == 0 && cb != 0;
@@ -734,6 +746,27 @@ bool DbRows::SortKeys::less(int a, int b) const
 
 void DbRows::SortKeys::sort(int *first, int *last, bool up) const
 {
+    if (m_cells && m_realCells) {
+        const auto *c = m_cells;
+        const auto real = [c](int i) {
+            double x;
+            std::memcpy(&x, c + i, sizeof x);
+            return x;
+        };
+        if (up)
+            std::stable_sort(first, last, [real](int l, int r) { return real(l) < real(r); });
+        else
+            std::stable_sort(first, last, [real](int l, int r) { return real(r) < real(l); });
+        return;
+    }
+    if (m_cells) {
+        const qint64 *c = m_cells;
+        if (up)
+            std::stable_sort(first, last, [c](int l, int r) { return c[l] < c[r]; });
+        else
+            std::stable_sort(first, last, [c](int l, int r) { return c[r] < c[l]; });
+        return;
+    }
     if (m_numbersOnly) {
         const double *n = m_number.data();
         if (up)
@@ -771,6 +804,21 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
 {
     SortKeys k;
     const int n = d->count;
+    if (column >= 0 && column < columnCount()) {
+        const Column &c = d->columns[size_t(column)];
+        if (c.kind != Empty && c.kind != Text && c.kind != Other && std::find(c.nulls.begin(), c.nulls.end(), true) == c.nulls.end()) {
+            // Whole and scaled numbers below 2^50 order as the floating numbers they read as: two
+            // of them never read as the same one.
+            const qint64 small = qint64(1) << 50;
+            if (c.kind == Real
+                || std::all_of(c.cells.cbegin(), c.cells.cend(), [small](qint64 x) { return x > -small && x < small; })) {
+                k.m_cells = c.cells.data();
+                k.m_realCells = c.kind == Real;
+                k.m_numbersOnly = true;
+                return k;
+            }
+        }
+    }
     k.m_class.assign(size_t(n), 0);
     if (column < 0 || column >= columnCount())
         return k;

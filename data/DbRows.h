@@ -100,9 +100,6 @@ public:
     {
     public:
         bool less(int a, int b) const;
-        // Every row a number: less() is then numbers(a) < numbers(b).
-        bool numbersOnly() const { return m_numbersOnly; }
-        const std::vector<double> &numbers() const { return m_number; }
         // Orders the rows [first, last) as a stable sort on less() would (up) or on less() turned
         // round (down), comparing numbers or texts directly where the column holds only those.
         void sort(int *first, int *last, bool up) const;
@@ -115,6 +112,12 @@ public:
         std::vector<QString> m_text; // values of a mixed column, as texts
         std::vector<QStringView> m_view; // texts that hardly repeat, or numbers and texts mixed, in the store
         bool m_numbersOnly = false;
+        // A column of numbers without NULLs is ordered on the store's own cells (valid while the
+        // rows are unchanged): floating numbers' bits, or whole and scaled numbers small enough
+        // to order as their floating values do.
+        const qint64 *m_cells = nullptr;
+        bool m_realCells = false;
+        bool cellLess(int a, int b) const;
     };
     SortKeys sortKeys(int column) const;
     static bool ListLessThan(const QVariant &a, const QVariant &b);

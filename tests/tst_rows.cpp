@@ -239,6 +239,23 @@ private slots:
                                   << int(QMetaType::Double);
         QTest::newRow("whole numbers") << QVariantList{qlonglong(3), qlonglong(-2), qlonglong(3), nullOf(QMetaType::LongLong)}
                                        << int(QMetaType::LongLong);
+        // Without NULLs the store's own cells are compared.
+        QTest::newRow("decimals without NULL")
+            << QVariantList{QStringLiteral("12.50"), QStringLiteral("-3.00"), QStringLiteral("12.49"), QStringLiteral("0.00"),
+                            QStringLiteral("12.50"), QStringLiteral("-3.01"), QStringLiteral("99999999999.99")}
+            << int(QMetaType::Double);
+        QTest::newRow("whole numbers without NULL")
+            << QVariantList{qlonglong(3), qlonglong(-2), qlonglong(3), qlonglong(0), qlonglong(-(1LL << 49)), qlonglong(1LL << 49)}
+            << int(QMetaType::LongLong);
+        // Past 2^53 two whole numbers can read as one floating number, and then keep their order.
+        QTest::newRow("whole numbers past 2^53 without NULL")
+            << QVariantList{qlonglong((1LL << 53) + 1), qlonglong(1LL << 53), qlonglong(5), qlonglong(-(1LL << 53) - 1),
+                            qlonglong(-(1LL << 53))}
+            << int(QMetaType::LongLong);
+        QTest::newRow("dates without NULL")
+            << QVariantList{QDateTime(QDate(2025, 1, 2), QTime(1, 0)), QDateTime(QDate(2024, 12, 31), QTime(23, 0)),
+                            QDateTime(QDate(2025, 1, 2), QTime(0, 59, 59, 999)), QDateTime(QDate(2024, 12, 31), QTime(23, 0))}
+            << int(QMetaType::QDateTime);
         QTest::newRow("dates") << QVariantList{QDateTime(QDate(2025, 1, 2), QTime(1, 0)), QDateTime(QDate(2024, 12, 31), QTime(23, 0)),
                                                nullOf(QMetaType::QDateTime), QDateTime(QDate(2025, 1, 2), QTime(0, 59, 59, 999))}
                                << int(QMetaType::QDateTime);
