@@ -295,7 +295,6 @@ void DbRows::toOther(Column &c, int rows)
     c.starts = {};
 }
 
-
 void DbRows::put(Column &c, const QVariant &v)
 {
     const int row = int(c.nulls.size());
@@ -436,8 +435,6 @@ void DbRows::Filler::set(int column, const QVariant &value)
     put(m_data->columns[size_t(column)], value);
 }
 
-
-
 void DbRows::Filler::setWhole(int column, qint64 value, int metaType)
 {
     Column &c = m_data->columns[size_t(column)];
@@ -457,7 +454,6 @@ void DbRows::Filler::setWhole(int column, qint64 value, int metaType)
         put(c, QVariant(qlonglong(value)));
     }
 }
-
 
 void DbRows::Filler::setText(int column, QStringView text)
 {
@@ -814,7 +810,6 @@ DbRows::SortKeys DbRows::sortKeys(int column) const
                 || std::all_of(c.cells.cbegin(), c.cells.cend(), [small](qint64 x) { return x > -small && x < small; })) {
                 k.m_cells = c.cells.data();
                 k.m_realCells = c.kind == Real;
-                k.m_numbersOnly = true;
                 return k;
             }
         }
