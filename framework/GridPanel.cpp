@@ -7,10 +7,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QGlyphRun>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -54,6 +54,9 @@ public:
         textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
         QTextLayout layout(opt.text, opt.font);
         layout.setTextOption(textOption);
+        // The shaped glyphs are kept past endLayout(), which otherwise drops them and leaves the drawing
+        // below to shape the text a second time.
+        layout.setCacheEnabled(true);
         layout.beginLayout();
         QTextLine line = layout.createLine();
         const bool oneLine = line.isValid();
@@ -83,12 +86,123 @@ public:
                                                                                     : QPalette::Text));
         const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto, opt.displayAlignment,
                                                  layout.boundingRect().size().toSize(), textRect);
-        // The glyphs the layout shaped already: drawing the layout would shape them once more.
         const QPointF at(textRect.x(), placed.top());
-        const QList<QGlyphRun> runs = layout.glyphRuns();
-        for (const QGlyphRun &run : runs)
-            painter->drawGlyphRun(at, run);
+        layout.draw(painter, at);
         painter->restore();
+    }
+};
+
+// A list grid whose lines are filled as rectangles, in the places and over the cells where the view
+// would stroke them: the view strokes a line pixel by pixel, a tenth of a repaint. The view keeps
+// the grid's pixel in every cell and draws its own lines with no pen.
+class GridView : public QTableView
+{
+public:
+    explicit GridView(QWidget *parent)
+        : QTableView(parent)
+    {
+        setGridStyle(Qt::NoPen);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTableView::paintEvent(event);
+        drawLines(event->region());
+    }
+
+private:
+    void drawLines(const QRegion &region)
+    {
+        const QHeaderView *rows = verticalHeader();
+        const QHeaderView *columns = horizontalHeader();
+        if (!showGrid() || columns->count() == 0 || rows->count() == 0 || !itemDelegate())
+            return;
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QColor color = QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+        const bool leadingLines = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+        const bool rightToLeft = isRightToLeft();
+        // The last pixels the rows and columns reach.
+        const int x = columns->length() - columns->offset() - (rightToLeft ? 0 : 1);
+        const int y = rows->length() - rows->offset() - 1;
+        QPainter painter(viewport());
+        bool merged = false;
+        const QRegion outside = outsideMerged(&merged);
+        if (merged)
+            painter.setClipRegion(outside);
+        for (QRect dirty : region) {
+            dirty.setBottom(qMin(dirty.bottom(), y));
+            if (rightToLeft)
+                dirty.setLeft(qMax(dirty.left(), viewport()->width() - x));
+            else
+                dirty.setRight(qMin(dirty.right(), x));
+            if (!dirty.isValid())
+                continue;
+            int left = columns->visualIndexAt(dirty.left()), right = columns->visualIndexAt(dirty.right());
+            if (rightToLeft)
+                std::swap(left, right);
+            if (left == -1)
+                left = 0;
+            if (right == -1)
+                right = columns->count() - 1;
+            int bottom = rows->visualIndexAt(dirty.bottom());
+            if (bottom == -1)
+                bottom = rows->count() - 1;
+            const int top = rows->visualIndexAt(dirty.top());
+            if (top == -1 || top > bottom)
+                continue;
+            while (rows->isSectionHidden(rows->logicalIndex(bottom)))
+                --bottom;
+            for (int v = top; v <= bottom; ++v) {
+                const int row = rows->logicalIndex(v);
+                if (!rows->isSectionHidden(row))
+                    painter.fillRect(QRect(dirty.left(), rowViewportPosition(row) + rowHeight(row) - 1, dirty.width(), 1), color);
+            }
+            for (int h = left; h <= right; ++h) {
+                const int column = columns->logicalIndex(h);
+                if (columns->isSectionHidden(column))
+                    continue;
+                const int at = columnViewportPosition(column) + (rightToLeft ? 0 : columnWidth(column) - 1);
+                painter.fillRect(QRect(at, dirty.top(), 1, dirty.height()), color);
+            }
+            // Some styles close the grid at the top and the leading side where no header does.
+            if (leadingLines && columns->isHidden() && !rows->isSectionHidden(rows->logicalIndex(top)))
+                painter.fillRect(QRect(dirty.left(), rowViewportPosition(rows->logicalIndex(top)), dirty.width(), 1), color);
+            if (leadingLines && rows->isHidden() && !columns->isSectionHidden(columns->logicalIndex(left))) {
+                const int column = columns->logicalIndex(left);
+                const int at = columnViewportPosition(column) + (rightToLeft ? columnWidth(column) - 1 : 0);
+                painter.fillRect(QRect(at, dirty.top(), 1, dirty.height()), color);
+            }
+        }
+    }
+
+    // The viewport less the merged cells in view, which no line crosses.
+    QRegion outsideMerged(bool *merged) const
+    {
+        const QHeaderView *rows = verticalHeader();
+        const QHeaderView *columns = horizontalHeader();
+        const int firstRow = qMax(rows->visualIndexAt(0), 0);
+        int lastRow = rows->visualIndexAt(rows->height());
+        if (lastRow == -1)
+            lastRow = rows->count() - 1;
+        int firstColumn = columns->visualIndexAt(0), lastColumn = columns->visualIndexAt(columns->width());
+        if (isRightToLeft())
+            std::swap(firstColumn, lastColumn);
+        if (firstColumn == -1)
+            firstColumn = 0;
+        if (lastColumn == -1)
+            lastColumn = columns->count() - 1;
+        QRegion outside = viewport()->rect();
+        for (int vr = firstRow; vr <= lastRow; ++vr)
+            for (int vc = firstColumn; vc <= lastColumn; ++vc) {
+                const int row = rows->logicalIndex(vr), column = columns->logicalIndex(vc);
+                if (rowSpan(row, column) == 1 && columnSpan(row, column) == 1)
+                    continue;
+                outside -= visualRect(model()->index(row, column, rootIndex()));
+                *merged = true;
+            }
+        return outside;
     }
 };
 } // namespace
@@ -198,7 +312,7 @@ TGridPanel::TGridPanel(QWidget *window)
 {
     m_model = new TListModel(window);
     m_model->setObjectName(QStringLiteral("qry_List"));
-    m_view = new QTableView(window);
+    m_view = new GridView(window);
     m_view->setObjectName(QStringLiteral("gd_List"));
     m_view->setVerticalHeader(new TRowHeader(m_view));
     m_view->setModel(m_model);

@@ -492,6 +492,117 @@ private slots:
         QVERIFY(ours == style);
     }
 
+    // A list grid's lines fall on the pixels the view's own lines take, in the same colour: scrolled
+    // to a row half in view, with hidden and moved sections, merged cells (one begun above the rows
+    // in view), right to left, fewer rows and columns than the space, a repaint of two pieces, and
+    // without headers under a style that then closes the grid at the top and leading side.
+    void gridLinesAsTheView_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QPoint>("scroll");
+        QTest::addColumn<bool>("hideAndMove");
+        QTest::addColumn<bool>("merged");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("pieces");
+        QTest::addColumn<bool>("noHeaders");
+        QTest::newRow("from the top") << 60 << QPoint(0, 0) << false << false << false << false << false;
+        QTest::newRow("scrolled both ways") << 60 << QPoint(45, 17 * 22 + 9) << false << false << false << false << false;
+        QTest::newRow("hidden and moved sections") << 60 << QPoint(0, 22) << true << false << false << false << false;
+        QTest::newRow("merged cells") << 60 << QPoint(0, 3 * 22 + 5) << false << true << false << false << false;
+        QTest::newRow("right to left, merged") << 60 << QPoint(30, 0) << true << true << true << false << false;
+        QTest::newRow("fewer rows than the space") << 4 << QPoint(0, 0) << true << false << false << false << false;
+        QTest::newRow("two pieces repainted") << 60 << QPoint(20, 50) << false << true << false << true << false;
+        QTest::newRow("no headers, a style closing the grid") << 60 << QPoint(0, 0) << true << false << false << false << true;
+        QTest::newRow("no headers, a style closing the grid, right to left") << 60 << QPoint(10, 22) << false << false << true << false
+                                                                              << true;
+    }
+    void gridLinesAsTheView()
+    {
+        QFETCH(int, rows);
+        QFETCH(QPoint, scroll);
+        QFETCH(bool, hideAndMove);
+        QFETCH(bool, merged);
+        QFETCH(bool, rightToLeft);
+        QFETCH(bool, pieces);
+        QFETCH(bool, noHeaders);
+        // A style that draws the grid's top and leading lines where the headers are hidden.
+        struct Closing : QProxyStyle
+        {
+            using QProxyStyle::QProxyStyle;
+            int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *data) const override
+            {
+                return hint == SH_Table_AlwaysDrawLeftTopGridLines ? 1 : QProxyStyle::styleHint(hint, option, widget, data);
+            }
+        } closing(QStyleFactory::create(QApplication::style()->name()));
+        QWidget window;
+        TGridPanel grid(&window);
+        QList<TListColumn> columns;
+        DbResult r;
+        r.ok = true;
+        for (int c = 0; c < 7; ++c) {
+            const QString name = QStringLiteral("c%1").arg(c);
+            columns.append({name, name, QStringLiteral("gd_List") + name, 60 + 13 * c});
+            r.columns << name;
+        }
+        for (int i = 0; i < rows; ++i)
+            r.rows.append({i, QStringLiteral("甲%1").arg(i), i * 1.5, QString(""), i % 3, QStringLiteral("x"), i});
+        grid.setColumns(columns);
+        grid.setResult(std::move(r));
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(grid.view());
+        QStyledItemDelegate cells;
+        QTableView plain;
+        plain.setVerticalHeader(new TRowHeader(&plain));
+        plain.setModel(grid.model());
+        const auto views = {grid.view(), &plain};
+        for (QTableView *view : views) {
+            view->setItemDelegate(&cells);
+            view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+            view->verticalHeader()->setDefaultSectionSize(22);
+            view->horizontalHeader()->setSortIndicatorShown(true);
+            for (int c = 0; c < columns.size(); ++c)
+                view->setColumnWidth(c, columns[c].Width);
+            view->setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            if (noHeaders) {
+                view->setStyle(&closing);
+                view->horizontalHeader()->hide();
+                view->verticalHeader()->hide();
+            }
+            if (hideAndMove) {
+                view->setRowHidden(2, true);
+                view->setColumnHidden(1, true);
+                view->horizontalHeader()->moveSection(4, 0);
+            }
+            if (merged) {
+                view->setSpan(1, 2, 5, 1);
+                view->setSpan(7, 3, 2, 2);
+                view->setSpan(20, 5, 3, 1);
+            }
+            QWidget *shown = view == &plain ? static_cast<QWidget *>(&plain) : &window;
+            shown->resize(rows < 10 ? 900 : 420, 260);
+            shown->show();
+            QVERIFY(QTest::qWaitForWindowExposed(shown));
+            view->horizontalScrollBar()->setValue(scroll.x());
+            view->verticalScrollBar()->setValue(scroll.y());
+            view->selectionModel()->setCurrentIndex(view->model()->index(3, 3), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            QApplication::processEvents();
+        }
+        QCOMPARE(grid.view()->viewport()->size(), plain.viewport()->size());
+        const QRect all = plain.viewport()->rect();
+        const QRegion region = pieces ? QRegion(QRect(0, 10, all.width() / 2, 70)) + QRect(all.width() / 3, 120, all.width() / 2, 43)
+                                      : QRegion(all);
+        QImage images[2];
+        int i = 0;
+        for (QTableView *view : views) {
+            QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::magenta);
+            view->viewport()->render(&image, QPoint(), region);
+            images[i++] = image;
+        }
+        QVERIFY(images[0] == images[1]);
+    }
+
     // Scroll bars drawn through the program's style are the desktop style's own, pixel for pixel:
     // at either end and in the middle, pressed, disabled, drawn again from the copy it keeps, and
     // again after the bar moves.
