@@ -131,6 +131,7 @@ private:
         const QRegion outside = outsideMerged(&merged);
         if (merged)
             painter.setClipRegion(outside);
+        painter.setPen(QPen(color, 1));
         for (QRect dirty : region) {
             dirty.setBottom(qMin(dirty.bottom(), y));
             if (rightToLeft)
@@ -166,13 +167,17 @@ private:
                 const int at = columnViewportPosition(column) + (rightToLeft ? 0 : columnWidth(column) - 1);
                 painter.fillRect(QRect(at, dirty.top(), 1, dirty.height()), color);
             }
-            // Some styles close the grid at the top and the leading side where no header does.
-            if (leadingLines && columns->isHidden() && !rows->isSectionHidden(rows->logicalIndex(top)))
-                painter.fillRect(QRect(dirty.left(), rowViewportPosition(rows->logicalIndex(top)), dirty.width(), 1), color);
+            // Some styles close the grid at the top and the leading side where no header does. The view
+            // strokes these two from whole pixels, which on a high-density screen cover other device
+            // pixels than a filled pixel does, so they are stroked as the view strokes them.
+            if (leadingLines && columns->isHidden() && !rows->isSectionHidden(rows->logicalIndex(top))) {
+                const int at = rowViewportPosition(rows->logicalIndex(top));
+                painter.drawLine(dirty.left(), at, dirty.right(), at);
+            }
             if (leadingLines && rows->isHidden() && !columns->isSectionHidden(columns->logicalIndex(left))) {
                 const int column = columns->logicalIndex(left);
                 const int at = columnViewportPosition(column) + (rightToLeft ? columnWidth(column) - 1 : 0);
-                painter.fillRect(QRect(at, dirty.top(), 1, dirty.height()), color);
+                painter.drawLine(at, dirty.top(), at, dirty.bottom());
             }
         }
     }

@@ -495,7 +495,8 @@ private slots:
     // A list grid's lines fall on the pixels the view's own lines take, in the same colour: scrolled
     // to a row half in view, with hidden and moved sections, merged cells (one begun above the rows
     // in view), right to left, fewer rows and columns than the space, a repaint of two pieces, and
-    // without headers under a style that then closes the grid at the top and leading side.
+    // without headers under a style that then closes the grid at the top and leading side; on
+    // screens of one, one and a half and two device pixels a pixel.
     void gridLinesAsTheView_data()
     {
         QTest::addColumn<int>("rows");
@@ -505,16 +506,23 @@ private slots:
         QTest::addColumn<bool>("rightToLeft");
         QTest::addColumn<bool>("pieces");
         QTest::addColumn<bool>("noHeaders");
-        QTest::newRow("from the top") << 60 << QPoint(0, 0) << false << false << false << false << false;
-        QTest::newRow("scrolled both ways") << 60 << QPoint(45, 17 * 22 + 9) << false << false << false << false << false;
-        QTest::newRow("hidden and moved sections") << 60 << QPoint(0, 22) << true << false << false << false << false;
-        QTest::newRow("merged cells") << 60 << QPoint(0, 3 * 22 + 5) << false << true << false << false << false;
-        QTest::newRow("right to left, merged") << 60 << QPoint(30, 0) << true << true << true << false << false;
-        QTest::newRow("fewer rows than the space") << 4 << QPoint(0, 0) << true << false << false << false << false;
-        QTest::newRow("two pieces repainted") << 60 << QPoint(20, 50) << false << true << false << true << false;
-        QTest::newRow("no headers, a style closing the grid") << 60 << QPoint(0, 0) << true << false << false << false << true;
-        QTest::newRow("no headers, a style closing the grid, right to left") << 60 << QPoint(10, 22) << false << false << true << false
-                                                                              << true;
+        QTest::addColumn<qreal>("ratio"); // device pixels a pixel
+        for (const qreal ratio : {1.0, 1.5, 2.0}) {
+            const QByteArray at = ratio == 1.0 ? QByteArray() : QByteArray(", at ") + QByteArray::number(ratio);
+            QTest::newRow("from the top" + at) << 60 << QPoint(0, 0) << false << false << false << false << false << ratio;
+            QTest::newRow("scrolled both ways" + at) << 60 << QPoint(45, 17 * 22 + 9) << false << false << false << false << false
+                                                     << ratio;
+            QTest::newRow("hidden and moved sections" + at) << 60 << QPoint(0, 22) << true << false << false << false << false
+                                                            << ratio;
+            QTest::newRow("merged cells" + at) << 60 << QPoint(0, 3 * 22 + 5) << false << true << false << false << false << ratio;
+            QTest::newRow("right to left, merged" + at) << 60 << QPoint(30, 0) << true << true << true << false << false << ratio;
+            QTest::newRow("fewer rows than the space" + at) << 4 << QPoint(0, 0) << true << false << false << false << false << ratio;
+            QTest::newRow("two pieces repainted" + at) << 60 << QPoint(20, 50) << false << true << false << true << false << ratio;
+            QTest::newRow("no headers, a style closing the grid" + at) << 60 << QPoint(0, 0) << true << false << false << false
+                                                                       << true << ratio;
+            QTest::newRow("no headers, a style closing the grid, right to left" + at)
+                << 60 << QPoint(10, 22) << false << false << true << false << true << ratio;
+        }
     }
     void gridLinesAsTheView()
     {
@@ -525,6 +533,7 @@ private slots:
         QFETCH(bool, rightToLeft);
         QFETCH(bool, pieces);
         QFETCH(bool, noHeaders);
+        QFETCH(qreal, ratio);
         // A style that draws the grid's top and leading lines where the headers are hidden.
         struct Closing : QProxyStyle
         {
@@ -595,7 +604,8 @@ private slots:
         QImage images[2];
         int i = 0;
         for (QTableView *view : views) {
-            QImage image(view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            QImage image(view->viewport()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
             image.fill(Qt::magenta);
             view->viewport()->render(&image, QPoint(), region);
             images[i++] = image;
