@@ -70,17 +70,20 @@ inline void offscreenByDefault()
 }
 
 // Every value of a result as a bare reader keeps it: numbers in arrays of their own, texts and
-// bytes one after another in one buffer, a NULL mark per cell.
+// bytes one after another in one buffer, and for each cell its sqlite3 type (which tells a NULL) on
+// SQLite or a NULL mark on PostgreSQL.
 struct RawRows
 {
     std::vector<qint64> integers;
     std::vector<double> reals;
     std::vector<char> bytes;
     std::vector<size_t> ends;
-    std::vector<unsigned char> nulls;
-    std::vector<unsigned char> types; // on SQLite the sqlite3 type of each cell; empty on PostgreSQL
+    std::vector<unsigned char> nulls; // on PostgreSQL; empty on SQLite
+    std::vector<unsigned char> types; // on SQLite; empty on PostgreSQL
     std::vector<QByteArray> names;    // of the columns
     int rows = 0;
+
+    bool isNull(size_t cell) const { return types.empty() ? nulls[cell] != 0 : types[cell] == SQLITE_NULL; }
 };
 
 [[noreturn]] inline void rawFailed(const char *what)
@@ -176,7 +179,6 @@ private:
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             for (int c = 0; c < n; ++c) {
                 const int type = sqlite3_column_type(st, c);
-                r.nulls.push_back(type == SQLITE_NULL);
                 r.types.push_back(static_cast<unsigned char>(type));
                 if (type == SQLITE_INTEGER) {
                     r.integers.push_back(sqlite3_column_int64(st, c));

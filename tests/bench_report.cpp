@@ -117,7 +117,7 @@ public:
         const size_t n = m_rows.names.size();
         QVector<QString> cells(static_cast<qsizetype>(n));
         for (size_t c = 0; c < n; ++c, ++m_cell) {
-            if (m_rows.nulls[m_cell])
+            if (m_rows.isNull(m_cell))
                 continue;
             const int type = m_rows.types.empty() ? SQLITE_TEXT : m_rows.types[m_cell];
             if (type == SQLITE_INTEGER) {
