@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextLayout>
+#include <utility>
 
 namespace {
 // The cells of a list grid as the style draws them, with the text of a plain one-line cell that
@@ -140,13 +141,7 @@ private:
                 dirty.setRight(qMin(dirty.right(), x));
             if (!dirty.isValid())
                 continue;
-            int left = columns->visualIndexAt(dirty.left()), right = columns->visualIndexAt(dirty.right());
-            if (rightToLeft)
-                std::swap(left, right);
-            if (left == -1)
-                left = 0;
-            if (right == -1)
-                right = columns->count() - 1;
+            const auto [left, right] = columnsAcross(dirty.left(), dirty.right());
             int bottom = rows->visualIndexAt(dirty.bottom());
             if (bottom == -1)
                 bottom = rows->count() - 1;
@@ -182,6 +177,17 @@ private:
         }
     }
 
+    // The first and last columns, in shown order, over the viewport's pixels from x1 to x2; past
+    // either end of the columns, the first or the last.
+    std::pair<int, int> columnsAcross(int x1, int x2) const
+    {
+        const QHeaderView *columns = horizontalHeader();
+        int first = columns->visualIndexAt(x1), last = columns->visualIndexAt(x2);
+        if (isRightToLeft())
+            std::swap(first, last);
+        return {first == -1 ? 0 : first, last == -1 ? columns->count() - 1 : last};
+    }
+
     // The viewport less the merged cells in view, which no line crosses.
     QRegion outsideMerged(bool *merged) const
     {
@@ -191,13 +197,7 @@ private:
         int lastRow = rows->visualIndexAt(rows->height());
         if (lastRow == -1)
             lastRow = rows->count() - 1;
-        int firstColumn = columns->visualIndexAt(0), lastColumn = columns->visualIndexAt(columns->width());
-        if (isRightToLeft())
-            std::swap(firstColumn, lastColumn);
-        if (firstColumn == -1)
-            firstColumn = 0;
-        if (lastColumn == -1)
-            lastColumn = columns->count() - 1;
+        const auto [firstColumn, lastColumn] = columnsAcross(0, columns->width());
         QRegion outside = viewport()->rect();
         for (int vr = firstRow; vr <= lastRow; ++vr)
             for (int vc = firstColumn; vc <= lastColumn; ++vc) {
