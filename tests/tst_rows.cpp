@@ -370,7 +370,7 @@ private slots:
         QFETCH(bool, distinct);
         QFETCH(int, run);
         const QList<QByteArray> cases{"", "abc", "abcdefgh", "abcdefghijklmnop", "abcdefgh\xe7\x89\xa9\xe5\x93\x81",
-                                      "\xe7\x89\xa9abcdefghij", "\xf0\x9f\x98\x80abcdefgh", "abcdefgh\xff",
+                                      "\xe7\x89\xa9" "abcdefghij", "\xf0\x9f\x98\x80" "abcdefgh", "abcdefgh\xff",
                                       "\xc0\x80", "abcdefghi\xe2\x82", "\xed\xa0\x80", "abcdefghijklmnop",
                                       "\xff", "abcdefghijklmnop"};
         const int rowCount = 6000;
