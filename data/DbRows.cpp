@@ -740,7 +740,7 @@ bool DbRows::SortKeys::less(int a, int b) const
     return m_text[size_t(a)].compare(m_text[size_t(b)], Qt::CaseInsensitive) < 0;
 }
 
-void DbRows::SortKeys::sort(int *first, int *last, bool up) const
+void DbRows::SortKeys::sort(QVector<int>::iterator first, QVector<int>::iterator last, bool up) const
 {
     if (m_cells && m_realCells) {
         const auto *c = m_cells;
@@ -774,8 +774,8 @@ void DbRows::SortKeys::sort(int *first, int *last, bool up) const
     // NULLs come first going up and last going down, each group in its own order; the rest
     // compare among themselves.
     const char *cls = m_class.data();
-    int *rest = up ? std::stable_partition(first, last, [cls](int r) { return cls[r] == 0; }) : first;
-    int *end = up ? last : std::stable_partition(first, last, [cls](int r) { return cls[r] != 0; });
+    const auto rest = up ? std::stable_partition(first, last, [cls](int r) { return cls[r] == 0; }) : first;
+    const auto end = up ? last : std::stable_partition(first, last, [cls](int r) { return cls[r] != 0; });
     const bool texts = std::none_of(rest, end, [cls](int r) { return cls[r] == 1; });
     if (texts && !m_rank.empty()) {
         const int *k = m_rank.data();

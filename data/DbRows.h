@@ -102,7 +102,10 @@ public:
         bool less(int a, int b) const;
         // Orders the rows [first, last) as a stable sort on less() would (up) or on less() turned
         // round (down), comparing numbers or texts directly where the column holds only those.
-        void sort(int *first, int *last, bool up) const;
+        // The rows are a QVector's: on bare pointers the library's merge hands the rest of every
+        // run to memmove, which on rows already in runs (prices down a list in code order) made
+        // the sort take 1.8 times as long.
+        void sort(QVector<int>::iterator first, QVector<int>::iterator last, bool up) const;
 
     private:
         friend class DbRows;

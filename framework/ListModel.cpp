@@ -196,7 +196,7 @@ void TListModel::sort(int column, Qt::SortOrder order)
         if (rc < 0)
             return;
         // Each row's key is read once; the comparisons only look them up.
-        m_result.rows.sortKeys(rc).sort(m_order.data(), m_order.data() + m_order.size(), order == Qt::AscendingOrder);
+        m_result.rows.sortKeys(rc).sort(m_order.begin(), m_order.end(), order == Qt::AscendingOrder);
     });
 }
 
