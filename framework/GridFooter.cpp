@@ -24,7 +24,9 @@ TGridFooter::TGridFooter(QTableView *view, TListModel *model, QWidget *parent)
     connect(model, &QAbstractItemModel::rowsInserted, this, recompute);
     connect(model, &QAbstractItemModel::rowsRemoved, this, recompute);
     connect(model, &QAbstractItemModel::dataChanged, this, recompute);
-    connect(model, &QAbstractItemModel::layoutChanged, this, repaint); // a sort moves rows, not sums
+    // A sort moves rows, not sums: the footer stays as it is.
+    // The footer fills all of itself, so nothing beneath it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TGridFooter::setCountSummary(const QString &columnName, const QString &format)
