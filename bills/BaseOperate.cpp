@@ -269,7 +269,6 @@ bool Tfm_BaseOperate::multiSelect() const
 bool Tfm_BaseOperate::ReopenList(const QString &head, const QString &tail)
 {
     setMultiSelect(false);
-    gd_List->setUpdatesEnabled(false);
     DbResult r = fm_DM->query(ListFilter::listSelect(head, FilterText, tail), FilterArgs);
     const bool ok = r.ok;
     const QString error = r.error;
@@ -277,7 +276,6 @@ bool Tfm_BaseOperate::ReopenList(const QString &head, const QString &tail)
         m_grid->setResult(std::move(r));
         listReloaded();
     }
-    gd_List->setUpdatesEnabled(true);
     setMultiSelect(true);
     if (!ok)
         Msg::info(ReadFailureLeadText + QStringLiteral("\r\r") + error, this);

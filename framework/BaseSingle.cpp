@@ -84,9 +84,7 @@ void Tfm_BaseSingle::closeList()
 bool Tfm_BaseSingle::ReopenList(const QString &selectHead, const QString &orderBy)
 {
     setMultiSelect(false);
-    gd_List->setUpdatesEnabled(false);
     const bool ok = OpenList(selectHead, orderBy);
-    gd_List->setUpdatesEnabled(true);
     setMultiSelect(true);
     return ok;
 }

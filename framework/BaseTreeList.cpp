@@ -102,10 +102,7 @@ void Tfm_BaseTreeList::closeList()
 
 bool Tfm_BaseTreeList::ReopenList(const QString &selectHead, const QString &orderBy)
 {
-    gd_list->setUpdatesEnabled(false);
-    const bool ok = OpenList(selectHead, orderBy);
-    gd_list->setUpdatesEnabled(true);
-    return ok;
+    return OpenList(selectHead, orderBy);
 }
 
 void Tfm_BaseTreeList::FormShow()
