@@ -24,8 +24,8 @@ TGridFooter::TGridFooter(QTableView *view, TListModel *model, QWidget *parent)
     connect(model, &QAbstractItemModel::rowsInserted, this, recompute);
     connect(model, &QAbstractItemModel::rowsRemoved, this, recompute);
     connect(model, &QAbstractItemModel::dataChanged, this, recompute);
-    // A sort moves rows, not sums: the footer stays as it is.
-    // The footer fills all of itself, so nothing beneath it is painted first.
+    // A sort (layoutChanged) moves rows and changes no sum or count, so it leaves the footer be.
+    // The footer fills all of itself: nothing beneath it needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
