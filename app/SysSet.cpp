@@ -148,9 +148,12 @@ void Tfm_SysSet::FormShow()
 
 void Tfm_SysSet::editValueOfRow(int row)
 {
+    // Becoming the current cell opens its editor (the grid edits on every trigger); a cell that
+    // was current already is opened here, unless its editor is open.
     const QModelIndex i = dst_Master->index(row, TSysSetModel::ValueColumn);
     gd_list->setCurrentIndex(i);
-    gd_list->edit(i);
+    if (!gd_list->indexWidget(i))
+        gd_list->edit(i);
 }
 
 bool Tfm_SysSet::FormKeyDown(QKeyEvent *event)

@@ -197,6 +197,8 @@ void tst_sysset::savesOverNullAndEmpty()
 
 void tst_sysset::enterGoesToTheNextValue()
 {
+    // One editor at a time: the view opens none twice, on show or on Enter.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("editing failed")));
     Tfm_SysSet dlg;
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
