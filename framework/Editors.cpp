@@ -128,3 +128,10 @@ QValidator::State TDecimalValidator::validate(QString &input, int &) const
     double v = 0;
     return ParseDecimal(t, m_scale, m_exact, &v) == DecimalOk ? Acceptable : Invalid;
 }
+
+bool TTypingGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (trigger == SelectedClicked)
+        trigger = AllEditTriggers;
+    return QTableView::edit(index, trigger, event);
+}

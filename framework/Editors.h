@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateEdit>
+#include <QTableView>
 #include <QValidator>
 
 class QIcon;
@@ -45,4 +46,17 @@ public:
 private:
     int m_scale;
     bool m_exact;
+};
+
+// A table whose cells are typed into. A click on the current cell opens its editor at once: the
+// view would first wait out a possible double click, and keys typed meanwhile would search the
+// rows instead of going into the cell.
+class TTypingGrid : public QTableView
+{
+public:
+    using QTableView::QTableView;
+    using QTableView::edit;
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 };

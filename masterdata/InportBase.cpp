@@ -1,5 +1,6 @@
 #include "InportBase.h"
 
+#include "Editors.h"
 #include "Global.h"
 #include "InportData.h"
 #include "Msg.h"
@@ -167,7 +168,7 @@ QWidget *TInportBase::buildMapping()
     dst_YS = new QStandardItemModel(0, 3, this);
     dst_YS->setObjectName(QStringLiteral("dst_YS"));
     dst_YS->setHorizontalHeaderLabels({QStringLiteral("售后软件字段名"), QStringLiteral("EXCEL列名"), QStringLiteral("EnField")});
-    grd_FA = new QTableView(mapBox);
+    grd_FA = new TTypingGrid(mapBox);
     grd_FA->setObjectName(QStringLiteral("grd_FA"));
     grd_FA->setModel(dst_YS);
     grd_FA->setColumnHidden(ColEnField, true);

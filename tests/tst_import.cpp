@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QTemporaryDir>
 #include <QAbstractButton>
+#include <QTableView>
 #include <QtTest>
 
 using Map = QList<QPair<QString, QString>>;
@@ -169,6 +170,28 @@ private slots:
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tDRFA WHERE name=?"), {QStringLiteral("O'Brien")}), 0);
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tDRDetail")), 0);
         QCOMPARE(w.cmb_FA->count(), 1);
+    }
+
+    // A column letter typed at once after a click on the current mapping cell goes into it.
+    void typingRightAfterAClick()
+    {
+        reset();
+        addScheme(QStringLiteral("S1"), QStringLiteral("物品"));
+        Tfm_WPInport w;
+        w.show();
+        choose(&w, QStringLiteral("S1"));
+        QVERIFY(w.dst_YS->rowCount() > 1);
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QModelIndex cell = w.dst_YS->index(1, 1);
+        w.grd_FA->setFocus();
+        w.grd_FA->setCurrentIndex(cell);
+        QTest::mouseClick(w.grd_FA->viewport(), Qt::LeftButton, Qt::NoModifier, w.grd_FA->visualRect(cell).center());
+        QTest::keyClick(QApplication::focusWidget(), 'C');
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::qWait(QApplication::doubleClickInterval() + 200);
+        QCOMPARE(cell.data().toString(), QStringLiteral("C"));
+        QCOMPARE(w.grd_FA->currentIndex().row(), 1);
     }
 
     void schemeChooseAndSave()
