@@ -20,12 +20,32 @@ const QVector<DefaultReport> &DefaultReports()
     return reports;
 }
 
+QVector<ReportEngine::ListColumn> BillLinePrintColumns()
+{
+    QVector<ReportEngine::ListColumn> columns;
+    for (const Records::Column &col : Records::BillLines().columns) {
+        if (!col.printed)
+            continue;
+        ReportEngine::ListColumn c;
+        c.caption = Records::caption(col);
+        c.width = col.width;
+        // Money prints with two places; a quantity as its band rounds it, without trailing zeros.
+        if (col.format == Records::Format::Money)
+            c.format = QStringLiteral("0.00");
+        if (col.format == Records::Format::Money || col.format == Records::Format::Quantity)
+            c.alignment = Qt::AlignRight;
+        c.wrap = !col.whole;
+        columns << c;
+    }
+    return columns;
+}
+
 QByteArray defaultTemplateFor(const QString &formKey)
 {
     if (const Records::RecordType *t = Records::find(formKey)) {
         const QString title = QString::fromUtf8(t->title);
         if (t->columns.isEmpty())
-            return ReportEngine::defaultBillTemplate(title);
+            return ReportEngine::defaultBillTemplate(title, BillLinePrintColumns());
         QVector<ReportEngine::ListColumn> columns;
         for (const Records::Column &col : t->columns) {
             if (!col.printed)

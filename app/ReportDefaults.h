@@ -1,5 +1,6 @@
 #pragma once
 #include "DM.h"
+#include "ReportEngine.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,6 +24,9 @@ const QVector<DefaultReport> &DefaultReports();
 // The template file of a form key: the list's columns under its title with page numbers, or the
 // bill's delivery note. Empty for a key without a default template.
 QByteArray defaultTemplateFor(const QString &formKey);
+
+// The delivery note's goods columns, as the bill's lines are described.
+QVector<ReportEngine::ListColumn> BillLinePrintColumns();
 
 // Every default template with its file, as the data module stores them in a new database.
 QVector<DefaultTemplate> DefaultTemplates();

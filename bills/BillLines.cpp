@@ -9,27 +9,24 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-namespace {
-const char *const Names[] = {"autoid", "BillNo", "spcode", "spname", "spxh", "sppp",
-                             "spdw",   "sl",     "dj",     "je",     "memo"};
-const char *const Captions[] = {"", "", "物品编码", "物品名称", "规格型号", "物品品牌",
-                                "单位", "数量", "单价", "金额", "备注"};
-const int Widths[] = {0, 0, 90, 150, 90, 80, 50, 70, 80, 90, 120};
-}
-
 TBillLines::TBillLines(QObject *parent)
     : QAbstractTableModel(parent)
 {
 }
 
+const Records::Column &TBillLines::column(Field f)
+{
+    return Records::BillLines().columns[f];
+}
+
 QString TBillLines::fieldName(Field f)
 {
-    return QString::fromLatin1(Names[f]);
+    return QString::fromLatin1(column(f).field);
 }
 
 QString TBillLines::caption(Field f)
 {
-    return QString::fromUtf8(Captions[f]);
+    return Records::caption(column(f));
 }
 
 TBillLines::Line TBillLines::lineOf(const BillLine &l, const QString &billNo)
@@ -230,7 +227,7 @@ void TBillLines::putProduct(Line &line, const DbResult &products, int product)
     line[sppp] = products.text(product, QStringLiteral("sppp"));
     line[spdw] = products.text(product, QStringLiteral("spdw"));
     const QVariant price = products.value(product, QStringLiteral("lsj"));
-    line[dj] = price.isNull() ? QVariant() : QVariant(BillMath::NumberOf(price));
+    line[dj] = price.isNull() ? QVariant() : QVariant(Records::Kept(column(dj), BillMath::NumberOf(price)));
     line[je] = BillMath::LineAmount(line[sl], line[dj]);
 }
 
@@ -290,12 +287,24 @@ int TBillLines::realCount() const
     return m_rows.size() - (unnamedNew ? 1 : 0);
 }
 
+bool TBillLines::isUntouchedNew(int row) const
+{
+    if (row < 0 || row != m_open || !m_openIsNew)
+        return false;
+    for (int f = FirstShown; f < FieldCount; ++f)
+        if (!text(row, Field(f)).isEmpty())
+            return false;
+    return true;
+}
+
 double TBillLines::sumQuantity() const
 {
-    qint64 cents = 0;
+    // Summed at the places the quantities keep, so the footer rounds the sum once, not each line.
+    const int places = column(sl).kept;
+    qint64 units = 0;
     for (const Line &line : m_rows)
-        cents = BillMath::AddCents(cents, BillMath::Cents(BillMath::NumberOf(line[sl])));
-    return BillMath::FromCents(cents);
+        units = BillMath::AddUnits(units, BillMath::Units(BillMath::NumberOf(line[sl]), places));
+    return BillMath::FromUnits(units, places);
 }
 
 qint64 TBillLines::sumAmountCents() const
@@ -347,9 +356,10 @@ bool TBillLines::setData(const QModelIndex &index, const QVariant &value, int ro
         return true;
     }
     if (f == sl || f == dj) {
-        // Read as the cell's validator reads it; what the columns cannot hold is refused.
+        // Read as the cell's validator reads it, to the places the line keeps; what the columns
+        // cannot hold is refused.
         double v = 0;
-        const DecimalCheck check = ParseDecimal(typed, 2, false, &v);
+        const DecimalCheck check = BillMath::ReadEntered(typed, column(f), &v);
         QString refusal = BillMath::AmountRefusal(check, caption(f));
         if (refusal.isEmpty() && check == DecimalOk) {
             const Line &line = m_rows[index.row()];
@@ -392,7 +402,7 @@ QVariant TBillLines::headerData(int section, Qt::Orientation orientation, int ro
     if (role == TGirdStorage::NameRole)
         return QStringLiteral("gd_list") + fieldName(f);
     if (role == TGirdStorage::HiddenWidthRole)
-        return Widths[f];
+        return column(f).width;
     return QVariant();
 }
 
@@ -410,7 +420,7 @@ QWidget *TLineDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     auto *edit = qobject_cast<QLineEdit *>(w);
     const TBillLines::Field f = TBillLines::fieldOfColumn(index.column());
     if (edit && (f == TBillLines::sl || f == TBillLines::dj))
-        edit->setValidator(new TDecimalValidator(2, false, edit));
+        edit->setValidator(new TDecimalValidator(TBillLines::column(f).stored, false, edit));
     if (!edit || !hasPicker(f))
         return w;
     QAction *button = edit->addAction(PickerIcon(edit), QLineEdit::TrailingPosition);
@@ -451,7 +461,7 @@ void TLineDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, con
 QModelIndex TLineGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     if (action != MoveNext && action != MovePrevious)
-        return QTableView::moveCursor(action, modifiers);
+        return TTypingGrid::moveCursor(action, modifiers);
     return stepFrom(currentIndex(), action == MoveNext ? 1 : -1);
 }
 
@@ -459,7 +469,7 @@ void TLineGrid::commitData(QWidget *editor)
 {
     QWidget *outer = m_committing;
     m_committing = editor;
-    QTableView::commitData(editor);
+    TTypingGrid::commitData(editor);
     m_committing = outer;
 }
 
@@ -472,12 +482,12 @@ void TLineGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint 
     const bool onward = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
     const bool forward = hint == QAbstractItemDelegate::EditNextItem;
     if (onward && !stepFrom(currentIndex(), forward ? 1 : -1).isValid()) {
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        TTypingGrid::closeEditor(editor, QAbstractItemDelegate::NoHint);
         setFocus(Qt::OtherFocusReason);
         QAbstractScrollArea::focusNextPrevChild(forward);
         return;
     }
-    QTableView::closeEditor(editor, hint);
+    TTypingGrid::closeEditor(editor, hint);
 }
 
 QModelIndex TLineGrid::stepFrom(const QModelIndex &from, int step) const

@@ -1,6 +1,8 @@
 #pragma once
 #include "Bill.h"
 #include "DM.h"
+#include "Editors.h"
+#include "Records.h"
 
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
@@ -17,12 +19,14 @@ class TBillLines : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    // Stored columns, in the order of tRKDetail; the grid shows them from spcode on.
+    // Stored columns, in the order of tRKDetail and of their description (Records::BillLines());
+    // the grid shows them from spcode on.
     enum Field { autoid, BillNo, spcode, spname, spxh, sppp, spdw, sl, dj, je, memo, FieldCount };
     static const int FirstShown = spcode;
 
     explicit TBillLines(QObject *parent = nullptr);
 
+    static const Records::Column &column(Field f); // the field's description
     static QString fieldName(Field f);
     static QString caption(Field f);
     static int columnOf(Field f) { return int(f) - FirstShown; }
@@ -37,6 +41,9 @@ public:
     // The lines of the bill: all but a new line that has no product name yet, which leaving the
     // grid would remove.
     int realCount() const;
+    // A new line still open as it was added: nothing typed or picked into it. It stands for the
+    // next line; leaving it or saving drops it without a word.
+    bool isUntouchedNew(int row) const;
     QVector<BillLine> lines() const; // as they stand, the open line included
 
     QVariant value(int row, Field f) const;
@@ -120,10 +127,10 @@ protected:
 // The line grid. Tab and Enter go from cell to cell over the cells that take input (not the amount)
 // and, past the last cell of the last line (or before the first), on to the window's other
 // controls, so a bill is typed and saved without the mouse.
-class TLineGrid : public QTableView
+class TLineGrid : public TTypingGrid
 {
 public:
-    using QTableView::QTableView;
+    using TTypingGrid::TTypingGrid;
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;

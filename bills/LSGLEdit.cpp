@@ -533,6 +533,9 @@ void Tfm_LSGLEdit::act_SaveExecute()
 {
     if (!editMode() || m_readOnly)
         return;
+    // The blank line that stands for the next one is not a line of the bill.
+    if (dst_Detail->isUntouchedNew(dst_Detail->openRow()))
+        dst_Detail->cancel();
     Bill bill = billOnScreen();
     const BillCheck::Fault fault = BillCheck::check(bill, dst_Detail->openRow());
     // Once the header and the line count pass, the open line is posted, whatever follows.

@@ -218,19 +218,18 @@ void Tfm_LSGLEdit::defineReportBands()
         [this] { return dst_Master->isOpen() && dst_Master->recordCount() > 0 ? 1 : 0; },
         [this](int, const QString &field) { return dst_Master->value(field); },
         {{{QStringLiteral("zje"), 2}, {QStringLiteral("yhe"), 2}, {QStringLiteral("fkje"), 2}}, {QStringLiteral("dtDate")}});
+    // The lines are printed as their description says, read where the grid holds them.
+    const Records::PrintFields lines = Records::printFields(Records::BillLines());
     QStringList lineFields;
     for (int f = 0; f < TBillLines::FieldCount; ++f)
         lineFields << TBillLines::fieldName(TBillLines::Field(f));
     rmrpt_List->setBand(
-        true, QStringLiteral("明细字段"),
-        {"autoid=", "BillNo=", "spcode=物品编码", "spname=物品名称", "spxh=规格型号", "sppp=物品品牌", "spdw=单位",
-         "sl=数量", "dj=单价", "je=金额", "memo=备注"},
-        [this] { return dst_Detail->count(); },
+        true, QStringLiteral("明细字段"), lines.entries, [this] { return dst_Detail->count(); },
         [this, lineFields](int row, const QString &field) {
             const int f = lineFields.indexOf(field);
             return f < 0 ? QVariant() : dst_Detail->value(row, TBillLines::Field(f));
         },
-        {{{QStringLiteral("sl"), 2}, {QStringLiteral("dj"), 2}, {QStringLiteral("je"), 2}}, {}});
+        {lines.numbers, lines.dates, lines.checks});
 }
 
 void Tfm_LSGLEdit::connectBoxes()
@@ -293,12 +292,18 @@ void Tfm_LSGLEdit::connectCommands()
 
 void Tfm_LSGLEdit::watchLineGrid()
 {
-    // Leaving a line posts it (a line without a name stays, with its message).
+    // Leaving a line posts it (a line without a name stays, with its message; an untouched new
+    // line goes).
     connect(gd_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 if (m_restoringRow || !previous.isValid() || current.row() == previous.row()
                     || dst_Detail->openRow() != previous.row())
                     return;
+                // The blank line that stands for the next one goes, as leaving the grid drops it.
+                if (dst_Detail->isUntouchedNew(previous.row())) {
+                    dst_Detail->cancel();
+                    return;
+                }
                 if (postLine())
                     return;
                 const int back = previous.row(), column = previous.column();

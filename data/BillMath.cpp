@@ -52,14 +52,32 @@ double NumberOf(const QVariant &value)
 
 double LineAmount(const QVariant &quantity, const QVariant &price)
 {
-    return RoundFloat(2, NumberOf(quantity) * NumberOf(price));
+    static const Records::Column &amount = *Records::column(Records::BillLines(), QStringLiteral("je"));
+    return Records::Kept(amount, NumberOf(quantity) * NumberOf(price));
 }
 
-qint64 Cents(double value)
+DecimalCheck ReadEntered(const QString &text, const Records::Column &column, double *value)
+{
+    const DecimalCheck check = ParseDecimal(text, column.stored, false, value);
+    double kept = 0;
+    if (check == DecimalOk && column.kept > column.stored && ParseDecimal(text, column.kept, false, &kept) == DecimalOk)
+        *value = kept;
+    return check;
+}
+
+namespace {
+double Scale(int places)
+{
+    static const double scales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    return scales[qBound(0, places, 8)];
+}
+} // namespace
+
+qint64 Units(double value, int places)
 {
     if (!std::isfinite(value))
         return 0;
-    const double c = RoundFloat(2, value) * 100.0;
+    const double c = RoundFloat(places, value) * Scale(places);
     // 2^63 is exact as a double; anything at or beyond it does not fit.
     constexpr double Limit = 9223372036854775808.0;
     if (c >= Limit)
@@ -69,7 +87,7 @@ qint64 Cents(double value)
     return qRound64(c);
 }
 
-qint64 AddCents(qint64 a, qint64 b)
+qint64 AddUnits(qint64 a, qint64 b)
 {
     qint64 sum = 0;
     if (!__builtin_add_overflow(a, b, &sum))
@@ -77,9 +95,24 @@ qint64 AddCents(qint64 a, qint64 b)
     return a > 0 ? std::numeric_limits<qint64>::max() : -std::numeric_limits<qint64>::max();
 }
 
+double FromUnits(qint64 units, int places)
+{
+    return RoundFloat(places, double(units) / Scale(places));
+}
+
+qint64 Cents(double value)
+{
+    return Units(value, 2);
+}
+
+qint64 AddCents(qint64 a, qint64 b)
+{
+    return AddUnits(a, b);
+}
+
 double FromCents(qint64 cents)
 {
-    return RoundFloat(2, double(cents) / 100.0);
+    return FromUnits(cents, 2);
 }
 
 double Receivable(double total, double discount)

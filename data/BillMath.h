@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include "Global.h"
+#include "Records.h"
 
 // Bill numbers and amounts, apart from any window so that they can be checked on their own.
 namespace BillMath {
@@ -25,6 +26,16 @@ double NumberOf(const QVariant &value);
 
 // The amount of a line: quantity times price, rounded once to 2 decimals.
 double LineAmount(const QVariant &quantity, const QVariant &price);
+
+// A number typed into an entered column (Records::Column::kept): its range is the stored column's,
+// its value keeps the places the line keeps. Empty text is DecimalEmpty with 0.
+DecimalCheck ReadEntered(const QString &text, const Records::Column &column, double *value);
+
+// A number in whole units of its last place (10^-places), for sums without binary fractions;
+// saturating as Cents.
+qint64 Units(double value, int places);
+qint64 AddUnits(qint64 a, qint64 b);
+double FromUnits(qint64 units, int places);
 
 // Money in whole cents, so that sums carry no binary fractions. Values beyond what 64 bits hold
 // saturate (and non-finite ones count as 0) instead of overflowing; the save refuses them anyway.

@@ -3,6 +3,7 @@
 #include "BillMath.h"
 #include "Global.h"
 #include "RecordData.h"
+#include "Records.h"
 
 using BillMath::Cents;
 using BillMath::FromCents;
@@ -13,6 +14,7 @@ const QString ReadFailText = ReadFailureLeadText;
 const QString ChangedElsewhereText =
     QStringLiteral("对不起,本单据已被其他操作员修改过,不能保存!\r\r若要编辑,请单击\"取消\"按钮后重新\"编辑\"");
 const QString DuplicateText = QStringLiteral("对不起,该单号已存在!");
+const QString DeletedChangedText = QStringLiteral("单据已被其他操作员修改或删除,请重新打开后再删除!");
 
 namespace {
 const QString CrCr = QStringLiteral("\r\r");
@@ -32,6 +34,25 @@ QVariant amountOf(const DbResult &r, int row, const QString &field)
 double rounded(const QVariant &v)
 {
     return RoundFloat(2, BillMath::NumberOf(v));
+}
+
+// A line's number as its column stores it (an empty one as 0).
+double stored(const QVariant &v, const char *field)
+{
+    return Records::Stored(*Records::column(Records::BillLines(), QLatin1String(field)), BillMath::NumberOf(v));
+}
+
+// The lines' insert: every field of their description but the key, in its order.
+QString lineInsert()
+{
+    QStringList fields, marks;
+    for (const Records::Column &c : Records::BillLines().columns)
+        if (QLatin1String(c.field) != QLatin1String("autoid")) {
+            fields << QLatin1String(c.field);
+            marks << QStringLiteral("?");
+        }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(QLatin1String(Records::BillLines().tableName), fields.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
 Result failed(Outcome outcome, const QString &message)
@@ -59,7 +80,7 @@ bool write(Bill *bill, bool adding, qint64 version, qint64 *id, bool *headerRefu
     const QString billNo = h.BillNo.trimmed();
     qint64 totalCents = 0;
     for (const BillLine &line : bill->lines)
-        totalCents = BillMath::AddCents(totalCents, Cents(rounded(line.je)));
+        totalCents = BillMath::AddCents(totalCents, Cents(stored(line.je, "je")));
     const double yhe = rounded(h.yhe);
     const QVariant yheValue = h.yhe.isNull() ? QVariant() : QVariant(yhe);
     h.zje = FromCents(totalCents);
@@ -119,16 +140,16 @@ bool write(Bill *bill, bool adding, qint64 version, qint64 *id, bool *headerRefu
         l.spxh = line.spxh.trimmed();
         l.sppp = line.sppp.trimmed();
         l.spdw = line.spdw.trimmed();
-        l.sl = rounded(line.sl);
-        l.dj = rounded(line.dj);
-        l.je = rounded(line.je);
+        l.sl = stored(line.sl, "sl");
+        l.dj = stored(line.dj, "dj");
+        l.je = stored(line.je, "je");
         l.memo = line.memo.trimmed();
+        // In the order of the insert's fields.
         rows.push_back({billNo, l.spcode, l.spname, l.spxh, l.sppp, l.spdw, l.sl, l.dj, l.je, l.memo});
         written->push_back(l);
     }
-    if (!fm_DM->execBatch(QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo)"
-                                         " VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                          rows, &error)) {
+    static const QString insert = lineInsert();
+    if (!fm_DM->execBatch(insert, rows, &error)) {
         *message = QStringLiteral("对不起,写入库明细表失败!") + CrCr + error;
         return false;
     }
@@ -212,8 +233,8 @@ bool load(qint64 id, Bill *bill, bool *found, QString *error)
     h.yhe = amountOf(r, 0, QStringLiteral("yhe"));
     h.fkje = amountOf(r, 0, QStringLiteral("fkje"));
 
-    const DbResult lines =
-        fm_DM->query(QStringLiteral("select A.* from tRKDetail A where A.BillNo=? order by A.autoid"), {h.BillNo});
+    const Records::RecordType &described = Records::BillLines();
+    const DbResult lines = fm_DM->query(QLatin1String(described.selectHead) + QLatin1String(described.orderBy), {h.BillNo});
     if (!lines.ok) {
         *error = lines.error;
         *bill = Bill();
@@ -303,7 +324,7 @@ Result remove(qint64 id, const QString &billNo, qint64 version)
     if (!r.ok)
         return failed(Outcome::WriteFailed, failedText + CrCr + r.error);
     if (r.rowsAffected != 1)
-        return failed(Outcome::ChangedElsewhere, failedText + CrCr + TRecordData::ChangedElsewhereText);
+        return failed(Outcome::ChangedElsewhere, failedText + CrCr + DeletedChangedText);
     QString error;
     if (!fm_DM->exec(QStringLiteral("DELETE FROM tRKDetail WHERE BillNo=?"), {billNo.trimmed()}, &error))
         return failed(Outcome::WriteFailed, failedText + CrCr + error);

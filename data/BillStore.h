@@ -12,6 +12,8 @@ namespace BillStore {
 extern const QString ReadFailText;         // "对不起,读取数据表失败"
 extern const QString ChangedElsewhereText; // a save refused because the bill changed meanwhile
 extern const QString DuplicateText;        // "对不起,该单号已存在!"
+// After "对不起,删除失败!": the bill shown was saved or deleted elsewhere since it was read.
+extern const QString DeletedChangedText;
 
 // The bill whose autoid is id: *found false (and *bill empty) when there is none.
 bool load(qint64 id, Bill *bill, bool *found, QString *error);

@@ -1,5 +1,6 @@
 #include "Records.h"
 
+#include "Global.h"
 #include "WindowKeys.h"
 
 namespace Records {
@@ -240,6 +241,10 @@ const RecordType &LineQuery()
     return r;
 }
 
+// A bill's lines keep a typed or picked quantity or price to four places, as a product's price is
+// held, so that the amount is made from what was entered; the columns store two.
+constexpr int EnteredPlaces = 4, StoredPlaces = 2;
+
 const RecordType &Bill()
 {
     static const RecordType r{WindowKeys::Bill, "tRKMaster", "", "", "", {}, {}, "LSGLEdit01", "送货单", "送货单", ""};
@@ -247,6 +252,39 @@ const RecordType &Bill()
 }
 
 } // namespace
+
+const RecordType &BillLines()
+{
+    static const RecordType r{
+        WindowKeys::Bill, "tRKDetail", "select A.* from tRKDetail A where A.BillNo=?", " order by A.autoid", "",
+        {
+            {"autoid", "", nullptr, 0, F::Text, Hidden, Whole},
+            {"BillNo", "", nullptr, 0, F::Text, Hidden, Whole},
+            {"spcode", "物品编码", "gd_listspcode", 90, F::Text, Printed, Whole},
+            {"spname", "物品名称", "gd_listspname", 150, F::Text, Printed, Wraps},
+            {"spxh", "规格型号", "gd_listspxh", 90, F::Text, Printed, Wraps},
+            {"sppp", "物品品牌", "gd_listsppp", 80, F::Text, Printed, Wraps},
+            {"spdw", "单位", "gd_listspdw", 50, F::Text, Printed, Whole},
+            {"sl", "数量", "gd_listsl", 70, F::Quantity, Printed, Whole, EnteredPlaces, StoredPlaces},
+            {"dj", "单价", "gd_listdj", 80, F::Money, Printed, Whole, EnteredPlaces, StoredPlaces},
+            // The amount is made, never typed: quantity times price, to cents.
+            {"je", "金额", "gd_listje", 90, F::Money, Printed, Whole, StoredPlaces, StoredPlaces},
+            {"memo", "备注", "gd_listmemo", 120, F::Text, Printed, Wraps},
+        },
+        {"autoid=", "BillNo=", "spcode", "spname", "spxh", "sppp", "spdw", "sl", "dj", "je", "memo"},
+        "", "", "", ""};
+    return r;
+}
+
+double Kept(const Column &c, double value)
+{
+    return c.kept < 0 ? value : RoundFloat(c.kept, value);
+}
+
+double Stored(const Column &c, double value)
+{
+    return c.stored < 0 ? value : RoundFloat(c.stored, value);
+}
 
 const QVector<const RecordType *> &All()
 {

@@ -28,6 +28,10 @@ struct Column
     Format format;
     bool printed; // among the default template's columns
     bool whole;   // printed on one line (codes, numbers, phones, marks); otherwise a text wraps
+    // Numbers that are entered: the places a typed or picked value keeps while it is entered (the
+    // amount made from it reads them all), and the places its column stores. -1 for the others.
+    int kept = -1;
+    int stored = -1;
 };
 
 struct RecordType
@@ -50,6 +54,16 @@ struct RecordType
 // Every record type with a default template, in the order a new database stores them; the
 // delivery note (WindowKeys::Bill) has a template of its own and no list.
 const QVector<const RecordType *> &All();
+
+// The lines of a bill (tRKDetail), every field in the table's order: the bill window's line
+// grid, its print band "明细字段", the delivery note's default template and the save all read it.
+// The key and the bill number have no caption and no grid column.
+const RecordType &BillLines();
+
+// A number of an entered column as the line holds it (its kept places) and as its column stores
+// it (its stored places). The one place where an entered number is rounded.
+double Kept(const Column &c, double value);
+double Stored(const Column &c, double value);
 
 // The description of a window by its key (WindowKeys); null for a window without one.
 const RecordType *find(const QString &formKey);

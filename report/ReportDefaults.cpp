@@ -120,61 +120,76 @@ QByteArray defaultListTemplate(const QString &title, const QVector<ListColumn> &
     return programMade(t);
 }
 
-QByteArray defaultBillTemplate(const QString &title)
+QByteArray defaultBillTemplate(const QString &title, const QVector<ListColumn> &lines)
 {
     Template t;
     t.name = title;
     t.page.left = t.page.right = 12;
     t.page.top = 10;
     t.page.bottom = 10;
-    // 物品编码, 物品名称, 规格型号, 物品品牌, 单位, 数量, 单价, 金额, 备注: 186 mm, the width of A4.
+    // The goods columns on 186 mm, the width of A4: 物品编码, 物品名称, 规格型号, 物品品牌, 单位,
+    // 数量, 单价, 金额, 备注. The header's boxes stand in thirds of them.
     t.columns = {22, 42, 24, 18, 11, 16, 17, 20, 16};
-    const int n = t.columns.size();
+    Q_ASSERT(lines.size() == t.columns.size());
+    const int n = qMin(lines.size(), t.columns.size()), third = n / 3;
     const QString money = QStringLiteral("0.00");
+    const auto columnOf = [&lines](const QString &caption) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].caption == caption)
+                return i;
+        return -1;
+    };
+    const int quantity = columnOf(QStringLiteral("数量")), amount = columnOf(QStringLiteral("金额"));
 
     // On every page: who sends the goods, what the paper is, and which bill it belongs to.
     t.ensureBand(BandType::PageHeader).rows = {
         row(9, {wrapped(sized(cell(0, n, QStringLiteral("[单位名称]"), HAlign::Center), 16, true))}),
         row(5.5, {wrapped(sized(cell(0, n, QStringLiteral("地址：[单位地址]    电话：[单位电话]    传真：[单位传真]"), HAlign::Center), 9))}),
         row(10, {sized(cell(0, n, title, HAlign::Center), 15, true)}),
-        row(6.5, {cell(0, 3, QStringLiteral("单据编号：[报表字段.单据编号]")),
-                  formatted(cell(3, 3, QStringLiteral("开单日期：[报表字段.开单日期]")), QStringLiteral("yyyy-MM-dd")),
-                  wrapped(cell(6, 3, QStringLiteral("结款方式：[报表字段.结款方式]")))}),
+        row(6.5, {cell(0, third, QStringLiteral("单据编号：[报表字段.单据编号]")),
+                  formatted(cell(third, third, QStringLiteral("开单日期：[报表字段.开单日期]")), QStringLiteral("yyyy-MM-dd")),
+                  wrapped(cell(2 * third, n - 2 * third, QStringLiteral("结款方式：[报表字段.结款方式]")))}),
     };
 
-    Cell address = wrapped(cell(0, 6, QStringLiteral("客户地址：[报表字段.客户地址]")));
+    Cell address = wrapped(cell(0, 2 * third, QStringLiteral("客户地址：[报表字段.客户地址]")));
     t.ensureBand(BandType::MasterData).rows = {
-        row(6.5, {wrapped(cell(0, 3, QStringLiteral("客户名称：[报表字段.客户名称]"))),
-                  wrapped(cell(3, 3, QStringLiteral("联系人：[报表字段.联系人]"))),
-                  cell(6, 3, QStringLiteral("联系电话：[报表字段.联系电话]"))}),
+        row(6.5, {wrapped(cell(0, third, QStringLiteral("客户名称：[报表字段.客户名称]"))),
+                  wrapped(cell(third, third, QStringLiteral("联系人：[报表字段.联系人]"))),
+                  cell(2 * third, n - 2 * third, QStringLiteral("联系电话：[报表字段.联系电话]"))}),
         row(6.5, {address}),
     };
 
-    const QStringList captions = {QStringLiteral("物品编码"), QStringLiteral("物品名称"), QStringLiteral("规格型号"),
-                                  QStringLiteral("物品品牌"), QStringLiteral("单位"),     QStringLiteral("数量"),
-                                  QStringLiteral("单价"),     QStringLiteral("金额"),     QStringLiteral("备注")};
-    QVector<Cell> heads, lines;
+    QVector<Cell> heads, cells;
     for (int i = 0; i < n; ++i) {
-        heads.append(wrapped(sized(cell(i, 1, captions[i], HAlign::Center, BorderAll), 0, true)));
-        Cell c = cell(i, 1, QStringLiteral("[明细字段.%1]").arg(captions[i]), i >= 5 && i <= 7 ? HAlign::Right : HAlign::Left, BorderAll);
-        if (i == 6 || i == 7)
-            c.format = money;
-        // Names, models, brands and remarks wrap; codes, units and numbers stay on one line.
-        c.wrap = (i >= 1 && i <= 3) || i == 8;
-        lines.append(c);
+        const ListColumn &c = lines[i];
+        heads.append(wrapped(sized(cell(i, 1, c.caption, HAlign::Center, BorderAll), 0, true)));
+        Cell line = cell(i, 1, QStringLiteral("[明细字段.%1]").arg(c.caption),
+                         c.alignment & Qt::AlignRight ? HAlign::Right : HAlign::Left, BorderAll);
+        line.format = c.format;
+        line.wrap = c.wrap; // names, models, brands and remarks; codes, units and numbers stay whole
+        cells.append(line);
     }
     t.ensureBand(BandType::DetailHeader).rows = {row(7, heads)};
-    t.ensureBand(BandType::DetailData).rows = {row(6.5, lines)};
+    t.ensureBand(BandType::DetailData).rows = {row(6.5, cells)};
 
     Cell remark = wrapped(cell(0, n, QStringLiteral("备注：[报表字段.主备注]"), HAlign::Left, BorderAll));
+    // 合计 over the columns before the quantity, the sums under their columns, the others blank.
+    QVector<Cell> sums;
+    const int first = quantity > 0 ? quantity : n;
+    sums.append(sized(cell(0, first, QStringLiteral("合计"), HAlign::Center, BorderAll), 0, true));
+    for (int i = first; i < n; ++i) {
+        if (i == quantity)
+            sums.append(cell(i, 1, QStringLiteral("[SUM(明细字段.数量)]"), HAlign::Right, BorderAll));
+        else if (i == amount)
+            sums.append(formatted(cell(i, 1, QStringLiteral("[SUM(明细字段.金额)]"), HAlign::Right, BorderAll), money));
+        else
+            sums.append(cell(i, 1, QString(), HAlign::Left, BorderAll));
+    }
     t.ensureBand(BandType::DetailFooter).rows = {
-        row(7, {sized(cell(0, 5, QStringLiteral("合计"), HAlign::Center, BorderAll), 0, true),
-                cell(5, 1, QStringLiteral("[SUM(明细字段.数量)]"), HAlign::Right, BorderAll), cell(6, 1, QString(), HAlign::Left, BorderAll),
-                formatted(cell(7, 1, QStringLiteral("[SUM(明细字段.金额)]"), HAlign::Right, BorderAll), money),
-                cell(8, 1, QString(), HAlign::Left, BorderAll)}),
-        row(7, {formatted(cell(0, 3, QStringLiteral("总金额：[报表字段.总金额]"), HAlign::Left, BorderAll), money),
-                formatted(cell(3, 3, QStringLiteral("优惠金额：[报表字段.优惠金额]"), HAlign::Left, BorderAll), money),
-                sized(formatted(cell(6, 3, QStringLiteral("应收金额：[报表字段.应收金额]"), HAlign::Left, BorderAll), money), 0, true)}),
+        row(7, sums),
+        row(7, {formatted(cell(0, third, QStringLiteral("总金额：[报表字段.总金额]"), HAlign::Left, BorderAll), money),
+                formatted(cell(third, third, QStringLiteral("优惠金额：[报表字段.优惠金额]"), HAlign::Left, BorderAll), money),
+                sized(formatted(cell(2 * third, n - 2 * third, QStringLiteral("应收金额：[报表字段.应收金额]"), HAlign::Left, BorderAll), money), 0, true)}),
         row(7, {remark}),
     };
 

@@ -84,7 +84,8 @@ struct ListColumn
 // (landscape for wide lists); when printed, to the rows (ReportFit).
 QByteArray defaultListTemplate(const QString &title, const QVector<ListColumn> &columns,
                                const QString &subtitle = QString());
-// The delivery note of a bill (fields of "报表字段" and "明细字段" by the bill window's captions).
-QByteArray defaultBillTemplate(const QString &title = QStringLiteral("零售出库单"));
+// The delivery note of a bill (fields of "报表字段" and "明细字段" by the bill window's captions):
+// the goods columns are the lines' columns, in their order; 数量 and 金额 are summed under them.
+QByteArray defaultBillTemplate(const QString &title, const QVector<ListColumn> &lines);
 
 } // namespace ReportEngine

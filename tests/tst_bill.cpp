@@ -7,14 +7,21 @@
 #include "Dictionary.h"
 #include "Global.h"
 #include "GridStorage.h"
+#include "LSMXCX.h"
+#include "ListExport.h"
 #include "LSDJCX.h"
 #include "LSGLEdit.h"
 #include "Main.h"
 #include "MasterDataWindows.h"
 #include "Msg.h"
 #include "RecordSet.h"
+#include "ReportCommands.h"
+#include "ReportDefaults.h"
+#include "ReportLayout.h"
+#include "ReportTemplate.h"
 #include "Refer.h"
 #include "TestDb.h"
+#include "WindowKeys.h"
 #include "WindowRegistry.h"
 
 #include <QComboBox>
@@ -656,6 +663,114 @@ private slots:
         QVERIFY(msgs.texts.isEmpty());
     }
 
+    // A quantity and a price of more places than the columns store, along every road they take:
+    // typed into the grid's editors or picked with a product, the amount is made from them as
+    // entered; saved, read back, printed and exported, they are what the columns hold.
+    void enteredPlaces_data()
+    {
+        QTest::addColumn<QString>("road"); // "typed", or "picked" with dj as the product's price
+        QTest::addColumn<QString>("sl");
+        QTest::addColumn<QString>("dj");
+        QTest::addColumn<QString>("je");
+        QTest::addColumn<QString>("storedSl");
+        QTest::addColumn<QString>("storedDj");
+        QTest::newRow("price of three places") << "typed" << "3" << "3.456" << "10.37" << "3" << "3.46";
+        QTest::newRow("quantity at a half") << "typed" << "2.555" << "2" << "5.11" << "2.56" << "2";
+        QTest::newRow("price at a half") << "typed" << "2" << "1.005" << "2.01" << "2" << "1.01";
+        QTest::newRow("price of four places") << "typed" << "3" << "1.2345" << "3.70" << "3" << "1.23";
+        QTest::newRow("both below a cent") << "typed" << "0.125" << "0.5" << "0.06" << "0.13" << "0.5";
+        QTest::newRow("half held below it") << "typed" << "1" << "2.675" << "2.68" << "1" << "2.68";
+        QTest::newRow("quantity of four places") << "typed" << "1.0005" << "1000" << "1000.50" << "1" << "1000";
+        QTest::newRow("more places than kept") << "typed" << "1" << "0.33335" << "0.33" << "1" << "0.33";
+        QTest::newRow("picked price of three places") << "picked" << "3" << "3.456" << "10.37" << "3" << "3.46";
+        QTest::newRow("picked price of four places") << "picked" << "2" << "2.3455" << "4.69" << "2" << "2.35";
+    }
+    void enteredPlaces()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, sl);
+        QFETCH(QString, dj);
+        QFETCH(QString, je);
+        QFETCH(QString, storedSl);
+        QFETCH(QString, storedDj);
+        ViewWarnings warnings;
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = openActive(1, QStringLiteral("-1"));
+        QVERIFY(w);
+        w->edt_Unit->setText(QStringLiteral("散客"));
+        w->edt_UnitPropertiesValidate();
+        const auto focused = [] { return QApplication::focusWidget(); };
+        w->gd_list->setFocus();
+        QTRY_VERIFY(w->InLineGrid);
+        if (road == QLatin1String("picked")) {
+            const qint64 id = insert(QStringLiteral("INSERT INTO tProduct (code,name,py,spdw,lsj,stop) VALUES ('PX','称量货','CLH','克',?,0)"),
+                                     {dj.toDouble()});
+            w->AddProductLines(QString::number(id));
+            QCOMPARE(w->gd_list->currentIndex().column(), TBillLines::columnOf(TBillLines::sl));
+            typeIntoCell(w, sl);
+            QTest::keyClick(focused(), Qt::Key_Return);
+            QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM tProduct WHERE code='PX'")));
+        } else {
+            setCell(w, 0, TBillLines::spname, QStringLiteral("货"));
+            w->setCurrentLine(0, TBillLines::sl);
+            typeIntoCell(w, sl);
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QCOMPARE(w->gd_list->currentIndex().column(), TBillLines::columnOf(TBillLines::dj));
+            QTest::keyClicks(focused(), dj);
+            QTest::keyClick(focused(), Qt::Key_Return);
+        }
+        // In the window: the amount from the numbers as entered; the price shown to cents.
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::je), QString::number(je.toDouble()));
+        QCOMPARE(w->dst_Detail->data(w->dst_Detail->index(0, TBillLines::columnOf(TBillLines::je))).toString(), je);
+        QCOMPARE(w->dst_Detail->data(w->dst_Detail->index(0, TBillLines::columnOf(TBillLines::dj))).toString(),
+                 BillMath::MoneyText(storedDj.toDouble()));
+        QCOMPARE(w->lbl_SumJe->text(), je);
+        QCOMPARE(w->edt_zje->text(), je);
+
+        // Saved and read back as the columns hold them.
+        w->act_SaveExecute();
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
+        const DbResult stored = fm_DM->query(QStringLiteral("SELECT sl,dj,je FROM tRKDetail"));
+        QVERIFY(stored.ok && stored.size() == 1);
+        QCOMPARE(stored.number(0, 0, 6), storedSl.toDouble());
+        QCOMPARE(stored.number(0, 1, 6), storedDj.toDouble());
+        QCOMPARE(stored.number(0, 2, 6), je.toDouble());
+        QCOMPARE(numberOf(QStringLiteral("SELECT zje FROM tRKMaster")), je.toDouble());
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::sl), QString::number(storedSl.toDouble()));
+        QCOMPARE(w->dst_Detail->text(0, TBillLines::je), QString::number(je.toDouble()));
+        QCOMPARE(w->edt_zje->text(), je);
+
+        // Printed on the delivery note as the program makes it.
+        ReportModel::Template t;
+        QString error;
+        QVERIFY2(ReportModel::fromXml(defaultTemplateFor(QLatin1String(WindowKeys::Bill)), &t, &error), qPrintable(error));
+        const ReportLayout::Document doc = ReportLayout::layout(t, w->rmrpt_List->reportData());
+        QVERIFY(!doc.pages.isEmpty());
+        const QStringList printed = doc.pageTexts(0);
+        QVERIFY2(printed.contains(BillMath::MoneyText(storedDj.toDouble())), qPrintable(printed.join(QLatin1Char('|'))));
+        QVERIFY2(printed.contains(je), qPrintable(printed.join(QLatin1Char('|'))));
+        QVERIFY2(printed.contains(QStringLiteral("总金额：") + je), qPrintable(printed.join(QLatin1Char('|'))));
+
+        // Exported from the line query as it shows them.
+        Tfm_LSMXCX query;
+        query.show();
+        query.findChild<QDateEdit *>(QStringLiteral("dt_Begin"))->setDate(QDate::currentDate().addYears(-1));
+        query.findChild<QDateEdit *>(QStringLiteral("dt_End"))->setDate(QDate::currentDate().addDays(1));
+        query.act_QueryExecute();
+        const ExcelExport::Sheet sheet = ListExport::GridSheet(query.gd_List, query.qry_List, query.gd_ListFooter);
+        QCOMPARE(sheet.RowCount, 1);
+        QVector<ExcelExport::Cell> cells(sheet.Columns.size());
+        sheet.Row(0, cells);
+        QHash<QString, double> exported;
+        for (int c = 0; c < sheet.Columns.size(); ++c)
+            if (cells[c].Type == ExcelExport::CellType::Number)
+                exported.insert(sheet.Columns[c].Caption, cells[c].Number);
+        QCOMPARE(exported.value(QStringLiteral("数量")), storedSl.toDouble());
+        QCOMPARE(exported.value(QStringLiteral("单价")), storedDj.toDouble());
+        QCOMPARE(exported.value(QStringLiteral("金额")), je.toDouble());
+        QVERIFY2(warnings.caught().isEmpty(), qPrintable(warnings.caught().join(QLatin1Char('\n'))));
+    }
+
     void saveRefusals_data()
     {
         QTest::addColumn<QString>("fault");
@@ -664,6 +779,8 @@ private slots:
         QTest::newRow("no date") << "date" << "对不起,开单日期不能为空!";
         QTest::newRow("no customer") << "customer" << "对不起,客户名称不能为空!";
         QTest::newRow("no lines") << "lines" << "对不起,物品明细不能为空!";
+        // The blank line that a new bill starts with stands for the next line; it is not one.
+        QTest::newRow("only the new blank line") << "blank" << "对不起,物品明细不能为空!";
         QTest::newRow("line without name") << "name" << "对不起,物品名称不能为空!";
         QTest::newRow("quantity 0.004") << "quantity" << "请录入数量!";
     }
@@ -692,8 +809,14 @@ private slots:
         } else if (fault == QLatin1String("lines")) {
             w->dst_Detail->removeLine(1);
             w->dst_Detail->removeLine(0);
+        } else if (fault == QLatin1String("blank")) {
+            w->dst_Detail->removeLine(1);
+            w->dst_Detail->removeLine(0);
+            w->N3Click();
+            QCOMPARE(w->dst_Detail->count(), 1);
         } else if (fault == QLatin1String("name")) {
             w->N3Click();
+            setCell(w, 2, TBillLines::sl, QStringLiteral("1"));
         } else {
             setCell(w, 1, TBillLines::sl, QStringLiteral("0.004"));
         }
@@ -1157,7 +1280,7 @@ private slots:
         addLine(QStringLiteral("S-1"), QStringLiteral("b"), 1, 1, 1);
         w->act_DeleteExecute();
         QCOMPARE(msgs.texts.size(), 2);
-        QCOMPARE(msgs.last(), QStringLiteral("对不起,删除失败!\r\r") + TRecordSet::ChangedElsewhereText);
+        QCOMPARE(msgs.last(), QStringLiteral("对不起,删除失败!\r\r单据已被其他操作员修改或删除,请重新打开后再删除!"));
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster")), 1);
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='S-1'")), 2);
         // Shown again, it deletes with all its lines.
@@ -1230,7 +1353,7 @@ private slots:
             QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
         } else if (saveFirst) {
             QCOMPARE(msgs.texts, QStringList{QStringLiteral("保存成功!")});
-            QCOMPARE(peerTexts.value(1), QStringLiteral("对不起,删除失败!\r\r") + TRecordSet::ChangedElsewhereText);
+            QCOMPARE(peerTexts.value(1), QStringLiteral("对不起,删除失败!\r\r") + BillStore::DeletedChangedText);
             QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKMaster WHERE autoid=?"), {id}), 1);
             QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='W-1'")), 5);
         } else {
@@ -1710,6 +1833,80 @@ private slots:
         QCOMPARE(msgs.last(), QStringLiteral("对不起,物品名称不能为空!"));
         QTRY_COMPARE(w->currentLine(), 2);
         QCOMPARE(w->dst_Detail->text(2, TBillLines::spcode), QStringLiteral("zz"));
+        QVERIFY2(warnings.caught().isEmpty(), qPrintable(warnings.caught().join(QLatin1Char('\n'))));
+    }
+
+    // The blank line that stands for the next one goes without a word when an earlier line is
+    // clicked; a line with something in it but no name still says why it stays.
+    void leavingTheBlankLine()
+    {
+        ViewWarnings warnings;
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = openActive(1, QStringLiteral("-1"));
+        QVERIFY(w);
+        w->AddProductLines(QString::number(products["P01"]));
+        setCell(w, 0, TBillLines::sl, QStringLiteral("2"));
+        w->N3Click();
+        QCOMPARE(w->dst_Detail->count(), 2);
+        QCOMPARE(w->currentLine(), 1);
+        const auto clickLine = [w](int row) {
+            const QRect cell = w->gd_list->visualRect(w->dst_Detail->index(row, TBillLines::columnOf(TBillLines::spname)));
+            QTest::mouseClick(w->gd_list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        };
+        clickLine(0);
+        QCOMPARE(msgs.texts, QStringList());
+        QCOMPARE(w->dst_Detail->count(), 1);
+        QCOMPARE(w->currentLine(), 0);
+        QCOMPARE(w->lbl_Count->text(), QStringLiteral("记录数：1"));
+
+        w->N3Click();
+        setCell(w, 1, TBillLines::sl, QStringLiteral("1"));
+        clickLine(0);
+        QCOMPARE(msgs.texts, QStringList{QStringLiteral("对不起,物品名称不能为空!")});
+        QTRY_COMPARE(w->currentLine(), 1);
+        QCOMPARE(w->dst_Detail->count(), 2);
+        QVERIFY2(warnings.caught().isEmpty(), qPrintable(warnings.caught().join(QLatin1Char('\n'))));
+    }
+
+    // Keys that follow a click on the new line's code cell at once, as a fast typist's do, go
+    // into that cell: the product is found and the quantity lands in its own column.
+    void typingRightAfterAClick_data()
+    {
+        QTest::addColumn<bool>("selected"); // the cell was the current one before the click
+        QTest::newRow("on the current cell") << true;
+        QTest::newRow("from another cell") << false;
+    }
+    void typingRightAfterAClick()
+    {
+        QFETCH(bool, selected);
+        ViewWarnings warnings;
+        TestPrompter msgs;
+        Tfm_LSGLEdit *w = openActive(1, QStringLiteral("-1"));
+        QVERIFY(w);
+        const auto focused = [] { return QApplication::focusWidget(); };
+        w->AddProductLines(QString::number(products["P01"]));
+        setCell(w, 0, TBillLines::sl, QStringLiteral("2"));
+        w->N3Click();
+        if (!selected)
+            w->setCurrentLine(1, TBillLines::memo);
+        QApplication::processEvents();
+        const QRect cell = w->gd_list->visualRect(w->dst_Detail->index(1, TBillLines::columnOf(TBillLines::spcode)));
+        QTest::mouseClick(w->gd_list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        // No events are processed between the click and the keys; each goes where the focus is.
+        for (const QChar c : QStringLiteral("p02"))
+            QTest::keyClick(focused(), c.toLatin1());
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(w->gd_list->currentIndex().column(), TBillLines::columnOf(TBillLines::sl));
+        typeIntoCell(w, QStringLiteral("3"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        // Whatever the click left to do is done after the keys.
+        QTest::qWait(QApplication::doubleClickInterval() + 200);
+        QCOMPARE(w->dst_Detail->text(1, TBillLines::spcode), QStringLiteral("P02"));
+        QCOMPARE(w->dst_Detail->text(1, TBillLines::spname), QStringLiteral("雪碧"));
+        QCOMPARE(w->dst_Detail->text(1, TBillLines::sl), QStringLiteral("3"));
+        QCOMPARE(w->dst_Detail->text(1, TBillLines::je), QStringLiteral("6"));
+        QCOMPARE(w->gd_list->currentIndex().column(), TBillLines::columnOf(TBillLines::dj));
+        QCOMPARE(msgs.texts, QStringList());
         QVERIFY2(warnings.caught().isEmpty(), qPrintable(warnings.caught().join(QLatin1Char('\n'))));
     }
 

@@ -1,4 +1,5 @@
 // The bill's arithmetic without a database: bill numbers, line amounts, totals in cents.
+#include "BillLines.h"
 #include "BillMath.h"
 
 #include <QtTest>
@@ -51,6 +52,64 @@ private slots:
         QFETCH(QVariant, dj);
         QFETCH(double, je);
         QCOMPARE(BillMath::LineAmount(sl, dj), je);
+    }
+
+    // A typed quantity or price: the places it keeps while entered, the range of its column.
+    void entered_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("check");
+        QTest::addColumn<double>("kept");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("three places") << "dj" << "3.456" << int(DecimalOk) << 3.456 << 3.46;
+        QTest::newRow("four places") << "sl" << "1.2345" << int(DecimalOk) << 1.2345 << 1.23;
+        QTest::newRow("five places to four") << "dj" << "0.33335" << int(DecimalOk) << 0.3334 << 0.33;
+        QTest::newRow("a half held below it") << "dj" << "2.675" << int(DecimalOk) << 2.675 << 2.68;
+        QTest::newRow("negative") << "sl" << "-1.005" << int(DecimalOk) << -1.005 << -1.01;
+        QTest::newRow("whole digits of the column") << "sl" << "9999999999999.99" << int(DecimalOk) << 9999999999999.99
+                                                    << 9999999999999.99;
+        QTest::newRow("beyond the column") << "sl" << "100000000000000000" << int(DecimalOutOfRange) << 0.0 << 0.0;
+        QTest::newRow("empty") << "dj" << " " << int(DecimalEmpty) << 0.0 << 0.0;
+        QTest::newRow("not a number") << "dj" << "1,5" << int(DecimalNotNumber) << 0.0 << 0.0;
+    }
+    void entered()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, check);
+        QFETCH(double, kept);
+        QFETCH(double, stored);
+        const Records::Column *c = Records::column(Records::BillLines(), field);
+        QVERIFY(c);
+        double v = -1;
+        QCOMPARE(int(BillMath::ReadEntered(typed, *c, &v)), check);
+        QCOMPARE(v, kept);
+        QCOMPARE(Records::Stored(*c, v), stored);
+    }
+
+    // The line grid's fields are the description's, in the table's order, so that a field added
+    // to one is added to the other.
+    void linesFollowTheirDescription()
+    {
+        const Records::RecordType &d = Records::BillLines();
+        QCOMPARE(d.columns.size(), int(TBillLines::FieldCount));
+        const QStringList stored = {"autoid", "BillNo", "spcode", "spname", "spxh", "sppp", "spdw", "sl", "dj", "je", "memo"};
+        for (int f = 0; f < TBillLines::FieldCount; ++f)
+            QCOMPARE(TBillLines::fieldName(TBillLines::Field(f)), stored[f]);
+        QCOMPARE(Records::printFields(d).entries.size(), d.printFields.size());
+    }
+
+    // Quantities are summed at the places they keep, and the sum rounded once.
+    void units()
+    {
+        qint64 u = 0;
+        for (int i = 0; i < 2; ++i)
+            u = BillMath::AddUnits(u, BillMath::Units(1.005, 4));
+        QCOMPARE(BillMath::FromUnits(u, 4), 2.01);
+        QCOMPARE(BillMath::QuantityText(BillMath::FromUnits(u, 4)), QStringLiteral("2.01"));
+        QCOMPARE(BillMath::Units(0.00005, 4), qint64(1));
+        QCOMPARE(BillMath::FromUnits(BillMath::Units(-2.5555, 4), 4), -2.5555);
     }
 
     void totals()

@@ -289,7 +289,7 @@ private slots:
             return;
         }
         QCOMPARE(int(r.outcome), int(BillStore::Outcome::ChangedElsewhere));
-        QCOMPARE(r.message, QStringLiteral("对不起,删除失败!\r\r记录已被其他用户修改或删除,请重新打开后再修改!"));
+        QCOMPARE(r.message, QStringLiteral("对不起,删除失败!\r\r单据已被其他操作员修改或删除,请重新打开后再删除!"));
         QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail WHERE BillNo='D-1'")), 2);
     }
 

@@ -8,6 +8,7 @@
 #include "ReportTemplate.h"
 #include "Msg.h"
 #include "ReportCommands.h"
+#include "ReportDefaults.h"
 #include "TestPrompt.h"
 
 #include <QAction>
@@ -35,6 +36,11 @@ using ReportLayout::Document;
 Q_DECLARE_METATYPE(QVector<ReportFit::Cell>)
 
 namespace {
+// The delivery note as the program makes it, under the title the tests print.
+QByteArray billTemplate()
+{
+    return ReportEngine::defaultBillTemplate(QStringLiteral("零售出库单"), BillLinePrintColumns());
+}
 // A band over a table held in memory, as a window hands over its rows.
 struct Table
 {
@@ -359,7 +365,7 @@ private slots:
         QCOMPARE(back.columns, t.columns);
 
         // The default templates are files the reader takes and writes back unchanged.
-        for (const QByteArray &x : {ReportEngine::defaultBillTemplate(), listTemplate()})
+        for (const QByteArray &x : {billTemplate(), listTemplate()})
             QCOMPARE(toXml(parse(x)), x);
 
         QTemporaryDir dir;
@@ -544,7 +550,7 @@ private slots:
     {
         const Template made = parse(listTemplate());
         QVERIFY(isProgramMade(made));
-        QVERIFY(isProgramMade(parse(ReportEngine::defaultBillTemplate())));
+        QVERIFY(isProgramMade(parse(billTemplate())));
         ReportData data = listData(3);
         const QString longPhone = QStringLiteral("025-88886666-8001 / 139-1234-5678 / 139-8765-4321");
         data.master.value = [longPhone](int r, int c) -> QVariant {
@@ -628,7 +634,7 @@ private slots:
     void billPages()
     {
         const int lines = 60;
-        const Document doc = ReportLayout::layout(parse(ReportEngine::defaultBillTemplate()), billData(lines), QDate(2026, 12, 13));
+        const Document doc = ReportLayout::layout(parse(billTemplate()), billData(lines), QDate(2026, 12, 13));
         QVERIFY(doc.pages.size() >= 2);
         const int last = doc.pages.size() - 1;
         for (int p = 0; p <= last; ++p) {
@@ -957,7 +963,7 @@ private slots:
             default: return head(r, c);
             }
         };
-        const Document doc = ReportLayout::layout(parse(ReportEngine::defaultBillTemplate()), data);
+        const Document doc = ReportLayout::layout(parse(billTemplate()), data);
         QVERIFY2(outsideItsCell(doc, 9).isEmpty(), qPrintable(outsideItsCell(doc, 9)));
         QStringList texts;
         for (int p = 0; p < doc.pages.size(); ++p)
@@ -975,7 +981,7 @@ private slots:
         const QString rmf = dir.filePath(QStringLiteral("bill.rmf"));
         QFile f(rmf);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ReportEngine::defaultBillTemplate());
+        f.write(billTemplate());
         f.close();
         const QString pdf = qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP")
                                 ? dir.filePath(QStringLiteral("bill-wide.pdf"))
@@ -1058,7 +1064,7 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("bill.pdf"));
         QFile f(rmf);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ReportEngine::defaultBillTemplate());
+        f.write(billTemplate());
         f.close();
         const ReportData data = billData(3, QStringLiteral("诺华五金 (南京) 有限公司"));
         QString error;
@@ -1089,7 +1095,7 @@ private slots:
         const QString rmf = dir.filePath(QStringLiteral("bill.rmf"));
         QFile f(rmf);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ReportEngine::defaultBillTemplate());
+        f.write(billTemplate());
         f.close();
         ReportData data = billData(40);
         auto reads = std::make_shared<QHash<QPair<int, int>, int>>();
@@ -1419,7 +1425,7 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP")) {
             d.show();
             d.grab().save(qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/designer.png"));
-            ReportDesigner bill(parse(ReportEngine::defaultBillTemplate()), billData(2), QString(), dir.path());
+            ReportDesigner bill(parse(billTemplate()), billData(2), QString(), dir.path());
             bill.show();
             bill.selectBand(BandType::DetailFooter);
             bill.selectCell(1, 6);
