@@ -74,6 +74,8 @@ Template forPrint(const Template &asRead, const ReportData &data, const QPageLay
         ReportFit::fitToData(&t, data, paper != nullptr);
         return t;
     }
+    if (!paper)
+        return t;
     double total = 0;
     for (double w : t.columns)
         total += w;

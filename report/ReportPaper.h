@@ -22,8 +22,8 @@ bool samePaper(const QPageLayout &a, const QPageLayout &b);
 // The template as it prints over the data. Without `paper`, on its own page: one the program made
 // (ReportModel::isProgramMade) has its columns sized to the rows and its orientation chosen for them
 // (ReportFit), any other prints as designed. With `paper`, on that paper, orientation and margins
-// (never less than what the printer can reach), the columns of one the program made sized again in
-// that orientation. Either way a designed template's columns, where wider than the printable width,
+// (never less than what the printer can reach): the columns of one the program made are sized again
+// in that orientation, and a designed one's columns, where wider than the paper's printable width,
 // are narrowed to it in their proportions. `asRead` is the template as read from its file.
 ReportModel::Template forPrint(const ReportModel::Template &asRead, const ReportData &data,
                                const QPageLayout *paper = nullptr);
