@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPageLayout>
+#include <QPainterPath>
 #include <QProcess>
 #include <QPrinter>
 #include <QRawFont>
@@ -1472,15 +1473,21 @@ private slots:
         layout.createLine();
         layout.endLayout();
         int glyphs = 0;
-        QStringList drawnWith;
+        QStringList drawnWith, blank; // a glyph without outline draws nothing
+        QVERIFY(!text.contains(QLatin1Char(' ')));
         for (const QGlyphRun &run : layout.glyphRuns()) {
             const QString family = run.rawFont().familyName();
-            for (quint32 g : run.glyphIndexes())
+            for (quint32 g : run.glyphIndexes()) {
                 QVERIFY2(g != 0, qPrintable(QStringLiteral("no glyph in %1").arg(family)));
+                if (run.rawFont().pathForGlyph(g).isEmpty())
+                    blank << family;
+            }
             glyphs += run.glyphIndexes().size();
             drawnWith << family;
         }
         QCOMPARE(glyphs, int(text.toUcs4().size()));
+        QEXPECT_FAIL("℃", "the print font maps ℃ to a glyph without outline, so the fallback never draws it", Continue);
+        QVERIFY2(blank.isEmpty(), qPrintable(QStringLiteral("blank glyphs in ") + blank.join(QLatin1Char(','))));
         for (const QString &family : drawnWith)
             QVERIFY2(family == t.fontFamily || family == ReportFont::FallbackFamily, qPrintable(drawnWith.join(QLatin1Char(','))));
 
