@@ -204,6 +204,9 @@ QWidget *Tfm_LSGLEdit::buildCommandBar()
     rmrpt_List->DataCount = [this] { return dst_Master->recordCount(); };
     rmrpt_List->DefineVariables = [this] { DefineReportVariables(); };
     rmrpt_List->SetVariables = [this] { SetReportVariables(); };
+    rmrpt_List->PrintName = [this] {
+        return (windowTitle() + QLatin1Char(' ') + dst_Master->value(QStringLiteral("BillNo")).toString()).trimmed();
+    };
     return bar;
 }
 

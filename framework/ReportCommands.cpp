@@ -198,6 +198,7 @@ ReportBand TReportCommands::buildBand(const BandSource &source)
 ReportData TReportCommands::reportData() const
 {
     ReportData data = m_report;
+    data.title = PrintName ? PrintName() : m_host->windowTitle();
     data.master = buildBand(m_master);
     data.detail = buildBand(m_detail);
     return data;

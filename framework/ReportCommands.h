@@ -31,6 +31,9 @@ public:
     std::function<void()> DefineVariables;
     std::function<void()> SetVariables;
     std::function<void(bool on)> MultiSelect;
+    // The print's name, which the print queue lists and the PDF carries as its title: the window's
+    // caption unless the window names it (the bill window adds the bill's number).
+    std::function<QString()> PrintName;
 
     // The band sources ("field=caption" entries, an empty caption offering the column to no
     // template). Numbers (field -> digits after the point, -1 as they stand) and dates are handed

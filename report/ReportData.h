@@ -31,6 +31,8 @@ struct ReportBand
 
 struct ReportData
 {
+    // The print's name: the print queue lists the job by it and the PDF carries it as its title.
+    QString title;
     QString category = QStringLiteral("报表变量");
     // Variables in the order they are declared: name and plain value (printed exactly as given,
     // never evaluated).

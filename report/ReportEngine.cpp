@@ -3,6 +3,7 @@
 #include "ReportFit.h"
 #include "ReportLayout.h"
 #include "ReportPainter.h"
+#include "ReportPaper.h"
 #include "ReportPreview.h"
 #include "ReportTemplate.h"
 
@@ -86,35 +87,44 @@ ReportData forOnePrint(const ReportData &data)
 }
 } // namespace
 
-bool readForPrint(const QString &templatePath, const ReportData &data, ReportModel::Template *t, QString *error)
+namespace {
+bool readTemplate(const QString &templatePath, ReportModel::Template *t, QString *error)
 {
     QString why;
-    if (!ReportModel::readFile(templatePath, t, &why)) {
-        if (error)
-            *error = unreadableMessage(templatePath, why);
+    if (ReportModel::readFile(templatePath, t, &why))
+        return true;
+    if (error)
+        *error = unreadableMessage(templatePath, why);
+    return false;
+}
+} // namespace
+
+bool readForPrint(const QString &templatePath, const ReportData &data, ReportModel::Template *t, QString *error)
+{
+    ReportModel::Template asRead;
+    if (!readTemplate(templatePath, &asRead, error))
         return false;
-    }
-    if (ReportModel::isProgramMade(*t))
-        ReportFit::fitToData(t, data);
+    *t = ReportPaper::forPrint(asRead, data);
     return true;
 }
 
 bool preview(QWidget *parent, const QString &templatePath, const ReportData &shown, QString *error)
 {
     const ReportData data = forOnePrint(shown);
-    ReportModel::Template t;
+    ReportModel::Template asRead;
     QString text;
-    if (!readForPrint(templatePath, data, &t, &text)) {
+    if (!readTemplate(templatePath, &asRead, &text)) {
         if (error)
             *error = text;
         tell(parent, text);
         return false;
     }
     if (previewHook) {
-        previewHook(templatePath, data, t);
+        previewHook(templatePath, data, ReportPaper::forPrint(asRead, data));
         return true;
     }
-    ReportPreview dlg(t, data, parent);
+    // The preview keeps the template as read: another paper lays it out afresh.
+    ReportPreview dlg(asRead, data, parent);
     dlg.exec();
     return true;
 }
@@ -155,7 +165,7 @@ bool renderPdf(const ReportModel::Template &t, const ReportData &data, const QSt
             *error = doc.failure;
         return false;
     }
-    return ReportPainter::writePdf(doc, pdfPath, error);
+    return ReportPainter::writePdf(doc, pdfPath, error, data.title);
 }
 
 } // namespace ReportEngine

@@ -25,12 +25,12 @@ bool preview(QWidget *parent, const QString &templatePath, const ReportData &dat
 void design(QWidget *parent, const QString &templatePath, const ReportData &data,
             const QString &saveFolder);
 
-// Reads a template to print over the data: one the program made (ReportModel::isProgramMade) has
-// its columns sized to the rows (ReportFit), any other prints as designed. False with the message
-// for a file that cannot be read (unreadableMessage).
+// Reads a template to print over the data on its own paper (ReportPaper::forPrint). False with the
+// message for a file that cannot be read (unreadableMessage).
 bool readForPrint(const QString &templatePath, const ReportData &data, ReportModel::Template *t, QString *error);
 
-// Lays out and renders the template over the data into a PDF file; false with the reason on error.
+// Lays out and renders the template over the data into a PDF file titled data.title; false with the
+// reason on error.
 bool renderPdf(const QString &templatePath, const ReportData &data, const QString &pdfPath,
                QString *error = nullptr);
 // The same for a template already read for print (readForPrint).

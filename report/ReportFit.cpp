@@ -1,4 +1,5 @@
 #include "ReportFit.h"
+#include "ReportFont.h"
 
 #include "ReportLayout.h"
 
@@ -180,7 +181,8 @@ bool oneField(const QString &text, const ReportData &data, const ReportBand **ba
 
 // The widths at one size of type (scale: of the cells' fonts); *comfortable when no wrapping
 // column has to be narrower than what reads well.
-Widths fitAt(const QVector<Cell> &cells, int columnCount, const Page &page, double scale, bool *comfortable)
+Widths fitAt(const QVector<Cell> &cells, int columnCount, const Page &page, bool keepOrientation, double scale,
+             bool *comfortable)
 {
     const int n = qMax(1, columnCount);
     // Per column: what one-line texts need (hard), what all texts would take on one line
@@ -255,7 +257,7 @@ Widths fitAt(const QVector<Cell> &cells, int columnCount, const Page &page, doub
 
     Widths w;
     w.fontScale = scale;
-    w.landscape = landscape > portrait && sum(comfort) > portrait + 0.01;
+    w.landscape = keepOrientation ? page.landscape : landscape > portrait && sum(comfort) > portrait + 0.01;
     const double room = w.landscape ? landscape : portrait;
     const double allNatural = sum(natural), allLeast = sum(least);
     *comfortable = sum(comfort) <= room + 0.01;
@@ -286,21 +288,21 @@ Widths fitAt(const QVector<Cell> &cells, int columnCount, const Page &page, doub
     return w;
 }
 
-Widths fit(const QVector<Cell> &cells, int columnCount, const Page &page)
+Widths fit(const QVector<Cell> &cells, int columnCount, const Page &page, bool keepOrientation)
 {
     // Smaller type before names that read a character a line; at the smallest, the wrapping
     // texts give way down to their widest pieces.
     Widths w;
     for (double scale : TypeScales) {
         bool comfortable = false;
-        w = fitAt(cells, columnCount, page, scale, &comfortable);
+        w = fitAt(cells, columnCount, page, keepOrientation, scale, &comfortable);
         if (comfortable)
             break;
     }
     return w;
 }
 
-void fitToData(Template *t, const ReportData &data)
+void fitToData(Template *t, const ReportData &data, bool keepOrientation)
 {
     const int n = t->columns.size();
     if (n == 0)
@@ -326,7 +328,7 @@ void fitToData(Template *t, const ReportData &data)
                 Cell fc;
                 fc.column = c.column;
                 fc.span = c.span;
-                fc.font = QFont(c.fontFamily.isEmpty() ? t->fontFamily : c.fontFamily);
+                fc.font = ReportFont::of(c.fontFamily.isEmpty() ? t->fontFamily : c.fontFamily);
                 fc.font.setPointSizeF(c.fontSize > 0 ? c.fontSize : t->fontSize);
                 fc.font.setBold(c.bold);
                 fc.wrap = c.wrap;
@@ -370,7 +372,7 @@ void fitToData(Template *t, const ReportData &data)
         }
     for (int i = 0; i < cells.size(); ++i)
         cells[i].texts = lists[i].texts();
-    const Widths w = fit(cells, n, t->page);
+    const Widths w = fit(cells, n, t->page, keepOrientation);
     t->columns = w.columns;
     t->page.landscape = w.landscape;
     if (w.fontScale != 1) {

@@ -37,9 +37,10 @@ struct Widths
 // When even that does not fit, the type is made smaller (down to 70%); at the smallest, wrapping
 // texts give way down to their widest piece that no line break divides, and only past that are
 // all columns narrowed alike.
-Widths fit(const QVector<Cell> &cells, int columnCount, const ReportModel::Page &page);
+// With keepOrientation the page's own orientation stays (the operator chose it).
+Widths fit(const QVector<Cell> &cells, int columnCount, const ReportModel::Page &page, bool keepOrientation = false);
 
 // The columns, orientation and size of type of a template sized to the rows being printed (see fit).
-void fitToData(ReportModel::Template *t, const ReportData &data);
+void fitToData(ReportModel::Template *t, const ReportData &data, bool keepOrientation = false);
 
 } // namespace ReportFit

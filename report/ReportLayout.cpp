@@ -1,4 +1,5 @@
 #include "ReportLayout.h"
+#include "ReportFont.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -389,7 +390,7 @@ struct Layouter::Impl
         if (it != styleIndex.constEnd())
             return *it;
         Style s;
-        s.font = QFont(family);
+        s.font = ReportFont::of(family);
         s.font.setPointSizeF(size);
         s.font.setBold(c.bold);
         s.flags = flags;

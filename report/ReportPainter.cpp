@@ -1,4 +1,5 @@
 #include "ReportPainter.h"
+#include "ReportPaper.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -92,11 +93,11 @@ void PagePainter::paint(QPainter &p, int page, double zoom) const
 QPageLayout pageLayout(const Document &doc)
 {
     const QSizeF portrait = doc.landscape ? doc.pageSize.transposed() : doc.pageSize;
-    return QPageLayout(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::ExactMatch),
+    return QPageLayout(ReportPaper::pageSize(portrait, QPageSize::Point),
                        doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
-bool writePdf(const Document &doc, const QString &path, QString *error)
+bool writePdf(const Document &doc, const QString &path, QString *error, const QString &title)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -107,6 +108,7 @@ bool writePdf(const Document &doc, const QString &path, QString *error)
     {
         QPdfWriter pdf(&file);
         pdf.setCreator(QStringLiteral("nvkd"));
+        pdf.setTitle(title);
         pdf.setResolution(600);
         pdf.setPageLayout(pageLayout(doc));
         QPainter p;

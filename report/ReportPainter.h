@@ -25,11 +25,13 @@ private:
     double scale = 1; // device pixels per point
 };
 
-// The page layout (size and orientation, no margins: the template holds them) of a document.
+// The page layout (size and orientation, no margins: the template holds them) of a document; a
+// standard paper goes by its id (ReportPaper::pageSize).
 QPageLayout pageLayout(const ReportLayout::Document &doc);
 
-// Renders every page to a PDF file; false with the reason on error.
-bool writePdf(const ReportLayout::Document &doc, const QString &path, QString *error = nullptr);
+// Renders every page to a PDF file with that title; false with the reason on error.
+bool writePdf(const ReportLayout::Document &doc, const QString &path, QString *error = nullptr,
+              const QString &title = QString());
 
 // Prints the pages the printer's range asks for (all when none); the printer is set up already.
 // False when the printer (or its output file) cannot be opened or the job fails.

@@ -1,6 +1,7 @@
 #include "ReportPreview.h"
 #include "ReportEngine.h"
 #include "ReportPainter.h"
+#include "ReportPaper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,7 +82,7 @@ const double ZoomSteps[] = {0.5, 0.75, 1.0, 1.25, 1.5, 2.0};
 }
 
 ReportPreview::ReportPreview(const Template &t, const ReportData &d, QWidget *parent)
-    : QDialog(parent), tmpl(t), data(d)
+    : QDialog(parent), source(t), tmpl(ReportPaper::forPrint(t, d)), paper(ReportPaper::layoutOf(tmpl)), data(d)
 {
     setObjectName(QStringLiteral("fm_ReportPreview"));
     setWindowTitle(t.name.isEmpty() ? QStringLiteral("打印预览") : QStringLiteral("打印预览 - %1").arg(t.name));
@@ -316,31 +317,17 @@ void ReportPreview::setZoom(double z)
 
 void ReportPreview::pageSetup()
 {
-    printer.setPageLayout(QPageLayout(QPageSize(QSizeF(tmpl.page.width, tmpl.page.height), QPageSize::Millimeter, QString(),
-                                                QPageSize::FuzzyMatch),
-                                      tmpl.page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                      QMarginsF(tmpl.page.left, tmpl.page.top, tmpl.page.right, tmpl.page.bottom),
-                                      QPageLayout::Millimeter));
+    printer.setPageLayout(paper);
     QPageSetupDialog dlg(&printer, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    const QPageLayout l = printer.pageLayout();
-    const QSizeF mm = l.pageSize().size(QPageSize::Millimeter);
-    tmpl.page.width = mm.width();
-    tmpl.page.height = mm.height();
-    tmpl.page.size = QStringLiteral("Custom");
-    for (const QString &name : pageSizeNames()) {
-        double w = 0, h = 0;
-        pageSizeFor(name, &w, &h);
-        if (qAbs(w - mm.width()) < 1 && qAbs(h - mm.height()) < 1)
-            tmpl.page.size = name;
-    }
-    tmpl.page.landscape = l.orientation() == QPageLayout::Landscape;
-    const QMarginsF m = l.margins(QPageLayout::Millimeter);
-    tmpl.page.left = m.left();
-    tmpl.page.top = m.top();
-    tmpl.page.right = m.right();
-    tmpl.page.bottom = m.bottom();
+    setPaper(printer.pageLayout());
+}
+
+void ReportPreview::setPaper(const QPageLayout &chosen)
+{
+    tmpl = ReportPaper::forPrint(source, data, &chosen);
+    paper = chosen;
     restartLayout();
 }
 
@@ -349,9 +336,38 @@ void ReportPreview::printDocument()
     whenComplete(Then::Print); // every page is printed: the layout goes on to the end first
 }
 
+bool ReportPreview::print(QPrinter *p)
+{
+    if (!ReportPaper::samePaper(p->pageLayout(), paper)) {
+        // Another paper chosen in the print dialog: the pages are laid out for it before they print.
+        timer->stop();
+        paper = p->pageLayout();
+        tmpl = ReportPaper::forPrint(source, data, &paper);
+        layouter = std::make_unique<ReportLayout::Layouter>(tmpl, data);
+        layouter->run();
+        page = qMin(page, qMax(0, int(document().pages.size()) - 1));
+        stopped = false;
+        then = Then::Nothing;
+        view->refit();
+        updateStatus();
+        if (!document().failure.isEmpty()) {
+            ReportEngine::tell(this, document().failure);
+            return false;
+        }
+    }
+    p->setDocName(data.title);
+    return ReportPainter::print(p, document());
+}
+
+void ReportPreview::setUpPrinter(QPrinter *p) const
+{
+    p->setPageLayout(paper);
+    p->setDocName(data.title);
+}
+
 void ReportPreview::printNow()
 {
-    printer.setPageLayout(ReportPainter::pageLayout(document()));
+    setUpPrinter(&printer);
     printer.setFromTo(0, 0);
     QPrintDialog dlg(&printer, this);
     dlg.setMinMax(1, qMax(1, int(document().pages.size())));
@@ -359,8 +375,8 @@ void ReportPreview::printNow()
     if (dlg.exec() != QDialog::Accepted)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool printed = ReportPainter::print(&printer, document());
+    const bool printed = print(&printer);
     QApplication::restoreOverrideCursor();
-    if (!printed)
+    if (!printed && document().failure.isEmpty())
         ReportEngine::tell(this, QStringLiteral("打印失败:打印机或输出文件无法打开,请检查打印机设置。"));
 }

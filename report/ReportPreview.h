@@ -25,6 +25,8 @@ class ReportPreview : public QDialog
 {
     Q_OBJECT
 public:
+    // `t` as read from its file: the preview lays it out as it prints (ReportPaper::forPrint), and
+    // again for every paper chosen.
     ReportPreview(const ReportModel::Template &t, const ReportData &data, QWidget *parent = nullptr);
     ~ReportPreview() override;
 
@@ -35,6 +37,17 @@ public:
     void showPage(int page);
     void setZoom(double zoom); // 1: the paper's size on the screen
     double zoom() const { return zoomFactor; }
+    // The template as laid out now.
+    const ReportModel::Template &laidOut() const { return tmpl; }
+    // Lays the pages out again on that paper, orientation and margins (what 页面设置 chose).
+    void setPaper(const QPageLayout &paper);
+    // Gives the printer the pages' paper, orientation and margins and the print's name, as the
+    // print dialog opens with them.
+    void setUpPrinter(QPrinter *printer) const;
+    // Prints every page on a printer set up already (by the print dialog), laid out again first
+    // when its paper, orientation or margins are not those of the pages. False when the printer
+    // cannot be opened or the layout fails.
+    bool print(QPrinter *printer);
 
 public slots:
     void pageSetup();
@@ -55,7 +68,9 @@ private:
     void updateStatus();
     void printNow();
 
-    ReportModel::Template tmpl;
+    ReportModel::Template source; // as read
+    ReportModel::Template tmpl;   // as laid out, on `paper`
+    QPageLayout paper;
     ReportData data;
     std::unique_ptr<ReportLayout::Layouter> layouter;
     QPrinter printer{QPrinter::HighResolution};

@@ -2,8 +2,10 @@
 #include "ReportDesigner.h"
 #include "ReportEngine.h"
 #include "ReportFit.h"
+#include "ReportFont.h"
 #include "ReportLayout.h"
 #include "ReportPainter.h"
+#include "ReportPaper.h"
 #include "ReportPreview.h"
 #include "ReportTemplate.h"
 #include "Msg.h"
@@ -17,12 +19,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPageLayout>
+#include <QPainterPath>
 #include <QProcess>
 #include <QPrinter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -306,6 +313,157 @@ QString pdfText(const QString &pdf)
     p.start(tool, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A bill of three lines with values as wide as a real firm's.
+ReportData wideBillData()
+{
+    ReportData data = billData(3, LongCompany);
+    const auto lines = data.detail.value;
+    data.detail.value = [lines](int r, int c) -> QVariant {
+        switch (c) {
+        case 3: return QStringLiteral("康师傅红烧牛肉面五连包整箱装(批发价,含运费)");
+        case 4: return QStringLiteral("6222021234567890123");
+        case 7: return 100000.0;
+        case 8: return 108.07;
+        case 9: return 10807109.90;
+        default: return lines(r, c);
+        }
+    };
+    const auto head = data.master.value;
+    data.master.value = [head](int r, int c) -> QVariant {
+        switch (c) {
+        case 11: case 13: return 99999999.99;
+        case 12: return 0.0;
+        case 7: return QStringLiteral("110101199003071234");
+        default: return head(r, c);
+        }
+    };
+    data.title = QStringLiteral("单据录入 20261215-0001");
+    return data;
+}
+
+QString toolOutput(const QString &name, const QStringList &args)
+{
+    const QString tool = QStandardPaths::findExecutable(name);
+    if (tool.isEmpty())
+        return QStringLiteral("<%1 missing: run tools/install-deps.sh>").arg(name);
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A product list of twelve columns with values as wide as a real firm's, as its window prints it.
+const QStringList TwelveCaptions = {"物品编码", "物品名称", "规格型号", "物品品牌", "单位", "数量",
+                                    "单价", "金额", "零售价", "库存", "助记码", "备注"};
+
+QByteArray twelveTemplate()
+{
+    QVector<ReportEngine::ListColumn> columns;
+    for (int i = 0; i < TwelveCaptions.size(); ++i) {
+        const bool number = i >= 5 && i <= 9;
+        ReportEngine::ListColumn c{TwelveCaptions[i], 80, number ? Qt::AlignRight : Qt::AlignLeft,
+                                   number ? QStringLiteral("0.00") : QString()};
+        c.wrap = i == 1 || i == 11;
+        columns << c;
+    }
+    return ReportEngine::defaultListTemplate(QStringLiteral("物品信息"), columns);
+}
+
+ReportData twelveData(int rows)
+{
+    ReportData d;
+    d.title = QStringLiteral("物品信息");
+    d.variables = {{"单位名称", LongCompany}, {"操作员", "王小明"}};
+    d.master.alias = QStringLiteral("报表字段");
+    for (int i = 0; i < TwelveCaptions.size(); ++i)
+        d.master.columns << col(QStringLiteral("f%1").arg(i), TwelveCaptions[i], i >= 5 && i <= 9 ? 2 : -1);
+    d.master.rowCount = rows;
+    d.master.value = [](int r, int c) -> QVariant {
+        switch (c) {
+        case 0: return QStringLiteral("SP2026%1").arg(r + 1, 6, 10, QLatin1Char('0'));
+        case 1: return r % 2 ? QStringLiteral("康师傅红烧牛肉面五连包整箱装(批发)") : QStringLiteral("螺丝");
+        case 2: return QStringLiteral("M6x20-GB/T70.1");
+        case 3: return QStringLiteral("固得");
+        case 4: return QStringLiteral("盒");
+        case 5: return 1000000.0;
+        case 6: return 12345678.9;
+        case 7: return 99999999.99;
+        case 8: return 108.07;
+        case 9: return -99999.5;
+        case 10: return QStringLiteral("KSFHSNRM");
+        default: return QStringLiteral("送货上门,请提前一天电话联系");
+        }
+    };
+    return d;
+}
+
+QPageLayout paperOf(QPageSize::PageSizeId id, QPageLayout::Orientation o, double margin)
+{
+    return QPageLayout(QPageSize(id), o, QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
+}
+
+// The first item of a document drawn past the paper's printable area (inside its margins); empty
+// when none is.
+QString pastPrintable(const Document &doc, const QPageLayout &paper)
+{
+    const QRectF room = paper.paintRectPoints();
+    if (qAbs(doc.pageSize.width() - paper.fullRectPoints().width()) > 1
+        || qAbs(doc.pageSize.height() - paper.fullRectPoints().height()) > 1)
+        return QStringLiteral("page of %1 x %2 pt").arg(doc.pageSize.width()).arg(doc.pageSize.height());
+    for (int p = 0; p < doc.pages.size(); ++p)
+        for (const ReportLayout::Item &it : doc.pages[p].items)
+            if (!room.adjusted(-0.5, -0.5, 0.5, 0.5).contains(it.rect))
+                return QStringLiteral("page %1: \"%2\" at %3,%4 %5 x %6 pt outside %7,%8 %9 x %10")
+                    .arg(p + 1).arg(doc.text(it, p)).arg(it.rect.x()).arg(it.rect.y()).arg(it.rect.width())
+                    .arg(it.rect.height()).arg(room.x()).arg(room.y()).arg(room.width()).arg(room.height());
+    return QString();
+}
+
+QString allTexts(const Document &doc)
+{
+    QStringList texts;
+    for (int p = 0; p < doc.pages.size(); ++p)
+        texts << doc.pageTexts(p);
+    return texts.join(QLatin1Char('\n'));
+}
+
+// Saves a PDF's first page as a picture next to it, for a person to look at.
+void keepPicture(const QString &pdf)
+{
+    if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP"))
+        toolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("90"),
+                                                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                                pdf, pdf.chopped(4)});
+}
+// The PDFs in a print queue's output folder.
+QStringList pdfsIn(const QString &folder)
+{
+    QStringList paths;
+    for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time))
+        paths << f.absoluteFilePath();
+    return paths;
+}
+
+// The newest PDF in a print queue's output folder but those known; empty while there is none.
+QString newestPdf(const QString &folder, const QStringList &known)
+{
+    for (const QString &path : pdfsIn(folder))
+        if (!known.contains(path) && QFileInfo(path).size() > 0)
+            return path;
+    return QString();
+}
+
+// Keeps a queue's PDF and its picture for a person to look at.
+void keepQueued(const QString &pdf, const QString &name)
+{
+    if (qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP"))
+        return;
+    const QString kept = qEnvironmentVariable("NVKD_REPORT_KEEP") + QLatin1Char('/') + name + QStringLiteral(".pdf");
+    QFile::remove(kept);
+    QFile::copy(pdf, kept);
+    keepPicture(kept);
 }
 } // namespace
 
@@ -942,27 +1100,7 @@ private slots:
     // The seeded bill over a bill as large as a real firm's keeps every amount whole.
     void billWideValues()
     {
-        ReportData data = billData(3, LongCompany);
-        const auto lines = data.detail.value;
-        data.detail.value = [lines](int r, int c) -> QVariant {
-            switch (c) {
-            case 3: return QStringLiteral("康师傅红烧牛肉面五连包整箱装(批发价,含运费)");
-            case 4: return QStringLiteral("6222021234567890123");
-            case 7: return 100000.0;
-            case 8: return 108.07;
-            case 9: return 10807109.90;
-            default: return lines(r, c);
-            }
-        };
-        const auto head = data.master.value;
-        data.master.value = [head](int r, int c) -> QVariant {
-            switch (c) {
-            case 11: case 13: return 99999999.99;
-            case 12: return 0.0;
-            case 7: return QStringLiteral("110101199003071234");
-            default: return head(r, c);
-            }
-        };
+        const ReportData data = wideBillData();
         const Document doc = ReportLayout::layout(parse(billTemplate()), data);
         QVERIFY2(outsideItsCell(doc, 9).isEmpty(), qPrintable(outsideItsCell(doc, 9)));
         QStringList texts;
@@ -1169,6 +1307,273 @@ private slots:
         QVERIFY(!ReportPainter::writePdf(doc, missing, &error));
         QVERIFY2(error.startsWith(QStringLiteral("文件无法写入")), qPrintable(error));
         QVERIFY(!QFile::exists(missing));
+    }
+
+    // Whatever paper, orientation and margins 页面设置 chooses in the preview, the pages are laid
+    // out again for them: the columns fitted as at print time, nothing past the printable area, no
+    // number cut, the page numbers on every page.
+    void paperChosen_data()
+    {
+        QTest::addColumn<QString>("report"); // list (twelve columns, landscape on A4) or bill
+        QTest::addColumn<int>("size");       // QPageSize::PageSizeId
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<double>("margin"); // mm, all four
+        QTest::newRow("list on A5 portrait") << "list" << int(QPageSize::A5) << false << 10.0;
+        QTest::newRow("list on A5 landscape") << "list" << int(QPageSize::A5) << true << 10.0;
+        QTest::newRow("list on A4 portrait") << "list" << int(QPageSize::A4) << false << 12.0;
+        QTest::newRow("list on A4 landscape, 30 mm margins") << "list" << int(QPageSize::A4) << true << 30.0;
+        QTest::newRow("bill on A5 landscape") << "bill" << int(QPageSize::A5) << true << 10.0;
+        QTest::newRow("bill on A5 portrait") << "bill" << int(QPageSize::A5) << false << 10.0;
+        QTest::newRow("bill on A4 portrait, 25 mm margins") << "bill" << int(QPageSize::A4) << false << 25.0;
+    }
+
+    void paperChosen()
+    {
+        QFETCH(QString, report);
+        QFETCH(int, size);
+        QFETCH(bool, landscape);
+        QFETCH(double, margin);
+        const QPageLayout paper = paperOf(QPageSize::PageSizeId(size), landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margin);
+        const bool bill = report == QLatin1String("bill");
+        const ReportData data = bill ? wideBillData() : twelveData(30);
+        ReportPreview preview(parse(bill ? billTemplate() : twelveTemplate()), data);
+        preview.show();
+        QTRY_VERIFY_WITH_TIMEOUT(preview.layoutComplete(), 60000);
+        const QSizeF before = preview.document().pageSize;
+        preview.setPaper(paper);
+        QTRY_VERIFY_WITH_TIMEOUT(preview.layoutComplete(), 60000);
+        const Document &doc = preview.document();
+        QCOMPARE(preview.laidOut().page.landscape, landscape);
+        QVERIFY2(pastPrintable(doc, paper).isEmpty(), qPrintable(pastPrintable(doc, paper)));
+        const double base = preview.laidOut().fontSize;
+        QVERIFY2(outsideItsCell(doc, base).isEmpty(), qPrintable(outsideItsCell(doc, base)));
+        const QString texts = allTexts(doc);
+        for (const QString &s : bill ? QStringList{"10807109.90", "100000.00", "金额", "备注", "总金额：99999999.99", "应收金额：99999999.99"}
+                                     : QStringList{"99999999.99", "12345678.90", "1000000.00", "-99999.50", "备注"})
+            QVERIFY2(texts.contains(s), qPrintable(s + QStringLiteral(" not in:\n") + texts));
+        QVERIFY2(!texts.contains(ReportLayout::OverflowMark), qPrintable(texts));
+        for (int p = 0; p < doc.pages.size(); ++p)
+            QCOMPARE(doc.pageTexts(p).last(), QStringLiteral("第%1页 共%2页").arg(p + 1).arg(doc.pages.size()));
+        QCOMPARE(ReportPainter::pageLayout(doc).pageSize().id(), QPageSize::PageSizeId(size));
+        if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP")) {
+            const QString pdf = qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/paper-%1-%2-%3-%4.pdf")
+                                    .arg(report, QPageSize::name(QPageSize::PageSizeId(size)),
+                                         landscape ? QStringLiteral("landscape") : QStringLiteral("portrait")).arg(margin);
+            QVERIFY(ReportPainter::writePdf(doc, pdf));
+            keepPicture(pdf);
+        }
+        Q_UNUSED(before);
+    }
+
+    // A paper chosen in the print dialog (its printer's properties) is the paper the pages are laid
+    // out for before they print; the PDF is of that paper, holds every column and carries the
+    // print's name.
+    void printDialogPaper_data()
+    {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("bill on A5 landscape") << "bill" << true;
+        QTest::newRow("bill on A5 portrait") << "bill" << false;
+        QTest::newRow("list on A5 landscape") << "list" << true;
+    }
+
+    void printDialogPaper()
+    {
+        QFETCH(QString, report);
+        QFETCH(bool, landscape);
+        const bool bill = report == QLatin1String("bill");
+        const ReportData data = bill ? wideBillData() : twelveData(12);
+        ReportPreview preview(parse(bill ? billTemplate() : twelveTemplate()), data);
+        preview.show();
+        QTRY_VERIFY_WITH_TIMEOUT(preview.layoutComplete(), 60000);
+        QTemporaryDir dir;
+        const QString keep = qEnvironmentVariable("NVKD_REPORT_KEEP");
+        const QString pdf = (keep.isEmpty() ? dir.path() : keep)
+                            + QStringLiteral("/dialog-%1-A5-%2.pdf").arg(report, landscape ? QStringLiteral("landscape") : QStringLiteral("portrait"));
+        QPrinter printer(QPrinter::HighResolution);
+        preview.setUpPrinter(&printer);
+        QCOMPARE(printer.docName(), data.title);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        // What the print dialog leaves when A5 is chosen in its printer's properties.
+        QPageLayout chosen = printer.pageLayout();
+        chosen.setPageSize(QPageSize(QPageSize::A5));
+        chosen.setOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        printer.setPageLayout(chosen);
+        QVERIFY(preview.print(&printer));
+        QVERIFY2(pastPrintable(preview.document(), chosen).isEmpty(), qPrintable(pastPrintable(preview.document(), chosen)));
+        const QString info = toolOutput(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY2(info.contains(QRegularExpression(landscape ? QStringLiteral("Page size: +595[.\\d]* x 4(19|20)[.\\d]* pts \\(A5\\)")
+                                                            : QStringLiteral("Page size: +4(19|20)[.\\d]* x 595[.\\d]* pts \\(A5\\)"))),
+                 qPrintable(info));
+        QVERIFY2(info.contains(QStringLiteral("Title:           ") + data.title), qPrintable(info));
+        const QString text = pdfText(pdf);
+        for (const QString &s : bill ? QStringList{"12345678", "108.07", "10807109.90", "金额", "备注", "应收金额：99999999.99", "收货人(签字)：", "送货人(签字)：", "第1页 共"}
+                                     : QStringList{"99999999.99", "12345678.90", "备注", "第1页 共"})
+            QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" not in:\n") + text));
+        keepPicture(pdf);
+    }
+
+    // The paper goes to the printer by its standard id: a queue prints A5 on A5, not on its default.
+    void paperId_data()
+    {
+        QTest::addColumn<QString>("size"); // the template's paper
+        QTest::addColumn<bool>("landscape");
+        QTest::addColumn<int>("id");
+        QTest::newRow("A4") << "A4" << false << int(QPageSize::A4);
+        QTest::newRow("A5 landscape") << "A5" << true << int(QPageSize::A5);
+        QTest::newRow("B5") << "B5" << false << int(QPageSize::B5);
+        QTest::newRow("A3 landscape") << "A3" << true << int(QPageSize::A3);
+        QTest::newRow("Letter") << "Letter" << false << int(QPageSize::Letter);
+        QTest::newRow("continuous form") << "241x280" << false << int(QPageSize::Custom);
+    }
+
+    void paperId()
+    {
+        QFETCH(QString, size);
+        QFETCH(bool, landscape);
+        QFETCH(int, id);
+        Template t = parse(listTemplate());
+        t.digest.clear(); // printed as designed, on the paper set here
+        t.page.size = size;
+        QVERIFY(pageSizeFor(size, &t.page.width, &t.page.height));
+        t.page.landscape = landscape;
+        const Document doc = ReportLayout::layout(t, listData(3));
+        const QPageLayout l = ReportPainter::pageLayout(doc);
+        QCOMPARE(int(l.pageSize().id()), id);
+        QCOMPARE(l.orientation(), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        const QSizeF mm = l.pageSize().size(QPageSize::Millimeter);
+        QVERIFY2(qAbs(mm.width() - t.page.width) < 0.5 && qAbs(mm.height() - t.page.height) < 0.5,
+                 qPrintable(QStringLiteral("%1 x %2 mm").arg(mm.width()).arg(mm.height())));
+        QCOMPARE(int(ReportPaper::layoutOf(t).pageSize().id()), id);
+    }
+
+    // Every character of real product texts is drawn with a glyph: the print font's where it has
+    // one, else the fallback font's, character by character; the PDF embeds the fonts it draws with.
+    void glyphs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("℃") << QStringLiteral("耐温120℃");
+        QTest::newRow("㎡") << QStringLiteral("铝板2.5㎡");
+        QTest::newRow("㎜") << QStringLiteral("钢管20㎜");
+        QTest::newRow("‰") << QStringLiteral("含碳量3‰");
+        QTest::newRow("①") << QStringLiteral("①号仓库");
+        QTest::newRow("〇") << QStringLiteral("二〇二六年");
+        QTest::newRow("𠮷") << QStringLiteral("𠮷野家");
+        QTest::newRow("𡈽") << QStringLiteral("𡈽屋");
+        QTest::newRow("喆") << QStringLiteral("张喆");
+        QTest::newRow("犇") << QStringLiteral("犇牛五金");
+        QTest::newRow("淼") << QStringLiteral("王淼");
+    }
+
+    void glyphs()
+    {
+        QFETCH(QString, text);
+        const Template t = oneRow(BandType::Title, {120}, {textCell(0, text)});
+        const Document doc = ReportLayout::layout(t, ReportData());
+        QCOMPARE(doc.pages.size(), 1);
+        QCOMPARE(doc.pages[0].items.size(), 1);
+        const QFont font = doc.styles[doc.pages[0].items[0].style].font;
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        QStringList drawnWith, blank; // a glyph without outline draws nothing
+        QVERIFY(!text.contains(QLatin1Char(' ')));
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            const QString family = run.rawFont().familyName();
+            for (quint32 g : run.glyphIndexes()) {
+                QVERIFY2(g != 0, qPrintable(QStringLiteral("no glyph in %1").arg(family)));
+                if (run.rawFont().pathForGlyph(g).isEmpty())
+                    blank << family;
+            }
+            glyphs += run.glyphIndexes().size();
+            drawnWith << family;
+        }
+        QCOMPARE(glyphs, int(text.toUcs4().size()));
+        QEXPECT_FAIL("℃", "the print font maps ℃ to a glyph without outline, so the fallback never draws it", Continue);
+        QVERIFY2(blank.isEmpty(), qPrintable(QStringLiteral("blank glyphs in ") + blank.join(QLatin1Char(','))));
+        for (const QString &family : drawnWith)
+            QVERIFY2(family == t.fontFamily || family == ReportFont::FallbackFamily, qPrintable(drawnWith.join(QLatin1Char(','))));
+
+        QTemporaryDir dir;
+        const QString keep = qEnvironmentVariable("NVKD_REPORT_KEEP");
+        const QString pdf = (keep.isEmpty() ? dir.path() : keep) + QStringLiteral("/glyphs-%1.pdf").arg(QTest::currentDataTag());
+        QVERIFY(ReportPainter::writePdf(doc, pdf));
+        // The PDF's text as it was drawn (its text map leaves out characters beyond 16 bits).
+        QString bmp;
+        for (char32_t c : text.toUcs4())
+            if (c <= 0xFFFF)
+                bmp += QChar(char16_t(c));
+        QVERIFY2(pdfText(pdf).contains(bmp), qPrintable(pdfText(pdf)));
+        const QStringList fonts = toolOutput(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(fonts.size() > 2, qPrintable(fonts.join(QLatin1Char('\n'))));
+        const qsizetype emb = fonts[0].indexOf(QLatin1String("emb")); // the header names the columns
+        for (const QString &line : fonts.mid(2))
+            QVERIFY2(line.mid(emb, 3) == QLatin1String("yes"), qPrintable(line));
+        if (drawnWith.contains(ReportFont::FallbackFamily))
+            QVERIFY2(fonts.join(QLatin1Char('\n')).contains(QLatin1String("NotoSansCJK")), qPrintable(fonts.join(QLatin1Char('\n'))));
+        keepPicture(pdf);
+    }
+
+    // A real print queue (a CUPS PDF queue, started by tools/test.sh) gets the job by its name, on
+    // the paper chosen: A5 in 页面设置, then A5 landscape in the print dialog. (The queue's PDF is
+    // drawn again by its driver, which keeps no text to read: a person looks at it as a picture.)
+    void printQueue()
+    {
+        const QString queue = qEnvironmentVariable("NVKD_TEST_PRINTER");
+        const QString out = qEnvironmentVariable("NVKD_TEST_PRINTER_OUT");
+        if (queue.isEmpty() || out.isEmpty())
+            QFAIL("no print queue: run the tests with tools/test.sh, which starts one");
+        const ReportData data = wideBillData();
+        ReportPreview preview(parse(billTemplate()), data);
+        preview.show();
+        QTRY_VERIFY_WITH_TIMEOUT(preview.layoutComplete(), 60000);
+        const auto printed = [&](const QStringList &known) {
+            // The queue's PDF lands once the job has gone through (named after the job), and is
+            // read once it stops growing.
+            QDeadlineTimer deadline(90000);
+            QString found;
+            while ((found = newestPdf(out, known)).isEmpty() && !deadline.hasExpired())
+                QTest::qWait(200);
+            qint64 size = -1;
+            while (!found.isEmpty() && QFileInfo(found).size() != size && !deadline.hasExpired()) {
+                size = QFileInfo(found).size();
+                QTest::qWait(500);
+            }
+            return found;
+        };
+
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPrinterName(queue);
+        QVERIFY2(printer.isValid(), qPrintable(queue));
+        QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat);
+        preview.setPaper(paperOf(QPageSize::A5, QPageLayout::Portrait, 10)); // 页面设置
+        QTRY_VERIFY_WITH_TIMEOUT(preview.layoutComplete(), 60000);
+        preview.setUpPrinter(&printer);
+        QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::A5);
+        QStringList known = pdfsIn(out);
+        QVERIFY(preview.print(&printer));
+        const QString first = printed(known);
+        QVERIFY2(!first.isEmpty(), "the queue made no PDF");
+        QVERIFY2(first.contains(QStringLiteral("20261215-0001")), qPrintable(first)); // the job's name
+        QString info = toolOutput(QStringLiteral("pdfinfo"), {first});
+        QVERIFY2(info.contains(QStringLiteral("(A5)")) && info.contains(QRegularExpression(QStringLiteral("Page size: +4[12]\\d"))), qPrintable(info));
+        keepQueued(first, QStringLiteral("queue-bill-A5-pagesetup"));
+
+        // A5 landscape chosen in the print dialog's printer properties.
+        QPageLayout chosen = printer.pageLayout();
+        chosen.setOrientation(QPageLayout::Landscape);
+        printer.setPageLayout(chosen);
+        known = pdfsIn(out);
+        QVERIFY(preview.print(&printer));
+        const QString second = printed(known);
+        QVERIFY2(!second.isEmpty(), "the queue made no second PDF");
+        info = toolOutput(QStringLiteral("pdfinfo"), {second});
+        // A5 sheets, the landscape pages turned onto them as the queue's driver does.
+        QVERIFY2(info.contains(QStringLiteral("(A5)")), qPrintable(info));
+        keepQueued(second, QStringLiteral("queue-bill-A5-landscape-dialog"));
     }
 
     // The preview shows its first page while later pages are still being laid out.

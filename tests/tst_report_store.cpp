@@ -1058,6 +1058,9 @@ private slots:
         QCOMPARE(preview.masterAlias, QStringLiteral("报表字段"));
         QCOMPARE(preview.masterRows, 1);
         QCOMPARE(preview.multiSelect, !multiSelect);
+        // The print is named after the window, and the bill's after the bill too.
+        QCOMPARE(preview.data.title, host == QLatin1String("bill") ? QStringLiteral("单据录入 20260101-0001") : w->windowTitle());
+        QVERIFY(!preview.data.title.isEmpty());
         auto *grid = w->findChild<QTableView *>(QStringLiteral("gd_List"));
         if (multiSelect)
             QCOMPARE(grid->selectionMode(), QAbstractItemView::ExtendedSelection); // back on

@@ -12,6 +12,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
 
 . "$top/tools/pg-throwaway.sh"
+# The print tests print to a real queue too: a CUPS PDF queue of their own.
+. "$top/tools/cups-throwaway.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 # The server keeps UTC and the tests run far from it, so every date test checks zone-free storage.
