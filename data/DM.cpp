@@ -443,6 +443,7 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
     }
     if (!ok) {
         r.error = q.lastError().text();
+        r.errorCode = q.lastError().nativeErrorCode();
         return r;
     }
     r.ok = true;
@@ -472,6 +473,7 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
         if (q.lastError().isValid()) {
             r = DbResult();
             r.error = q.lastError().text();
+            r.errorCode = q.lastError().nativeErrorCode();
         }
     }
     return r;

@@ -31,6 +31,7 @@ class DbResult
 public:
     bool ok = false;
     QString error;             // the database's own text when !ok
+    QString errorCode;         // and its code: SQLSTATE on PostgreSQL, the result code on SQLite
     QStringList columns;
     DbRows rows;
     qint64 rowsAffected = -1;

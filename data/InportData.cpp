@@ -205,9 +205,10 @@ QString Inport::RunRows(const InportKind &kind, const InportCell &cell, const QL
             args[codeArg] = any.isEmpty() ? QStringLiteral("00001")
                                           : NextCode(kind.table, QStringLiteral("CODE"), QStringLiteral("autoid"), QString());
         }
-        if (!fm_DM->exec(sql, args, &error)) {
+        const DbResult written = fm_DM->query(sql, args);
+        if (!written.ok) {
             log(QStringLiteral("第〖%1〗行导入失败").arg(r));
-            return WriteFailed + error;
+            return WriteFailed + RefusedRowText(written.errorCode, written.error);
         }
         ++n;
         log(QStringLiteral("第〖%1〗行%2编码〖%3〗已导入").arg(r).arg(kind.word, args[codeArg].toString()));

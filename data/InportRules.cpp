@@ -75,6 +75,10 @@ bool Inport::ColumnValue(const InportKind &kind, const QString &column, const QV
             *error = QStringLiteral("〖%1〗的值〖%2〗不是有效的数字").arg(column, text);
             return false;
         }
+        if (n.flag && d != 0 && d != 1) {
+            *error = QStringLiteral("〖%1〗的值〖%2〗只能是0或1").arg(column, text);
+            return false;
+        }
         d = RoundFloat(n.scale, d);
         if (!AmountFits(d, n.scale) || (n.scale == 0 && std::fabs(d) > 9007199254740991.0)
             || (n.max > 0 && std::fabs(d) > double(n.max))) {
@@ -121,6 +125,20 @@ QList<QPair<QString, QString>> Inport::ColumnMap(const QList<QPair<QString, QStr
     return map;
 }
 
+QString Inport::RefusedRowText(const QString &errorCode, const QString &databaseText)
+{
+    QString reason;
+    if (errorCode == QLatin1String("22001") || errorCode == QLatin1String("54000"))
+        reason = QStringLiteral("文本太长,超出了字段能存的长度"); // too long for the column or its index
+    else if (errorCode == QLatin1String("22P02"))
+        reason = QStringLiteral("不是有效的数字");
+    else if (errorCode == QLatin1String("22003"))
+        reason = QStringLiteral("数字超出字段的范围");
+    else if (errorCode == QLatin1String("23505") || errorCode == QLatin1String("2067") || errorCode == QLatin1String("1555"))
+        reason = QStringLiteral("编码已存在"); // the only unique column an import writes
+    return reason.isEmpty() ? databaseText : reason + QStringLiteral("\r") + databaseText;
+}
+
 QString Inport::InsertSql(const QString &table, const QList<QPair<QString, QString>> &map)
 {
     QStringList cols;
@@ -162,7 +180,7 @@ InportKind Inport::ProductKind()
     };
     k.defaults = {{QStringLiteral("code"), QStringLiteral("[-1]")}, {QStringLiteral("stop"), QStringLiteral("[0]")}};
     k.nullWhenEmpty = {QStringLiteral("typeid"), QStringLiteral("lsj")};
-    k.numbers = {{QStringLiteral("lsj"), 4, 0}, {QStringLiteral("typeid"), 0, 0}, {QStringLiteral("STOP"), 0, 32767}};
+    k.numbers = {{QStringLiteral("lsj"), 4, 0}, {QStringLiteral("typeid"), 0, 0}, {QStringLiteral("STOP"), 0, 1, true}};
     return k;
 }
 
@@ -194,7 +212,9 @@ InportKind Inport::PartnerKind()
                   {QStringLiteral("name"), QStringLiteral("[]")},
                   {QStringLiteral("Prop"), QStringLiteral("[客户]")},
                   {QStringLiteral("stop"), QStringLiteral("[0]")}};
-    k.nullWhenEmpty = {QStringLiteral("STOP"), QStringLiteral("typeid")};
-    k.numbers = {{QStringLiteral("STOP"), 0, 32767}, {QStringLiteral("typeid"), 0, 0}};
+    // An empty stop cell imports an active partner (0), as for products: the partner list shows
+    // only stop=0, and a NULL would hide the partner there while the pickers offer it.
+    k.nullWhenEmpty = {QStringLiteral("typeid")};
+    k.numbers = {{QStringLiteral("STOP"), 0, 1, true}, {QStringLiteral("typeid"), 0, 0}};
     return k;
 }

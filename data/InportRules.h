@@ -26,12 +26,13 @@ struct InportKind
     QList<QPair<QString, QString>> defaults; // (column, mapping) appended when not mapped
     QStringList nullWhenEmpty;                // single-column mappings whose empty cell gives NULL
     // Columns that hold numbers: their decimals (0 for whole numbers) and, when above 0, the
-    // greatest magnitude (smallint flags).
+    // greatest magnitude; a flag takes 0 or 1 alone.
     struct NumberColumn
     {
         QString column;
         int scale;
         qint64 max;
+        bool flag = false;
     };
     QList<NumberColumn> numbers;
 };
@@ -63,10 +64,14 @@ QList<QPair<QString, QString>> ColumnMap(const QList<QPair<QString, QString>> &r
                                          const QList<QPair<QString, QString>> &defaults);
 // A mapped value converted to its column's type before it is bound, the same way on both engines:
 // text columns keep it; in a number column NULL stays NULL, an empty text is 0 in a whole-number
-// column and NULL in a decimal one, a number is rounded as the column holds it, anything else is
-// false with *error naming the value.
+// column and NULL in a decimal one, a number is rounded as the column holds it, a flag is 0 or 1,
+// anything else is false with *error naming the value.
 bool ColumnValue(const InportKind &kind, const QString &column, const QVariant &mapped, QVariant *value,
                  QString *error);
+// Why the database refused a row, for the user: the reason in words where its code tells it (a
+// text too long for the column, not a number, a code already there), the database's own text
+// on the line below; the database's text alone otherwise.
+QString RefusedRowText(const QString &errorCode, const QString &databaseText);
 QString InsertSql(const QString &table, const QList<QPair<QString, QString>> &map);
 // A row number setting: a whole number, else false with the conversion's error.
 bool RowNumber(const QString &text, int *value, QString *error);

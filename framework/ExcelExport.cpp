@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QStringEncoder>
 
+#include <unzip.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
@@ -220,6 +221,7 @@ public:
     }
 
     const QString &error() const { return m_error; }
+    int cutCells() const { return m_cut; }
 
 private:
     lxw_error writeText(lxw_row_t row, lxw_col_t col, const QString &text)
@@ -231,6 +233,7 @@ private:
             t = t.left(MaxTextLength);
             if (t.back().isHighSurrogate())
                 t.chop(1);
+            ++m_cut;
         }
         const qsizetype need = m_encoder.requiredSpace(t.size()) + 1;
         if (m_buffer.size() < need)
@@ -247,15 +250,21 @@ private:
     QStringEncoder m_encoder{QStringEncoder::Utf8};
     QByteArray m_buffer;
     QString m_error;
+    int m_cut = 0;
 };
 
-QString writeWorkbook(const QString &path, const Sheet &sheet)
+QString writeWorkbook(const QString &path, const Sheet &sheet, int *cutCells)
 {
     const XlsxWriter &x = XlsxWriter::get();
     if (!x.error.isEmpty())
         return QStringLiteral("无法加载 libxlsxwriter:") + x.error;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    // The library stages the parts in files of its own before it zips them, and does not report a
+    // failed write there: they go beside the workbook, on the disk it is written to, and the
+    // finished file is checked.
+    QByteArray stage = QFile::encodeName(QFileInfo(path).absolutePath());
+    options.tmpdir = stage.data();
     errno = 0;
     lxw_workbook *wb = x.workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!wb)
@@ -301,6 +310,7 @@ QString writeWorkbook(const QString &path, const Sheet &sheet)
     errno = 0;
     const lxw_error rc = x.workbook_close(wb);
     const int error = errno;
+    *cutCells = out.cutCells();
     if (!ok)
         return out.error();
     if (rc != LXW_NO_ERROR)
@@ -339,19 +349,97 @@ QString TargetError(const QString &Path)
         return QStringLiteral("没有指定文件名");
     const QFileInfo target(Path);
     const QDir dir = target.absoluteDir();
-    if (!dir.exists())
+    if (!dir.exists()) {
+        // A file where the path needs a folder is not a missing folder: the user would look for it.
+        for (QFileInfo up(dir.path()); !up.isRoot(); up.setFile(up.absolutePath())) {
+            if (up.exists() && !up.isDir())
+                return QStringLiteral("%1是一个文件,不是文件夹").arg(QDir::toNativeSeparators(up.absoluteFilePath()));
+            if (up.exists() || up.absolutePath() == up.absoluteFilePath())
+                break;
+        }
         return QStringLiteral("文件夹%1不存在").arg(QDir::toNativeSeparators(dir.path()));
+    }
     if (target.isDir())
         return QStringLiteral("%1是一个文件夹").arg(QDir::toNativeSeparators(target.absoluteFilePath()));
     // A file marked read-only is not replaced, as on a desktop where such a file cannot be saved over.
     const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (target.exists() && !(target.permissions() & writable))
         return QStringLiteral("文件%1是只读的").arg(QDir::toNativeSeparators(target.absoluteFilePath()));
+    // Nor is a file this user may not write (another user's): the new workbook takes its place by a
+    // rename, which the folder's rights alone would allow, and the file would change owner.
+    if (target.exists() && ::access(QFile::encodeName(target.absoluteFilePath()).constData(), W_OK) != 0)
+        return QStringLiteral("没有权限写入文件%1").arg(QDir::toNativeSeparators(target.absoluteFilePath()));
     return QString();
 }
 
-QString Write(const QString &Path, const Sheet &sheet)
+QString CheckWorkbook(const QString &Path)
 {
+    unzFile zf = unzOpen64(QFile::encodeName(Path).constData());
+    if (!zf)
+        return QStringLiteral("写成的工作簿不是完整的压缩文件");
+    QStringList missing{QStringLiteral("[Content_Types].xml"), QStringLiteral("_rels/.rels"),
+                        QStringLiteral("xl/workbook.xml"), QStringLiteral("xl/worksheets/sheet1.xml")};
+    QString error;
+    int rc = unzGoToFirstFile(zf);
+    while (error.isEmpty() && rc == UNZ_OK) {
+        char name[512];
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
+            || unzOpenCurrentFile(zf) != UNZ_OK) {
+            error = QStringLiteral("写成的工作簿已损坏");
+            break;
+        }
+        const QString part = QString::fromUtf8(name);
+        missing.removeAll(part);
+        // The start of the part names its root element; its end must close it.
+        QByteArray head, tail;
+        qint64 size = 0;
+        char buf[65536];
+        int n = 0;
+        while ((n = unzReadCurrentFile(zf, buf, sizeof buf)) > 0) {
+            size += n;
+            if (head.size() < 1024)
+                head.append(buf, qMin<int>(n, 1024 - int(head.size())));
+            tail.append(buf + qMax(0, n - 256), qMin(n, 256));
+            if (tail.size() > 256)
+                tail.remove(0, tail.size() - 256);
+        }
+        const int closed = unzCloseCurrentFile(zf);
+        if (n < 0 || closed != UNZ_OK || quint64(size) != info.uncompressed_size) {
+            error = QStringLiteral("写成的工作簿已损坏(%1)").arg(part);
+            break;
+        }
+        if (part.endsWith(QLatin1String(".xml")) || part.endsWith(QLatin1String(".rels"))) {
+            qsizetype at = 0;
+            while ((at = head.indexOf('<', at)) >= 0 && at + 1 < head.size() && (head[at + 1] == '?' || head[at + 1] == '!'))
+                ++at;
+            qsizetype end = at < 0 ? -1 : at + 1;
+            while (end > 0 && end < head.size() && !QByteArray(" \t\r\n/>").contains(head[end]))
+                ++end;
+            const QByteArray root = end > at + 1 && end < head.size() ? head.mid(at + 1, end - at - 1) : QByteArray();
+            const QByteArray last = tail.trimmed();
+            const bool whole = !root.isEmpty()
+                               && (last.endsWith("</" + root + ">")
+                                   || (size <= head.size() && last.endsWith("/>") && head.indexOf('>', end) == head.lastIndexOf('>')));
+            if (!whole)
+                error = QStringLiteral("写成的工作簿不完整(%1),请检查磁盘空间").arg(part);
+        }
+        if (error.isEmpty())
+            rc = unzGoToNextFile(zf);
+    }
+    if (error.isEmpty() && rc != UNZ_END_OF_LIST_OF_FILE)
+        error = QStringLiteral("写成的工作簿已损坏");
+    if (error.isEmpty() && !missing.isEmpty())
+        error = QStringLiteral("写成的工作簿不完整(缺少%1),请检查磁盘空间").arg(missing.first());
+    unzClose(zf);
+    return error;
+}
+
+QString Write(const QString &Path, const Sheet &sheet, int *CutCells)
+{
+    int cut = 0;
+    if (CutCells)
+        *CutCells = 0;
     if (const QString refused = TargetError(Path); !refused.isEmpty())
         return refused;
     if (sheet.Columns.size() > MaxColumns)
@@ -364,9 +452,11 @@ QString Write(const QString &Path, const Sheet &sheet)
     QString error = createTemporary(target.absoluteDir(), &tmpPath);
     if (!error.isEmpty())
         return error;
-    error = writeWorkbook(tmpPath, sheet);
+    error = writeWorkbook(tmpPath, sheet, &cut);
     if (error.isEmpty())
         error = syncFile(tmpPath);
+    if (error.isEmpty())
+        error = CheckWorkbook(tmpPath);
     if (error.isEmpty()) {
         if (target.exists())
             QFile::setPermissions(tmpPath, target.permissions());
@@ -377,6 +467,8 @@ QString Write(const QString &Path, const Sheet &sheet)
     }
     if (!error.isEmpty())
         QFile::remove(tmpPath);
+    else if (CutCells)
+        *CutCells = cut;
     return error;
 }
 

@@ -52,12 +52,19 @@ struct Sheet
 };
 
 // Writes the sheet to Path. "" on success, otherwise the reason. A new file gets the mode the
-// umask leaves; a replaced file keeps its own.
-QString Write(const QString &Path, const Sheet &sheet);
+// umask leaves; a replaced file keeps its own. *CutCells, when given, counts the texts cut to the
+// sheet's limit (MaxTextLength).
+QString Write(const QString &Path, const Sheet &sheet, int *CutCells = nullptr);
 
-// Why Path cannot take a workbook (no name, its folder missing, a folder or a read-only file in
-// its place); "" when it can. Write() checks it too; the commands check before they ask to overwrite.
+// Why Path cannot take a workbook (no name, its folder missing or a file in the folder's place, a
+// folder or a file the user may not write in its place); "" when it can. Write() checks it too;
+// the commands check before they ask to overwrite.
 QString TargetError(const QString &Path);
+
+// Reads every part of a written workbook to its end: "" when each is whole (its checksum right,
+// every XML part closing the element it opens, the parts a workbook needs all there), otherwise
+// what is wrong. A write error that the workbook library does not report shows here.
+QString CheckWorkbook(const QString &Path);
 
 // The file that is written for a name chosen in the save dialog: the name with ".xlsx" added,
 // unless it ends in ".xlsx" in any case; ".xls" becomes ".xlsx". Dots that end the name are

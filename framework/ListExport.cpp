@@ -23,6 +23,7 @@ const QString NoDataText = QStringLiteral("当前无数据!");
 const QString OverwriteQuestion = QStringLiteral("文件已存在,请确认是否覆盖");
 const QString DoneText = QStringLiteral("导出完成!");
 const QString FailedText = QStringLiteral("导出失败!");
+const QString CutText = QStringLiteral("有%1个单元格的文本超过工作表每格%2个字符的上限,只写入了前%2个字符");
 
 namespace {
 
@@ -210,9 +211,12 @@ QString chooseTarget(QWidget *owner, const QString &Right, const QString &Module
 void write(QWidget *owner, const QString &file, const ExcelExport::Sheet &sheet)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString error = ExcelExport::Write(file, sheet);
+    int cut = 0;
+    const QString error = ExcelExport::Write(file, sheet, &cut);
     QApplication::restoreOverrideCursor();
-    if (error.isEmpty())
+    if (error.isEmpty() && cut > 0)
+        Msg::info(DoneText + QStringLiteral("\r") + CutText.arg(cut).arg(ExcelExport::MaxTextLength), owner);
+    else if (error.isEmpty())
         Msg::info(DoneText, owner);
     else
         Msg::info(FailedText + QStringLiteral("\r") + error, owner);
@@ -263,10 +267,14 @@ ExcelExport::Sheet GridSheet(const QTableView *view, const TListModel *model, co
             if (text.isEmpty())
                 continue;
             any = true;
+            // A footer that reads as a bare number (a count under a text column) is written as
+            // one; with words around it ("合计：3") it stays the text the grid shows.
             bool ok = false;
             const double d = text.toDouble(&ok);
             if (ok && sources[c].Type == Kind::Number)
                 row[c].setNumber(roundTo(sources[c].Decimals, d));
+            else if (ok)
+                row[c].setNumber(d);
             else
                 row[c].setText(text);
         }

@@ -44,5 +44,7 @@ extern const QString NoDataText;        // "当前无数据!"
 extern const QString OverwriteQuestion; // "文件已存在,请确认是否覆盖", the file's path on a line below
 extern const QString DoneText;          // "导出完成!"
 extern const QString FailedText;        // "导出失败!"
+// After "导出完成!" when texts were cut to a sheet cell's limit: %1 the cells, %2 the limit.
+extern const QString CutText;
 
 } // namespace ListExport

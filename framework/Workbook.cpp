@@ -2,31 +2,36 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDate>
+#include <QTime>
 #include <QXmlStreamReader>
 
 #include <freexl.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 namespace {
 
-quint64 key(int row, int col)
-{
-    return (quint64(quint32(row)) << 32) | quint32(col);
-}
+constexpr int MaxRow = 1048576;          // the last row a sheet can have
+constexpr int MaxSheets = 4096;           // sheets listed in a workbook
+constexpr int MaxStyles = 65536;          // cell styles and number formats
+constexpr qint64 MaxTokenBytes = 1 << 20; // unpacked bytes without a token of XML coming out
+// A text as the XML holds it, before its "_xHHHH_" escapes are undone: 7 characters a character.
+constexpr int MaxRawTextLength = 7 * Workbook::MaxTextLength;
 
 // "AB12" -> row 12, column 28.
-bool splitRef(const QString &ref, int *row, int *col)
+bool splitRef(QStringView ref, int *row, int *col)
 {
     int i = 0;
     while (i < ref.size() && ref.at(i).isLetter())
         ++i;
-    *col = Workbook::columnIndex(ref.left(i));
+    *col = Workbook::columnIndex(ref.left(i).toString());
     bool ok = false;
     *row = ref.mid(i).toInt(&ok);
-    return *col > 0 && ok && *row > 0;
+    return *col > 0 && ok && *row > 0 && *row <= MaxRow;
 }
 
 // Refuses document type declarations: a workbook never needs one, and entities are a known way to
@@ -45,22 +50,99 @@ QString xmlError(const QXmlStreamReader &xml, const QString &part)
     return QStringLiteral("工作簿格式错误(%1): %2").arg(part, xml.errorString());
 }
 
-// Walks a part's XML token by token, refusing a document type declaration; each token goes to
-// `token`, which stops the walk by returning false (with *error set). False with the reason.
-bool readXml(const QByteArray &data, const QString &part, QString *error,
-             const std::function<bool(QXmlStreamReader &xml)> &token)
+QString tooLongText()
 {
-    QXmlStreamReader xml(data);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!refuseDtd(xml, error) || !token(xml))
-            return false;
-    }
-    if (xml.hasError()) {
-        *error = xmlError(xml, part);
+    return QStringLiteral("工作簿中有超过%1个字符的文本,超出了单元格的上限").arg(Workbook::MaxTextLength);
+}
+
+// Walks a part's XML as it is unpacked, a piece at a time: the part is never whole in memory, its
+// size is checked as it grows, and a document type declaration is refused. Each token goes to
+// `token`, which stops the walk by returning false (with *error set). *present tells a missing
+// part from one that failed. False with the reason.
+bool walkPart(const QString &zip, const QString &name, bool *present, QString *error,
+              const std::function<bool(QXmlStreamReader &xml)> &token)
+{
+    *present = false;
+    unzFile zf = unzOpen64(QFile::encodeName(zip).constData());
+    if (!zf) {
+        *error = QStringLiteral("无法打开工作簿%1").arg(zip);
         return false;
     }
-    return true;
+    const auto fail = [&](const QString &why) {
+        *error = why;
+        unzClose(zf);
+        return false;
+    };
+    if (unzLocateFile(zf, name.toUtf8().constData(), 2 /* case-blind */) != UNZ_OK)
+        return fail(QStringLiteral("工作簿缺少%1").arg(name));
+    *present = true;
+    unz_file_info64 info{};
+    // The unpacked size that the zip declares bounds what the part can give.
+    if (unzGetCurrentFileInfo64(zf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK || unzOpenCurrentFile(zf) != UNZ_OK)
+        return fail(QStringLiteral("无法读取工作簿的%1").arg(name));
+    if (info.uncompressed_size > quint64(Workbook::MaxPartBytes)) {
+        unzCloseCurrentFile(zf);
+        return fail(QStringLiteral("工作簿的%1太大").arg(name));
+    }
+    QXmlStreamReader xml;
+    QByteArray buf(65536, Qt::Uninitialized);
+    qint64 total = 0, pending = 0;
+    bool eof = false, ok = true, rootClosed = false;
+    int depth = 0;
+    while (ok) {
+        xml.readNext();
+        if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+            if (eof) {
+                if (!rootClosed) {
+                    *error = QStringLiteral("工作簿的%1不完整").arg(name);
+                    ok = false;
+                }
+                break;
+            }
+            const int n = unzReadCurrentFile(zf, buf.data(), int(buf.size()));
+            if (n < 0) {
+                *error = QStringLiteral("无法读取工作簿的%1").arg(name);
+                ok = false;
+                break;
+            }
+            eof = n == 0;
+            total += n;
+            pending += n;
+            if (total > Workbook::MaxPartBytes) {
+                *error = QStringLiteral("工作簿的%1太大").arg(name);
+                ok = false;
+            } else if (pending > MaxTokenBytes) {
+                *error = QStringLiteral("工作簿的%1含有过长的内容").arg(name);
+                ok = false;
+            } else if (n > 0) {
+                xml.addData(buf.left(n));
+            }
+            continue;
+        }
+        pending = 0;
+        if (xml.hasError()) {
+            *error = xmlError(xml, name);
+            ok = false;
+            break;
+        }
+        if (!refuseDtd(xml, error) || !token(xml)) {
+            ok = false;
+            break;
+        }
+        if (xml.isStartElement())
+            ++depth;
+        else if (xml.isEndElement() && --depth == 0)
+            rootClosed = true;
+        if (xml.tokenType() == QXmlStreamReader::EndDocument)
+            break;
+    }
+    // A part read to its end has its checksum checked on closing.
+    if (unzCloseCurrentFile(zf) == UNZ_CRCERROR && ok) {
+        *error = QStringLiteral("工作簿的%1已损坏").arg(name);
+        ok = false;
+    }
+    unzClose(zf);
+    return ok;
 }
 
 // Characters that XML cannot carry stand in texts as "_xHHHH_" (and "_" before such a run as
@@ -116,6 +198,81 @@ bool isDateFormatCode(const QString &code)
 
 } // namespace
 
+// The texts of the cells in a few large blocks, each text found by its number: a workbook of many
+// short texts costs their characters and 8 bytes each, not a string object each.
+class Workbook::TextPool
+{
+public:
+    static constexpr qsizetype BlockChars = 1 << 20;
+
+    quint32 add(QStringView t)
+    {
+        if (m_blocks.empty() || m_blocks.back().size() + t.size() > BlockChars) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(BlockChars);
+        }
+        QString &b = m_blocks.back();
+        m_refs.push_back((quint64(m_blocks.size() - 1) << 36) | (quint64(b.size()) << 16) | quint64(t.size()));
+        b.append(t);
+        m_chars += t.size();
+        return quint32(m_refs.size() - 1);
+    }
+    QString at(quint32 i) const
+    {
+        if (i >= m_refs.size())
+            return QString();
+        const quint64 r = m_refs[i];
+        return m_blocks[size_t(r >> 36)].mid(qsizetype((r >> 16) & 0xFFFFF), qsizetype(r & 0xFFFF));
+    }
+    quint32 count() const { return quint32(m_refs.size()); }
+    qint64 chars() const { return m_chars; }
+    // Keeps the first n texts.
+    void truncate(quint32 n)
+    {
+        if (n >= m_refs.size())
+            return;
+        const quint64 r = m_refs[n];
+        const size_t block = size_t(r >> 36);
+        m_blocks[block].truncate(qsizetype((r >> 16) & 0xFFFFF));
+        m_blocks.resize(block + 1);
+        m_refs.resize(n);
+        m_chars = 0;
+        for (const QString &b : m_blocks)
+            m_chars += b.size();
+    }
+    void clear()
+    {
+        m_blocks.clear();
+        m_refs.clear();
+        m_chars = 0;
+    }
+
+private:
+    std::vector<QString> m_blocks;
+    std::vector<quint64> m_refs; // block << 36 | start << 16 | length
+    qint64 m_chars = 0;
+};
+
+struct Workbook::CellRecord
+{
+    quint32 row;
+    quint16 col;
+    quint8 type;
+    quint32 text;
+    bool operator<(const CellRecord &o) const { return row != o.row ? row < o.row : col < o.col; }
+};
+
+Workbook::Workbook()
+    : m_texts(std::make_unique<TextPool>())
+    , m_cells(std::make_unique<std::vector<CellRecord>>())
+{
+}
+
+Workbook::~Workbook()
+{
+    close();
+}
+
 int Workbook::columnIndex(const QString &letters)
 {
     if (letters.isEmpty() || letters.size() > 3)
@@ -139,6 +296,32 @@ QString Workbook::numberText(double value)
     return QString::number(value, 'g', 15);
 }
 
+QString Workbook::dateText(double serial, bool date1904)
+{
+    // Past 9999-12-31 or before the first day a sheet can show: the number itself.
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466)
+        return numberText(serial);
+    const qint64 seconds = std::llround(serial * 86400.0);
+    const qint64 days = seconds / 86400;
+    const QTime time = QTime(0, 0).addSecs(int(seconds % 86400));
+    const QString timeText = time.toString(QStringLiteral("HH:mm:ss"));
+    QString date;
+    if (date1904) {
+        date = QDate(1904, 1, 1).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    } else if (days == 0) {
+        return timeText; // a time of day without a date
+    } else if (days < 60) {
+        // The sheet counts a 29 February 1900 that never was (day 60); the days before it are
+        // counted from 1899-12-31.
+        date = QDate(1899, 12, 31).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    } else if (days == 60) {
+        date = QStringLiteral("1900-02-29");
+    } else {
+        date = QDate(1899, 12, 30).addDays(days).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return time == QTime(0, 0) ? date : date + QLatin1Char(' ') + timeText;
+}
+
 bool Workbook::open(const QString &path, QString *error)
 {
     close();
@@ -156,7 +339,7 @@ bool Workbook::open(const QString &path, QString *error)
     m_path = path;
     bool ok = false;
     if (magic.startsWith("PK\x03\x04"))
-        ok = openXlsx(path, error);
+        ok = openXlsx(error);
     else if (magic.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
         ok = openXls(path, error);
     else
@@ -175,10 +358,13 @@ void Workbook::close()
     m_path.clear();
     m_sheetNames.clear();
     m_sheetParts.clear();
-    m_sharedStrings.clear();
+    m_date1904 = false;
     m_dateStyles.clear();
-    m_cells.clear();
-    m_types.clear();
+    m_texts->clear();
+    m_sharedCount = 0;
+    m_cells->clear();
+    m_cells->shrink_to_fit();
+    m_sorted = true;
 }
 
 bool Workbook::selectSheet(int position, QString *error)
@@ -187,9 +373,16 @@ bool Workbook::selectSheet(int position, QString *error)
         *error = QStringLiteral("工作簿中没有第%1个工作表").arg(position);
         return false;
     }
-    m_cells.clear();
-    m_types.clear();
-    return m_kind == Xlsx ? loadXlsxSheet(position - 1, error) : loadXlsSheet(position - 1, error);
+    m_cells->clear();
+    m_sorted = true;
+    m_texts->truncate(m_sharedCount);
+    const bool ok = m_kind == Xlsx ? loadXlsxSheet(position - 1, error) : loadXlsSheet(position - 1, error);
+    if (!ok) {
+        m_cells->clear();
+        m_texts->truncate(m_sharedCount);
+    }
+    sortCells();
+    return ok;
 }
 
 bool Workbook::selectSheet(const QString &name, QString *error)
@@ -215,95 +408,98 @@ bool Workbook::cell(int row, const QString &columnLetters, QString *text, QStrin
 
 QString Workbook::cell(int row, int column) const
 {
-    return m_cells.value(key(row, column));
+    if (row < 1 || column < 1 || column > 16384)
+        return QString();
+    const CellRecord probe{quint32(row), quint16(column), 0, 0};
+    const auto it = std::lower_bound(m_cells->begin(), m_cells->end(), probe);
+    return it != m_cells->end() && it->row == probe.row && it->col == probe.col ? m_texts->at(it->text) : QString();
 }
 
 Workbook::CellType Workbook::cellType(int row, int column) const
 {
-    return CellType(m_types.value(key(row, column), Empty));
+    if (row < 1 || column < 1 || column > 16384)
+        return Empty;
+    const CellRecord probe{quint32(row), quint16(column), 0, 0};
+    const auto it = std::lower_bound(m_cells->begin(), m_cells->end(), probe);
+    return it != m_cells->end() && it->row == probe.row && it->col == probe.col ? CellType(it->type) : Empty;
 }
 
-bool Workbook::readPart(const QString &name, QByteArray *data, QString *error) const
+bool Workbook::addCell(int row, int col, CellType type, quint32 text, QString *error)
 {
-    data->clear();
-    unzFile zf = unzOpen64(QFile::encodeName(m_path).constData());
-    if (!zf) {
-        *error = QStringLiteral("无法打开工作簿%1").arg(m_path);
+    if (m_cells->size() >= size_t(MaxCells)) {
+        *error = QStringLiteral("工作表的单元格超过%1个").arg(MaxCells);
         return false;
     }
-    bool ok = false;
-    if (unzLocateFile(zf, name.toUtf8().constData(), 2 /* case-blind */) != UNZ_OK) {
-        *error = QStringLiteral("工作簿缺少%1").arg(name);
-    } else if (unzOpenCurrentFile(zf) != UNZ_OK) {
-        *error = QStringLiteral("无法读取工作簿的%1").arg(name);
-    } else {
-        ok = true;
-        char buf[65536];
-        for (;;) {
-            const int n = unzReadCurrentFile(zf, buf, sizeof buf);
-            if (n < 0) {
-                *error = QStringLiteral("无法读取工作簿的%1").arg(name);
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            if (data->size() + n > MaxPartBytes) {
-                *error = QStringLiteral("工作簿的%1太大").arg(name);
-                ok = false;
-                break;
-            }
-            data->append(buf, n);
-        }
-        if (unzCloseCurrentFile(zf) != UNZ_OK && ok) {
-            *error = QStringLiteral("工作簿的%1已损坏").arg(name);
-            ok = false;
-        }
-    }
-    unzClose(zf);
-    if (!ok)
-        data->clear();
-    return ok;
+    const CellRecord c{quint32(row), quint16(col), quint8(type), text};
+    if (!m_cells->empty() && !(m_cells->back() < c))
+        m_sorted = false;
+    m_cells->push_back(c);
+    return true;
 }
 
-bool Workbook::openXlsx(const QString &path, QString *error)
+// Cells in row and column order; of a cell written twice, the last counts.
+void Workbook::sortCells()
 {
-    Q_UNUSED(path)
+    if (m_sorted)
+        return;
+    std::stable_sort(m_cells->begin(), m_cells->end());
+    std::vector<CellRecord> &v = *m_cells;
+    size_t out = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (i + 1 < v.size() && v[i + 1].row == v[i].row && v[i + 1].col == v[i].col)
+            continue;
+        v[out++] = v[i];
+    }
+    v.resize(out);
+    m_sorted = true;
+}
+
+bool Workbook::openXlsx(QString *error)
+{
     m_kind = Xlsx;
     if (!readXlsxSheets(error))
         return false;
     // The shared strings part is absent in a workbook that holds no text; the styles tell dates
     // from other numbers, and a workbook without them has no dates.
-    QByteArray data;
-    QString ignored;
-    if (readPart(QStringLiteral("xl/sharedStrings.xml"), &data, &ignored) && !readXlsxStrings(data, error))
-        return false;
-    return !readPart(QStringLiteral("xl/styles.xml"), &data, &ignored) || readXlsxStyles(data, error);
+    return readXlsxStrings(error) && readXlsxStyles(error);
 }
 
 bool Workbook::readXlsxSheets(QString *error)
 {
-    QByteArray data;
+    bool present = false;
     QList<QPair<QString, QString>> sheets; // name, relationship id
-    const bool listed = readPart(QStringLiteral("xl/workbook.xml"), &data, error)
-                        && readXml(data, QStringLiteral("xl/workbook.xml"), error, [&](QXmlStreamReader &xml) {
-                               if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
-                                   QString rid;
-                                   for (const QXmlStreamAttribute &a : xml.attributes())
-                                       if (a.name() == QLatin1String("id"))
-                                           rid = a.value().toString();
-                                   sheets.append({xml.attributes().value(QLatin1String("name")).toString(), rid});
-                               }
-                               return true;
-                           });
+    const bool listed = walkPart(m_path, QStringLiteral("xl/workbook.xml"), &present, error, [&](QXmlStreamReader &xml) {
+        if (!xml.isStartElement())
+            return true;
+        if (xml.name() == QLatin1String("workbookPr")) {
+            const QStringView d = xml.attributes().value(QLatin1String("date1904"));
+            m_date1904 = d == QLatin1String("1") || d == QLatin1String("true");
+        } else if (xml.name() == QLatin1String("sheet")) {
+            if (sheets.size() >= MaxSheets) {
+                *error = QStringLiteral("工作簿的工作表超过%1个").arg(MaxSheets);
+                return false;
+            }
+            QString rid;
+            for (const QXmlStreamAttribute &a : xml.attributes())
+                if (a.name() == QLatin1String("id"))
+                    rid = a.value().toString();
+            sheets.append({xml.attributes().value(QLatin1String("name")).toString(), rid});
+        }
+        return true;
+    });
     if (!listed)
         return false;
     QHash<QString, QString> targets;
     const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
-    if (!readPart(rels, &data, error) || !readXml(data, rels, error, [&](QXmlStreamReader &xml) {
-            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship"))
+    if (!walkPart(m_path, rels, &present, error, [&](QXmlStreamReader &xml) {
+            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+                if (targets.size() >= 4 * MaxSheets) {
+                    *error = QStringLiteral("工作簿的%1太大").arg(rels);
+                    return false;
+                }
                 targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
                                xml.attributes().value(QLatin1String("Target")).toString());
+            }
             return true;
         }))
         return false;
@@ -323,44 +519,80 @@ bool Workbook::readXlsxSheets(QString *error)
     return true;
 }
 
-bool Workbook::readXlsxStrings(const QByteArray &data, QString *error)
+bool Workbook::readXlsxStrings(QString *error)
 {
     QString current;
-    int depth = 0; // inside <si>
-    return readXml(data, QStringLiteral("xl/sharedStrings.xml"), error, [&](QXmlStreamReader &xml) {
+    bool inItem = false, inText = false;
+    int phonetic = 0; // inside <rPh>: hints that are not part of the text
+    bool present = false;
+    const bool ok = walkPart(m_path, QStringLiteral("xl/sharedStrings.xml"), &present, error, [&](QXmlStreamReader &xml) {
         if (xml.isStartElement()) {
-            if (xml.name() == QLatin1String("si")) {
-                depth = 1;
-                current.clear();
-            } else if (depth && xml.name() == QLatin1String("rPh")) {
-                xml.skipCurrentElement(); // phonetic hints are not part of the text
-            } else if (depth && xml.name() == QLatin1String("t")) {
-                current += unescapeText(xml.readElementText());
-            }
-        } else if (xml.isEndElement() && xml.name() == QLatin1String("si")) {
-            depth = 0;
-            if (m_sharedStrings.size() >= MaxCells) {
-                *error = QStringLiteral("工作簿的文本太多");
+            // The count the list declares, when it gives one, refuses a list too long at once.
+            if (xml.name() == QLatin1String("sst")
+                && xml.attributes().value(QLatin1String("uniqueCount")).toLongLong() > MaxSharedStrings) {
+                *error = QStringLiteral("工作簿的文本超过%1条").arg(MaxSharedStrings);
                 return false;
             }
-            m_sharedStrings.append(current);
+            if (xml.name() == QLatin1String("si")) {
+                inItem = true;
+                current.clear();
+            } else if (inItem && xml.name() == QLatin1String("rPh")) {
+                ++phonetic;
+            } else if (inItem && !phonetic && xml.name() == QLatin1String("t")) {
+                inText = true;
+            }
+        } else if (xml.isCharacters()) {
+            if (inText) {
+                if (current.size() + xml.text().size() > MaxRawTextLength) {
+                    *error = tooLongText();
+                    return false;
+                }
+                current += xml.text();
+            }
+        } else if (xml.isEndElement()) {
+            if (xml.name() == QLatin1String("t")) {
+                inText = false;
+            } else if (xml.name() == QLatin1String("rPh")) {
+                phonetic = qMax(0, phonetic - 1);
+            } else if (xml.name() == QLatin1String("si") && inItem) {
+                inItem = false;
+                const QString text = unescapeText(current);
+                if (text.size() > MaxTextLength) {
+                    *error = tooLongText();
+                    return false;
+                }
+                if (m_texts->count() >= quint32(MaxSharedStrings)) {
+                    *error = QStringLiteral("工作簿的文本超过%1条").arg(MaxSharedStrings);
+                    return false;
+                }
+                if (m_texts->chars() + text.size() > MaxTextChars) {
+                    *error = QStringLiteral("工作簿的文本太多");
+                    return false;
+                }
+                m_texts->add(text);
+            }
         }
         return true;
     });
+    m_sharedCount = m_texts->count();
+    if (!ok && !present)
+        error->clear();
+    return ok || !present;
 }
 
-bool Workbook::readXlsxStyles(const QByteArray &data, QString *error)
+bool Workbook::readXlsxStyles(QString *error)
 {
     QHash<int, QString> codes;
     bool inCellXfs = false;
-    return readXml(data, QStringLiteral("xl/styles.xml"), error, [&](QXmlStreamReader &xml) {
+    bool present = false;
+    const bool ok = walkPart(m_path, QStringLiteral("xl/styles.xml"), &present, error, [&](QXmlStreamReader &xml) {
         if (xml.isStartElement()) {
             const QXmlStreamAttributes a = xml.attributes();
-            if (xml.name() == QLatin1String("numFmt"))
+            if (xml.name() == QLatin1String("numFmt") && codes.size() < MaxStyles)
                 codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
             else if (xml.name() == QLatin1String("cellXfs"))
                 inCellXfs = true;
-            else if (inCellXfs && xml.name() == QLatin1String("xf") && m_dateStyles.size() < MaxCells) {
+            else if (inCellXfs && xml.name() == QLatin1String("xf") && m_dateStyles.size() < MaxStyles) {
                 const int id = a.value(QLatin1String("numFmtId")).toInt();
                 m_dateStyles.append(codes.contains(id) ? isDateFormatCode(codes.value(id)) : isBuiltInDateFormat(id));
             }
@@ -369,83 +601,122 @@ bool Workbook::readXlsxStyles(const QByteArray &data, QString *error)
         }
         return true;
     });
+    if (!ok && !present)
+        error->clear();
+    return ok || !present;
 }
 
 bool Workbook::loadXlsxSheet(int index, QString *error)
 {
     const QString part = m_sheetParts.at(index);
-    QByteArray data;
-    if (!readPart(part, &data, error))
-        return false;
-    return readXml(data, part, error, [&](QXmlStreamReader &xml) {
-        if (!xml.isStartElement() || xml.name() != QLatin1String("c"))
-            return true;
-        const QXmlStreamAttributes attrs = xml.attributes();
-        int row = 0, col = 0;
-        if (!splitRef(attrs.value(QLatin1String("r")).toString(), &row, &col)) {
-            *error = QStringLiteral("工作表%1含有无效的单元格引用").arg(m_sheetNames.at(index));
+    const QString sheetName = m_sheetNames.at(index);
+    const quint32 trueText = m_texts->add(QStringLiteral("True"));
+    const quint32 falseText = m_texts->add(QStringLiteral("False"));
+    enum Target { Nothing, Value, Inline };
+    Target target = Nothing;
+    bool inCell = false, inInline = false, formula = false;
+    int phonetic = 0, row = 0, col = 0, style = 0;
+    QString type, v, inl;
+    const auto append = [&](QString &to, QStringView text) {
+        if (to.size() + text.size() > MaxRawTextLength) {
+            *error = tooLongText();
             return false;
         }
-        const QString type = attrs.value(QLatin1String("t")).toString();
-        const int style = attrs.value(QLatin1String("s")).toInt();
-        QString v, inl;
-        bool formula = false;
-        while (xml.readNextStartElement()) {
-            if (xml.name() == QLatin1String("f")) {
-                formula = true;
-                xml.skipCurrentElement();
-            } else if (xml.name() == QLatin1String("v")) {
-                v = xml.readElementText();
-            } else if (xml.name() == QLatin1String("is")) {
-                while (xml.readNextStartElement()) {
-                    if (xml.name() == QLatin1String("t"))
-                        inl += unescapeText(xml.readElementText());
-                    else if (xml.name() == QLatin1String("r")) {
-                        while (xml.readNextStartElement()) {
-                            if (xml.name() == QLatin1String("t"))
-                                inl += unescapeText(xml.readElementText());
-                            else
-                                xml.skipCurrentElement();
-                        }
-                    } else
-                        xml.skipCurrentElement();
-                }
-            } else {
-                xml.skipCurrentElement();
-            }
-        }
-        QString text;
+        to += text;
+        return true;
+    };
+    // The cell read, as the sheet shows its value.
+    const auto commit = [&]() {
         CellType kind = Text;
+        quint32 text = 0;
+        QString own;
         if (type == QLatin1String("s")) {
             bool ok = false;
             const int i = v.toInt(&ok);
-            if (!ok || i < 0 || i >= m_sharedStrings.size()) {
-                *error = QStringLiteral("工作表%1含有无效的文本引用").arg(m_sheetNames.at(index));
+            if (!ok || i < 0 || quint32(i) >= m_sharedCount) {
+                *error = QStringLiteral("工作表%1含有无效的文本引用").arg(sheetName);
                 return false;
             }
-            text = m_sharedStrings.at(i);
-        } else if (type == QLatin1String("inlineStr")) {
-            text = inl;
+            if (m_texts->at(quint32(i)).isEmpty())
+                return true;
+            text = quint32(i);
         } else if (type == QLatin1String("b")) {
-            text = v.trimmed() == QLatin1String("1") ? QStringLiteral("True") : QStringLiteral("False");
+            text = v.trimmed() == QLatin1String("1") ? trueText : falseText;
             kind = Boolean;
-        } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
-            text = v;
-        } else if (!v.isEmpty()) {
-            bool ok = false;
-            const double d = v.toDouble(&ok);
-            text = ok ? numberText(d) : v;
-            if (ok)
-                kind = style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style) ? Date : Number;
+        } else {
+            if (type == QLatin1String("inlineStr")) {
+                own = unescapeText(inl);
+            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
+                own = unescapeText(v);
+            } else if (!v.isEmpty()) {
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                const bool date = ok && style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style);
+                own = !ok ? v : date ? dateText(d, m_date1904) : numberText(d);
+                if (ok)
+                    kind = date ? Date : Number;
+            }
+            if (own.isEmpty())
+                return true;
+            if (own.size() > MaxTextLength) {
+                *error = tooLongText();
+                return false;
+            }
+            if (m_texts->chars() + own.size() > MaxTextChars) {
+                *error = QStringLiteral("工作表%1的文本太多").arg(sheetName);
+                return false;
+            }
+            text = m_texts->add(own);
         }
-        if (text.isEmpty())
-            return true;
-        if (m_cells.size() >= MaxCells) {
-            *error = QStringLiteral("工作表%1的单元格太多").arg(m_sheetNames.at(index));
-            return false;
+        return addCell(row, col, formula ? Formula : kind, text, error);
+    };
+    bool present = false;
+    return walkPart(m_path, part, &present, error, [&](QXmlStreamReader &xml) {
+        if (xml.isStartElement()) {
+            const QStringView name = xml.name();
+            if (name == QLatin1String("c")) {
+                const QXmlStreamAttributes attrs = xml.attributes();
+                if (!splitRef(attrs.value(QLatin1String("r")), &row, &col)) {
+                    *error = QStringLiteral("工作表%1含有无效的单元格引用").arg(sheetName);
+                    return false;
+                }
+                type = attrs.value(QLatin1String("t")).toString();
+                style = attrs.value(QLatin1String("s")).toInt();
+                inCell = true;
+                formula = inInline = false;
+                phonetic = 0;
+                target = Nothing;
+                v.clear();
+                inl.clear();
+            } else if (inCell && name == QLatin1String("f")) {
+                formula = true;
+            } else if (inCell && name == QLatin1String("v")) {
+                target = Value;
+            } else if (inCell && name == QLatin1String("is")) {
+                inInline = true;
+            } else if (inInline && name == QLatin1String("rPh")) {
+                ++phonetic;
+            } else if (inInline && !phonetic && name == QLatin1String("t")) {
+                target = Inline;
+            }
+        } else if (xml.isCharacters()) {
+            if (target == Value)
+                return append(v, xml.text());
+            if (target == Inline)
+                return append(inl, xml.text());
+        } else if (xml.isEndElement()) {
+            const QStringView name = xml.name();
+            if (name == QLatin1String("v") || name == QLatin1String("t")) {
+                target = Nothing;
+            } else if (name == QLatin1String("rPh")) {
+                phonetic = qMax(0, phonetic - 1);
+            } else if (name == QLatin1String("is")) {
+                inInline = false;
+            } else if (name == QLatin1String("c") && inCell) {
+                inCell = false;
+                return commit();
+            }
         }
-        m_cells.insert(key(row, col), text);
-        m_types.insert(key(row, col), formula ? Formula : kind);
         return true;
     });
 }
@@ -505,7 +776,11 @@ bool Workbook::loadXlsSheet(int index, QString *error)
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
                 kind = Date;
-                Q_FALLTHROUGH();
+                text = QString::fromUtf8(v.value.text_value ? v.value.text_value : "");
+                // The time only when the cell holds one, as a .xlsx date reads.
+                if (v.type == FREEXL_CELL_DATETIME && text.endsWith(QLatin1String(" 00:00:00")))
+                    text.chop(9);
+                break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
                 text = QString::fromUtf8(v.value.text_value ? v.value.text_value : "");
@@ -515,12 +790,16 @@ bool Workbook::loadXlsSheet(int index, QString *error)
             }
             if (text.isEmpty())
                 continue;
-            if (m_cells.size() >= MaxCells) {
-                *error = QStringLiteral("工作表%1的单元格太多").arg(m_sheetNames.at(index));
+            if (text.size() > MaxTextLength) {
+                *error = tooLongText();
                 return false;
             }
-            m_cells.insert(key(int(r) + 1, int(c) + 1), text);
-            m_types.insert(key(int(r) + 1, int(c) + 1), kind);
+            if (m_texts->chars() + text.size() > MaxTextChars) {
+                *error = QStringLiteral("工作表%1的文本太多").arg(m_sheetNames.at(index));
+                return false;
+            }
+            if (!addCell(int(r) + 1, int(c) + 1, kind, m_texts->add(text), error))
+                return false;
         }
     }
     return true;

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,10 +41,10 @@ inline ReadBack readBack(const QString &path, int rows, int columns)
     return out;
 }
 
-// The day number a sheet holds for a date.
-inline QString serial(const QDate &d)
+// The text a date cell reads as.
+inline QString dateCell(const QDate &d)
 {
-    return QString::number(QDate(1899, 12, 30).daysTo(d));
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 inline QByteArray content(const QString &path)
@@ -76,6 +77,10 @@ inline bool makeTarget(const QString &dir, const QString &kind, QString *target)
         *target = QDir(dir).filePath(QStringLiteral("gone/old.xlsx"));
         return true;
     }
+    if (kind == QLatin1String("underfile")) { // a plain file where the folder should be
+        *target = QDir(dir).filePath(QStringLiteral("plain/old.xlsx"));
+        return writeFile(QDir(dir).filePath(QStringLiteral("plain")), OldBytes);
+    }
     if (kind == QLatin1String("toolong")) { // 260 bytes, past the 255 a file name may have
         *target = QDir(dir).filePath(QString(85, QChar(0x957F)) + QStringLiteral(".xlsx"));
         return true;
@@ -91,6 +96,8 @@ inline bool oldKept(const QString &target, const QString &kind)
 {
     if (kind == QLatin1String("folder"))
         return content(target + QStringLiteral("/inside")) == OldBytes;
+    if (kind == QLatin1String("underfile"))
+        return content(QFileInfo(target).absolutePath()) == OldBytes;
     return kind == QLatin1String("missing") || kind == QLatin1String("toolong") || content(target) == OldBytes;
 }
 

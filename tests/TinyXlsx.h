@@ -12,7 +12,8 @@ namespace TinyXlsx {
 
 using Parts = QList<QPair<QString, QByteArray>>;
 
-inline bool writeZip(const QString &path, const Parts &parts)
+// Method Z_DEFLATED or 0 (stored: the parts' bytes stand in the file as they are).
+inline bool writeZip(const QString &path, const Parts &parts, int method = Z_DEFLATED)
 {
     zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
     if (!zf)
@@ -21,9 +22,46 @@ inline bool writeZip(const QString &path, const Parts &parts)
     for (const auto &p : parts) {
         zip_fileinfo info{};
         ok = ok && zipOpenNewFileInZip(zf, p.first.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                       Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK;
+                                       method, method ? Z_DEFAULT_COMPRESSION : 0) == ZIP_OK;
         ok = ok && zipWriteInFileInZip(zf, p.second.constData(), unsigned(p.second.size())) == ZIP_OK;
         ok = ok && zipCloseFileInZip(zf) == ZIP_OK;
+    }
+    return zipClose(zf, nullptr) == ZIP_OK && ok;
+}
+
+// A part made of a head, a body repeated count times and a tail: a large part written without
+// being held whole, for workbooks that are hostile by their size.
+struct Repeated
+{
+    QString name;
+    QByteArray head, body;
+    qint64 count = 0;
+    QByteArray tail;
+};
+
+inline bool writeZip(const QString &path, const Parts &parts, const QList<Repeated> &large)
+{
+    zipFile zf = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zf)
+        return false;
+    bool ok = true;
+    const auto open = [&](const QString &name) {
+        zip_fileinfo info{};
+        return zipOpenNewFileInZip64(zf, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                     1, 1) == ZIP_OK;
+    };
+    const auto put = [&](const QByteArray &b) { return zipWriteInFileInZip(zf, b.constData(), unsigned(b.size())) == ZIP_OK; };
+    for (const auto &p : parts)
+        ok = ok && open(p.first) && put(p.second) && zipCloseFileInZip(zf) == ZIP_OK;
+    for (const Repeated &r : large) {
+        ok = ok && open(r.name) && put(r.head);
+        // Bodies gathered into pieces of about a megabyte.
+        const qint64 perPiece = qMax<qint64>(1, (1 << 20) / qMax<qsizetype>(1, r.body.size()));
+        const QByteArray piece = r.body.repeated(int(perPiece));
+        qint64 left = r.count;
+        for (; ok && left >= perPiece; left -= perPiece)
+            ok = put(piece);
+        ok = ok && put(r.body.repeated(int(left))) && put(r.tail) && zipCloseFileInZip(zf) == ZIP_OK;
     }
     return zipClose(zf, nullptr) == ZIP_OK && ok;
 }
@@ -66,6 +104,18 @@ inline QByteArray sheetXml(const Sheet &rows)
         x += "</row>";
     }
     return x + "</sheetData></worksheet>";
+}
+
+// The workbook and relationship parts of a workbook whose one sheet "S" is xl/worksheets/sheet1.xml.
+inline Parts frame()
+{
+    return {{QStringLiteral("xl/workbook.xml"),
+             "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+             "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"),
+             "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Type=\"x\" Target=\"worksheets/sheet1.xml\"/></Relationships>"}};
 }
 
 inline bool write(const QString &path, const QList<QPair<QString, Sheet>> &sheets,

@@ -12,6 +12,7 @@
 #include "LSMXCX.h"
 #include "ListExport.h"
 #include "Product.h"
+#include "Units.h"
 #include "TestDb.h"
 #include "Workbook.h"
 
@@ -68,7 +69,7 @@ private:
     void seed()
     {
         gIsAdmin = true;
-        for (const char *t : {"tEmployee", "tProduct", "tDepartment", "tRKDetail", "tRKMaster"})
+        for (const char *t : {"tEmployee", "tProduct", "tUnit", "tDepartment", "tRKDetail", "tRKMaster"})
             QVERIFY(fm_DM->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t))));
         const auto emp = [](const char *code, const char *name, const QString &sex, const QVariant &birthday,
                             const QString &phone, const QString &mobile, const QString &address, int stop,
@@ -90,6 +91,9 @@ private:
         QVERIFY(product("P01", QStringLiteral("螺丝"), 3.5));
         QVERIFY(product("P02", QStringLiteral("+螺母"), 12.3456));
         QVERIFY(product("P03", QStringLiteral("=1+2"), 0));
+        for (const char *code : {"U01", "U02"})
+            QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tUnit (code,name,phone,stop) VALUES (?,?,'0571',0)"),
+                                {QString::fromUtf8(code), QStringLiteral("客户") + QString::fromUtf8(code)}));
 
         const auto node = [](const char *id, const QString &name, qint64 pid) {
             const DbResult r = fm_DM->query(
@@ -143,6 +147,11 @@ private:
             auto *l = new Tfm_Product;
             w.reset(l);
             l->setObjectName(QStringLiteral("fm_Productchild"));
+            l->show();
+        } else if (host == QLatin1String("partners")) {
+            auto *l = new Tfm_Units;
+            w.reset(l);
+            l->setObjectName(QStringLiteral("fm_Unitschild"));
             l->show();
         } else if (host == QLatin1String("departments")) {
             auto *l = new Tfm_Dept;
@@ -220,7 +229,7 @@ private slots:
         QTest::addColumn<QList<QStringList>>("texts"); // header, rows, footer
         QTest::addColumn<QList<QList<int>>>("types");
 
-        const QString birthday = serial(QDate(1990, 5, 4));
+        const QString birthday = dateCell(QDate(1990, 5, 4));
         QTest::newRow("flat list, hidden and moved columns, sorted")
             << "employees"
             << QList<QStringList>{{"员工姓名", "员工编号", "所属部门", "职务", "性别", "生日", "电话", "手机", "住址", "是否停用", "备注"},
@@ -241,6 +250,17 @@ private slots:
                                  {T, T, T, E, E, E, E, E, E, N, B, E},
                                  {T, T, T, E, E, E, E, E, E, E, B, E},
                                  {T, E, E, E, E, E, E, E, E, E, E, E}};
+        // The partner list's footer is a bare count: a number under the code column.
+        QTest::newRow("flat list whose footer is a count")
+            << "partners"
+            << QList<QStringList>{{"单位编码", "单位名称", "助记码", "所属分类", "单位地址", "联系人", "联系电话", "手机号码", "传真", "邮编", "开户银行", "银行帐号", "是否停用", "备注"},
+                                  {"U01", "客户U01", "", "", "", "", "0571", "", "", "", "", "", "False", ""},
+                                  {"U02", "客户U02", "", "", "", "", "0571", "", "", "", "", "", "False", ""},
+                                  {"2", "", "", "", "", "", "", "", "", "", "", "", "", ""}}
+            << QList<QList<int>>{QList<int>(14, T),
+                                 {T, T, E, E, E, E, T, E, E, E, E, E, B, E},
+                                 {T, T, E, E, E, E, T, E, E, E, E, E, B, E},
+                                 {N, E, E, E, E, E, E, E, E, E, E, E, E, E}};
         QTest::newRow("tree list: fields but the keys, as text")
             << "departments"
             << QList<QStringList>{{"部门编码", "部门名称", "助记码", "部门电话", "部门主管", "是否停用", "备注"},
@@ -248,7 +268,7 @@ private slots:
                                   {"001001", "=SUM(1)", "", "0571", "", "0", ""},
                                   {"002", "财务部", "", "0571", "", "0", ""}}
             << QList<QList<int>>{{T, T, T, T, T, T, T}, {T, T, E, T, E, T, E}, {T, T, E, T, E, T, E}, {T, T, E, T, E, T, E}};
-        const QString d5 = serial(QDate(2024, 3, 5)), d6 = serial(QDate(2024, 3, 6));
+        const QString d5 = dateCell(QDate(2024, 3, 5)), d6 = dateCell(QDate(2024, 3, 6));
         QTest::newRow("line query with its footer, sorted by amount")
             << "lines"
             << QList<QStringList>{{"单据编号", "开单日期", "客户名称", "联系人", "联系电话 ", "客户地址", "结款方式", "物品编码", "物品名称",
@@ -469,6 +489,28 @@ private slots:
         QCOMPARE(content(dir.filePath(QStringLiteral("v1.xlsx"))), OldBytes);
     }
 
+    // Texts longer than a sheet cell takes are cut to its limit, and the end of the export says how
+    // many were.
+    void cutTexts_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("flat list") << "employees";
+        QTest::newRow("tree list") << "departments";
+    }
+    void cutTexts()
+    {
+        QFETCH(QString, host);
+        const QString longText(ExcelExport::MaxTextLength + 10, QChar(0x5B57));
+        QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tEmployee SET memo=?"), {longText}));
+        QVERIFY(fm_DM->exec(QStringLiteral("UPDATE tDepartment SET memo=? WHERE code<>'002'"), {longText}));
+        std::unique_ptr<QWidget> w = openHost(host);
+        QTemporaryDir dir;
+        TestPrompter rec;
+        rec.files = {dir.filePath(QStringLiteral("long.xlsx"))};
+        w->findChild<QAction *>(QStringLiteral("btn_Export"))->trigger();
+        QCOMPARE(rec.texts, QStringList{QStringLiteral("导出完成!\r有2个单元格的文本超过工作表每格32767个字符的上限,只写入了前32767个字符")});
+    }
+
     // A target that cannot be written: "导出失败!" with the reason, before any overwrite question;
     // the old file stays as it was.
     void failingTarget_data()
@@ -484,6 +526,8 @@ private slots:
         QTest::newRow("tree list, a folder of the name with its extension") << "departments" << "folder" << false << "是一个文件夹";
         QTest::newRow("bill query, a folder of the name with its extension") << "bills" << "folder" << false << "是一个文件夹";
         QTest::newRow("line query, folder gone") << "lines" << "missing" << true << "不存在";
+        QTest::newRow("flat list, a file where the folder should be") << "employees" << "underfile" << true << "是一个文件,不是文件夹";
+        QTest::newRow("tree list, a file where the folder should be") << "departments" << "underfile" << false << "是一个文件,不是文件夹";
         QTest::newRow("flat list, name too long") << "employees" << "toolong" << false << "文件名过长";
         QTest::newRow("tree list, name too long") << "departments" << "toolong" << false << "文件名过长";
     }

@@ -562,6 +562,34 @@ private slots:
         QVERIFY(w->btn_In->isEnabled());
     }
 
+    // A row that the database refuses says why in words where the database's code tells it, its
+    // own text after: a code too long for the code column's index (PostgreSQL; SQLite stores it).
+    void runRefusedByDatabase()
+    {
+        reset();
+        QString code;
+        quint32 x = 12345;
+        for (int i = 0; i < 8000; ++i) { // characters that do not compress
+            x = x * 1103515245u + 12345u;
+            code += QChar(0x4E00 + int((x >> 8) % 20000));
+        }
+        const QString f = dir.filePath(QStringLiteral("long.xlsx"));
+        QFile::remove(f);
+        QVERIFY(TinyXlsx::write(f, {{QStringLiteral("S"), {{QStringLiteral("编码")}, {code}}}}));
+        std::unique_ptr<Tfm_WPInport> w(productWindow(f));
+        setMapping(w.get(), 0, QStringLiteral("A"));
+        w->setCfIndex(0);
+        TestPrompter rec;
+        w->btn_InClick();
+        if (TestDb::engine() == DbDriver::SQLite) {
+            QCOMPARE(rec.last(), QStringLiteral("导入完成!"));
+            return;
+        }
+        const QString lead = QStringLiteral("对不起,写数据表失败\r\r文本太长,超出了字段能存的长度\r");
+        QVERIFY2(rec.last().startsWith(lead) && rec.last().size() > lead.size(), qPrintable(rec.last()));
+        QCOMPARE(logLines(w.get()), QStringList{QStringLiteral("第〖2〗行导入失败")});
+    }
+
     // Each cell is converted to its column's type before it is bound, the same way on both engines.
     void runConvertsCellTypes_data()
     {
@@ -582,6 +610,12 @@ private slots:
         QTest::newRow("price too big") << "=n:1e20" << "0" << "" << "〖lsj〗的值〖1e+20〗超出允许范围" << QVariant()
                                        << QVariant();
         QTest::newRow("stop yes") << "1" << "yes" << "" << "〖STOP〗的值〖yes〗不是有效的数字" << QVariant() << QVariant();
+        QTest::newRow("stop 是") << "1" << "是" << "" << "〖STOP〗的值〖是〗不是有效的数字" << QVariant() << QVariant();
+        // A stop flag takes 0 or 1 alone.
+        QTest::newRow("stop 2") << "1" << "=n:2" << "" << "〖STOP〗的值〖2〗只能是0或1" << QVariant() << QVariant();
+        QTest::newRow("stop -1") << "1" << "-1" << "" << "〖STOP〗的值〖-1〗只能是0或1" << QVariant() << QVariant();
+        QTest::newRow("stop 0.5") << "1" << "0.5" << "" << "〖STOP〗的值〖0.5〗只能是0或1" << QVariant() << QVariant();
+        QTest::newRow("stop 1.0") << "1" << "1.0" << "" << "" << QVariant(1.0) << QVariant(1);
         QTest::newRow("class id text") << "1" << "0" << "x1" << "〖typeid〗的值〖x1〗不是有效的数字" << QVariant() << QVariant();
     }
     void runConvertsCellTypes()
@@ -663,7 +697,9 @@ private slots:
         QCOMPARE(r.text(0, "phone"), QStringLiteral("5551234"));
         QCOMPARE(r.text(0, "Prop"), QStringLiteral("客户"));
         QCOMPARE(r.text(0, "name"), QString());
-        QVERIFY(r.value(0, "stop").isNull()); // the mapped stop cell was empty
+        // The mapped stop cell was empty: an active partner, shown in the partner list.
+        QVERIFY(!r.value(0, "stop").isNull());
+        QCOMPARE(r.integer(0, "stop"), 0);
         w.grab().save(shots + QStringLiteral("/import_partner.png"));
     }
 

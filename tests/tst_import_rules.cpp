@@ -93,6 +93,56 @@ private slots:
         QCOMPARE(cleared, clear);
     }
 
+    void refusedRowText_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("too long for the column") << "22001" << "文本太长,超出了字段能存的长度\rERROR: value too long";
+        QTest::newRow("too long for the index") << "54000" << "文本太长,超出了字段能存的长度\rERROR: value too long";
+        QTest::newRow("not a number") << "22P02" << "不是有效的数字\rERROR: value too long";
+        QTest::newRow("number out of range") << "22003" << "数字超出字段的范围\rERROR: value too long";
+        QTest::newRow("code there already") << "23505" << "编码已存在\rERROR: value too long";
+        QTest::newRow("unknown") << "XX000" << "ERROR: value too long";
+    }
+    void refusedRowText()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QCOMPARE(Inport::RefusedRowText(code, QStringLiteral("ERROR: value too long")), text);
+    }
+
+    // A stop flag takes 0 or 1 in both imports; an empty stop cell is 0.
+    void stopFlag_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QVariant>("value"); // invalid: refused
+        QTest::newRow("0") << "0" << QVariant(qint64(0));
+        QTest::newRow("1") << "1" << QVariant(qint64(1));
+        QTest::newRow("empty") << "" << QVariant(qint64(0));
+        QTest::newRow("2") << "2" << QVariant();
+        QTest::newRow("-1") << "-1" << QVariant();
+        QTest::newRow("是") << "是" << QVariant();
+    }
+    void stopFlag()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QVariant, value);
+        for (const InportKind &kind : {Inport::ProductKind(), Inport::PartnerKind()}) {
+            bool nullable = false;
+            for (const QString &c : kind.nullWhenEmpty)
+                nullable = nullable || c.compare(QLatin1String("STOP"), Qt::CaseInsensitive) == 0;
+            QVERIFY(!nullable);
+            QVariant got;
+            QString error;
+            const bool ok = Inport::ColumnValue(kind, QStringLiteral("STOP"), cell, &got, &error);
+            QCOMPARE(ok, value.isValid());
+            if (ok)
+                QCOMPARE(got, value);
+            else
+                QVERIFY(error.startsWith(QStringLiteral("〖STOP〗的值〖") + cell));
+        }
+    }
+
     void columnMap()
     {
         const Map rows{{"code", "A"}, {"name", " "}, {"lsj", " C "}, {"STOP", "[1]"}};

@@ -1,5 +1,6 @@
 // The workbook reader: sheets by position and name, cell texts of each kind, column letters, and
-// refusal of files that are not workbooks or carry a document type declaration.
+// refusal of files that are not workbooks, carry a document type declaration or are hostile by
+// their size.
 #include "TinyXlsx.h"
 #include "Workbook.h"
 
@@ -52,6 +53,134 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(Workbook::numberText(value), text);
+    }
+
+    // A date cell's text from its day number, in both date systems.
+    void dateText_data()
+    {
+        QTest::addColumn<double>("serial");
+        QTest::addColumn<bool>("date1904");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a day") << 45356.0 << false << "2024-03-05";
+        QTest::newRow("with a time") << 45356.5 << false << "2024-03-05 12:00:00";
+        QTest::newRow("time rounded to the second") << 45356.354166666701 << false << "2024-03-05 08:30:00";
+        QTest::newRow("a hair before midnight") << 45356.9999999 << false << "2024-03-06";
+        QTest::newRow("time of day alone") << 0.25 << false << "06:00:00";
+        QTest::newRow("first day") << 1.0 << false << "1900-01-01";
+        QTest::newRow("the day before the leap day that never was") << 59.0 << false << "1900-02-28";
+        QTest::newRow("the leap day the sheet counts") << 60.0 << false << "1900-02-29";
+        QTest::newRow("after it") << 61.0 << false << "1900-03-01";
+        QTest::newRow("last day") << 2958465.0 << false << "9999-12-31";
+        QTest::newRow("past the last day") << 2958466.0 << false << "2958466";
+        QTest::newRow("negative") << -1.0 << false << "-1";
+        QTest::newRow("1904 system") << 43894.0 << true << "2024-03-05";
+        QTest::newRow("1904 system day 0") << 0.0 << true << "1904-01-01";
+    }
+    void dateText()
+    {
+        QFETCH(double, serial);
+        QFETCH(bool, date1904);
+        QFETCH(QString, text);
+        QCOMPARE(Workbook::dateText(serial, date1904), text);
+    }
+
+    // Workbooks small on disk that would take much memory or time: each is refused while it is
+    // read, before it takes them. (How much memory and time the refusal takes is measured by hand.)
+    void refusesHostile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("one shared text of 120 MB") << "hugeShared" << "太大";
+        QTest::newRow("one shared text past a cell's limit") << "longShared" << "超过32767个字符";
+        QTest::newRow("an inline text past a cell's limit") << "longInline" << "超过32767个字符";
+        QTest::newRow("1.9M shared texts") << "manyShared" << "文本超过1000000条";
+        QTest::newRow("a sheet unpacking past the cap") << "bomb" << "太大";
+        QTest::newRow("2.1M cells") << "manyCells" << "单元格超过2000000个";
+        QTest::newRow("one endless tag") << "endlessTag" << "过长";
+    }
+    void refusesHostile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString f = path(kind + QStringLiteral(".xlsx"));
+        const QByteArray sheetHead = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData><row r=\"1\">";
+        const QByteArray sheetTail = "</row></sheetData></worksheet>";
+        const QByteArray sstHead = "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        const QByteArray oneCell = sheetHead + "<c r=\"A1\" t=\"s\"><v>0</v></c>" + sheetTail;
+        TinyXlsx::Parts parts = TinyXlsx::frame();
+        QList<TinyXlsx::Repeated> large;
+        const QString sst = QStringLiteral("xl/sharedStrings.xml"), sheet = QStringLiteral("xl/worksheets/sheet1.xml");
+        if (kind == QLatin1String("hugeShared")) {
+            parts.append({sheet, oneCell});
+            large.append({sst, sstHead + "<si><t>", "a", 120LL << 20, "</t></si></sst>"});
+        } else if (kind == QLatin1String("longShared")) {
+            parts.append({sheet, oneCell});
+            large.append({sst, sstHead + "<si><t>", "\xe5\xad\x97", Workbook::MaxTextLength + 1, "</t></si></sst>"});
+        } else if (kind == QLatin1String("longInline")) {
+            large.append({sheet, sheetHead + "<c r=\"A1\" t=\"inlineStr\"><is><t>", "a", Workbook::MaxTextLength + 1,
+                          "</t></is></c>" + sheetTail});
+        } else if (kind == QLatin1String("manyShared")) {
+            parts.append({sheet, oneCell});
+            large.append({sst, sstHead, "<si><t>x</t></si>", 1900000, "</sst>"});
+        } else if (kind == QLatin1String("bomb")) {
+            large.append({sheet, sheetHead, "<c r=\"A1\"/>", 7000000, sheetTail});
+        } else if (kind == QLatin1String("manyCells")) {
+            large.append({sheet, sheetHead, "<c r=\"A1\"><v>1</v></c>", 2100000, sheetTail});
+        } else if (kind == QLatin1String("endlessTag")) {
+            large.append({sheet, sheetHead + "<c r=\"A1\" x=\"", "a", 8 << 20, "\"/>" + sheetTail});
+        }
+        QVERIFY(TinyXlsx::writeZip(f, parts, large));
+        QVERIFY(QFileInfo(f).size() < Workbook::MaxFileBytes);
+        Workbook wb;
+        QString error;
+        const bool ok = wb.open(f, &error) && wb.selectSheet(1, &error);
+        QVERIFY(!ok);
+        QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+
+    // The same sheet saved by a spreadsheet program as .xlsx and as .xls (data/cells.fods converted
+    // by LibreOffice to data/cells.xlsx, that converted to data/cells.xls) reads the same, cell by
+    // cell: texts, whole and decimal numbers, booleans, dates with and without a time of day.
+    void sameInBothFormats_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow(".xlsx") << "cells.xlsx";
+        QTest::newRow(".xls") << "cells.xls";
+    }
+    void sameInBothFormats()
+    {
+        QFETCH(QString, file);
+        const QList<QStringList> expected{
+            {"文本", "整数", "小数", "两位小数", "真", "假", "日期", "日期时间", "数字文本", "空", "负数"},
+            {"螺丝 M3", "123", "12.5", "3", "True", "False", "2026-03-15", "2024-03-05 08:30:00", "00123", "", "-3.25"},
+            {"O'Brien & <Co>", "0", "0.1", "1234.5", "False", "True", "1999-12-31", "2024-03-05", "1", "", "1000000"}};
+        Workbook wb;
+        QString error;
+        QVERIFY2(wb.open(QStringLiteral(NVKD_TEST_DATA "/") + file, &error), qPrintable(error));
+        QCOMPARE(wb.sheetNames(), QStringList{QStringLiteral("物品")});
+        QVERIFY2(wb.selectSheet(1, &error), qPrintable(error));
+        for (int r = 0; r < expected.size(); ++r) {
+            for (int c = 0; c < expected[r].size(); ++c) {
+                // libfreexl does not read a .xls's boolean cells (its BOOLERR records).
+                if (file.endsWith(QLatin1String(".xls")) && r > 0 && (c == 4 || c == 5))
+                    QEXPECT_FAIL("", "libfreexl reads no boolean cells", Continue);
+                QCOMPARE(wb.cell(r + 1, c + 1), expected[r][c]);
+            }
+            QCOMPARE(wb.cell(r + 1, expected[r].size() + 1), QString());
+        }
+    }
+
+    // The longest text a cell can hold is read whole.
+    void longestText()
+    {
+        const QString f = path(QStringLiteral("longest.xlsx"));
+        const QString text(Workbook::MaxTextLength, QChar(0x5B57));
+        QVERIFY(TinyXlsx::write(f, {{QStringLiteral("S"), {{QStringLiteral("=s:0"), text}}}}, {text}));
+        Workbook wb;
+        QString error;
+        QVERIFY2(wb.open(f, &error) && wb.selectSheet(1, &error), qPrintable(error));
+        QCOMPARE(wb.cell(1, 1), text);
+        QCOMPARE(wb.cell(1, 2), text);
     }
 
     void readsXlsx()
@@ -129,7 +258,9 @@ private slots:
                                                  Workbook::Text, Workbook::Boolean, Workbook::Empty};
         for (int c = 0; c < expected.size(); ++c)
             QVERIFY2(wb.cellType(1, c + 1) == expected[c], qPrintable(QString::number(c + 1)));
-        QCOMPARE(wb.cell(1, 2), QStringLiteral("45356")); // a date reads as its day number
+        QCOMPARE(wb.cell(1, 1), QStringLiteral("45356"));      // a number in general format
+        QCOMPARE(wb.cell(1, 2), QStringLiteral("2024-03-05")); // a date reads as its date
+        QCOMPARE(wb.cell(1, 3), QStringLiteral("2024-03-05"));
         QCOMPARE(wb.cell(1, 8), QStringLiteral("=1+2\r_x0041_"));
     }
 

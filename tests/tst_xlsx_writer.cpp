@@ -3,11 +3,19 @@
 // for the name chosen.
 #include "ExcelExport.h"
 #include "ExportFiles.h"
+#include "TinyXlsx.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <minizip/unzip.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using ExcelExport::Cell;
@@ -29,6 +37,78 @@ public:
 private:
     mode_t m_before;
 };
+
+// The parts of a zip, in their order.
+TinyXlsx::Parts zipParts(const QString &path)
+{
+    TinyXlsx::Parts parts;
+    unzFile zf = unzOpen64(QFile::encodeName(path).constData());
+    if (!zf)
+        return parts;
+    for (int rc = unzGoToFirstFile(zf); rc == UNZ_OK; rc = unzGoToNextFile(zf)) {
+        char name[512];
+        unz_file_info64 info{};
+        unzGetCurrentFileInfo64(zf, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        QByteArray data;
+        if (unzOpenCurrentFile(zf) == UNZ_OK) {
+            char buf[65536];
+            int n = 0;
+            while ((n = unzReadCurrentFile(zf, buf, sizeof buf)) > 0)
+                data.append(buf, n);
+            unzCloseCurrentFile(zf);
+        }
+        parts.append({QString::fromUtf8(name), data});
+    }
+    unzClose(zf);
+    return parts;
+}
+
+// A sheet of rows of text, big enough to fill a few pages of a small disk.
+ExcelExport::Sheet textSheet(int rows)
+{
+    ExcelExport::Sheet sheet;
+    sheet.Columns = {{QStringLiteral("编码"), QString(), 0}, {QStringLiteral("名称"), QString(), 0}};
+    sheet.RowCount = rows;
+    sheet.Row = [](int row, QVector<Cell> &cells) {
+        cells[0].setText(QStringLiteral("P%1").arg(row, 6, 10, QLatin1Char('0')));
+        cells[1].setText(QStringLiteral("不锈钢六角螺丝 M%1 规格说明文字").arg(row));
+    };
+    return sheet;
+}
+
+// Small file systems of their own, seen by this process alone: a private mount namespace (root,
+// as in CI). Undone when the process ends.
+bool privateMounts(QString *why)
+{
+    static int state = 0; // 0 not tried, 1 ready, -1 refused
+    if (state == 0) {
+        state = ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 ? 1 : -1;
+        if (state < 0)
+            *why = QStringLiteral("no private mount namespace here (%1): needs root").arg(QString::fromLocal8Bit(strerror(errno)));
+    }
+    return state > 0;
+}
+
+bool mountTmpfs(const QString &at, const char *size)
+{
+    return QDir().mkpath(at)
+           && ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, (QByteArray("size=") + size).constData()) == 0;
+}
+
+// Fills the file system that holds dir until no byte more fits.
+bool fill(const QString &dir)
+{
+    QFile f(QDir(dir).filePath(QStringLiteral("filler")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray block(4096, 'x');
+    while (f.write(block) > 0) {
+    }
+    const QByteArray byte(1, 'x');
+    while (f.write(byte) > 0) {
+    }
+    return true;
+}
 
 } // namespace
 
@@ -75,12 +155,15 @@ private slots:
         sheet.Footer[0].setText(QStringLiteral("记录数：7"));
         sheet.Footer[1].setNumber(1234.4);
         const QString path = tmp.filePath(QStringLiteral("cells.xlsx"));
-        QCOMPARE(ExcelExport::Write(path, sheet), QString());
+        int cut = -1;
+        QCOMPARE(ExcelExport::Write(path, sheet, &cut), QString());
+        QCOMPARE(cut, 1); // the one text over a cell's limit
+        QCOMPARE(ExcelExport::CheckWorkbook(path), QString());
 
         const ReadBack got = readBack(path, 9, 5);
         QVERIFY2(got.error.isEmpty(), qPrintable(got.error));
         QCOMPARE(got.texts[0], (QStringList{"文本", "金额", "数量", "日期", "停用"}));
-        QCOMPARE(got.texts[1], (QStringList{"=1+2", "1234.5", "2.25", serial(QDate(2024, 3, 5)), "True"}));
+        QCOMPARE(got.texts[1], (QStringList{"=1+2", "1234.5", "2.25", dateCell(QDate(2024, 3, 5)), "True"}));
         QCOMPARE(got.types[1], (QList<int>{T, N, N, D, B}));
         QCOMPARE(got.texts[2], (QStringList{"+1", "-0.1", "10", "1899-01-01", "False"})); // no sheet date before 1900
         QCOMPARE(got.types[2], (QList<int>{T, N, N, T, B}));
@@ -104,6 +187,7 @@ private slots:
         QTest::newRow("read-only file") << "readonly" << "是只读的";
         QTest::newRow("target is a folder") << "folder" << "是一个文件夹";
         QTest::newRow("folder missing") << "missing" << "不存在";
+        QTest::newRow("a file where the folder should be") << "underfile" << "plain是一个文件,不是文件夹";
         QTest::newRow("too many rows") << "rows" << "行数超过工作表的上限";
         QTest::newRow("name too long") << "toolong" << "文件名过长";
         if (::geteuid() != 0) // root writes anywhere
@@ -130,6 +214,152 @@ private slots:
         QVERIFY2(error.contains(reason), qPrintable(error));
         QCOMPARE(entries(dir.path()), before); // no temporary file left, nothing replaced
         QVERIFY(oldKept(target, kind));
+    }
+
+    // A written workbook is checked part by part before it takes the old file's place: a part cut
+    // short, an empty part, a part missing or a wrong checksum is found.
+    void checkWorkbook_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason"); // empty: whole
+        QTest::newRow("as written") << "" << "";
+        QTest::newRow("stored without compression") << "stored" << "";
+        QTest::newRow("content types empty") << "empty [Content_Types].xml" << "不完整([Content_Types].xml)";
+        QTest::newRow("relations empty") << "empty _rels/.rels" << "不完整(_rels/.rels)";
+        QTest::newRow("sheet cut short") << "cut xl/worksheets/sheet1.xml" << "不完整(xl/worksheets/sheet1.xml)";
+        QTest::newRow("sheet missing") << "drop xl/worksheets/sheet1.xml" << "缺少xl/worksheets/sheet1.xml";
+        QTest::newRow("checksum wrong") << "crc" << "已损坏(xl/worksheets/sheet1.xml)";
+        QTest::newRow("not a zip") << "garbage" << "不是完整的压缩文件";
+    }
+    void checkWorkbook()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString good = dir.filePath(QStringLiteral("good.xlsx"));
+        QCOMPARE(ExcelExport::Write(good, textSheet(50)), QString());
+        TinyXlsx::Parts parts = zipParts(good);
+        QVERIFY(parts.size() >= 5);
+        const QString path = dir.filePath(QStringLiteral("changed.xlsx"));
+        const QString part = change.section(QLatin1Char(' '), 1);
+        int method = Z_DEFLATED;
+        for (auto it = parts.begin(); it != parts.end(); ++it) {
+            if (it->first != part)
+                continue;
+            if (change.startsWith(QLatin1String("empty")))
+                it->second.clear();
+            else if (change.startsWith(QLatin1String("cut")))
+                it->second.chop(it->second.size() / 3);
+            else if (change.startsWith(QLatin1String("drop")))
+                it = std::prev(parts.erase(it));
+        }
+        if (change == QLatin1String("stored") || change == QLatin1String("crc"))
+            method = 0;
+        QVERIFY(TinyXlsx::writeZip(path, parts, method));
+        if (change == QLatin1String("crc")) {
+            // A byte of the sheet's text changed in the file, its recorded checksum not.
+            QByteArray bytes = content(path);
+            const qsizetype at = bytes.indexOf("P000007");
+            QVERIFY(at > 0);
+            bytes[at + 6] = '8';
+            QVERIFY(writeFile(path, bytes));
+        }
+        if (change == QLatin1String("garbage"))
+            QVERIFY(writeFile(path, "PK\x03\x04 not really a zip"));
+        const QString error = ExcelExport::CheckWorkbook(path);
+        if (reason.isEmpty())
+            QCOMPARE(error, QString());
+        else
+            QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+
+    // The library stages a workbook's parts in files of its own. With the temporary folder full
+    // (and the target's disk roomy) the workbook is still whole; with the target's own disk full
+    // the export fails, and the old file stays as it was with nothing beside it.
+    void fullDisk_data()
+    {
+        QTest::addColumn<QString>("full"); // which disk is full: "temporary" or "target"
+        QTest::newRow("temporary folder full") << "temporary";
+        QTest::newRow("target's disk full") << "target";
+    }
+    void fullDisk()
+    {
+        QFETCH(QString, full);
+        QString why;
+        if (!privateMounts(&why))
+            QSKIP(qPrintable(why));
+        // The target's folder lies outside /tmp, which the full disk covers.
+        const QString base = QDir::current().filePath(QStringLiteral("fulldisk-") + full);
+        QVERIFY(mountTmpfs(base, full == QLatin1String("target") ? "96k" : "8m"));
+        const QString target = QDir(base).filePath(QStringLiteral("old.xlsx"));
+        QVERIFY(ExcelExport::Write(target, textSheet(3)).isEmpty());
+        const QByteArray old = content(target);
+        if (full == QLatin1String("target")) {
+            QVERIFY(fill(base));
+        } else {
+            QVERIFY(mountTmpfs(QStringLiteral("/tmp"), "16k"));
+            QVERIFY(fill(QStringLiteral("/tmp")));
+        }
+        const QStringList before = entries(base);
+        const QString error = ExcelExport::Write(target, textSheet(4000));
+        const QStringList after = entries(base);
+        const QByteArray now = content(target);
+        if (full == QLatin1String("temporary"))
+            ::umount2("/tmp", MNT_DETACH);
+        ::umount2(QFile::encodeName(base).constData(), MNT_DETACH);
+        QDir(base).removeRecursively();
+        QCOMPARE(after, before);
+        if (full == QLatin1String("temporary")) {
+            QCOMPARE(error, QString());
+            QVERIFY(now != old);
+        } else {
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(now, old);
+        }
+    }
+
+    // A file the user may not write (another user's, 0644, in a folder the user may write) is
+    // refused as a read-only file is, and keeps its owner. The test runs as root, for whom every
+    // file is writable: the export runs in a child process that has become another user.
+    void foreignFile()
+    {
+        if (::geteuid() != 0)
+            QSKIP("making a file another user's needs root");
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                      | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                                      | QFile::WriteOther | QFile::ExeOther));
+        const QString target = dir.filePath(QStringLiteral("root.xlsx"));
+        QVERIFY(writeFile(target, OldBytes));
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+        int pipeFds[2];
+        QCOMPARE(::pipe(pipeFds), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            QByteArray answer = "no user";
+            if (::setgid(65534) == 0 && ::setuid(65534) == 0)
+                answer = ExcelExport::Write(target, textSheet(2)).toUtf8();
+            (void)!::write(pipeFds[1], answer.constData(), size_t(answer.size()));
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        QByteArray answer;
+        char buf[512];
+        ssize_t n = 0;
+        while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0)
+            answer.append(buf, n);
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const QString error = QString::fromUtf8(answer);
+        QVERIFY2(error.contains(QStringLiteral("没有权限写入文件")), qPrintable(error));
+        QCOMPARE(content(target), OldBytes);
+        struct stat st{};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(st.st_uid, uid_t(0));
+        QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("root.xlsx")});
     }
 
     // A new workbook is made as the user's umask says; a replaced one keeps the old file's mode.
