@@ -4,7 +4,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh"
-"$top/tools/build.sh"
+# The program alone: the tests and benchmarks are built by tools/test.sh and tools/bench.sh.
+NVKD_BUILD_TARGETS=nvkd "$top/tools/build.sh"
 export NVKD_HOME="${NVKD_HOME:-$HOME/nvkd}"
 mkdir -p "$NVKD_HOME"
 exec "$top/build/nvkd"
