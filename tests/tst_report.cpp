@@ -1515,6 +1515,56 @@ private slots:
         QCOMPARE(d.currentTemplate().band(BandType::MasterData)->rows[0].cells[0].format, QStringLiteral("0.0000000000"));
     }
 
+    // A template as the program made it prints with its columns fitted to the rows: the designer
+    // shows those widths and saves them, so a caption changed and saved prints as before.
+    void designerShowsPrintedWidths()
+    {
+        QTemporaryDir dir;
+        const QString made = dir.filePath(QStringLiteral("list.rmf"));
+        QFile f(made);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(listTemplate());
+        f.close();
+        ReportData data = listData(3);
+        data.master.value = [](int r, int c) -> QVariant {
+            return c == 3 ? QVariant(12345678.90) : c == 1 ? QVariant(QStringLiteral("员工%1").arg(r)) : QVariant(QStringLiteral("E%1").arg(r));
+        };
+        Template printed;
+        QString error;
+        QVERIFY2(ReportEngine::readForPrint(made, data, &printed, &error), qPrintable(error));
+        Template stored;
+        QVERIFY(readFile(made, &stored, &error));
+        QVERIFY(printed.columns != stored.columns);
+
+        ReportDesigner d(stored, data, made, dir.path());
+        auto *widths = d.findChild<QTableWidget *>(QStringLiteral("tbl_Columns"));
+        QCOMPARE(widths->rowCount(), printed.columns.size());
+        for (int i = 0; i < printed.columns.size(); ++i)
+            QCOMPARE(widths->item(i, 0)->text().toDouble(), QString::number(printed.columns[i], 'g', 6).toDouble());
+        QVERIFY(!d.isModified()); // shown as it prints: nothing to save yet
+
+        // Only the title changed, and saved: the amounts print at the size they had.
+        d.selectBand(BandType::Title);
+        d.selectCell(0, 0);
+        auto *text = d.findChild<QLineEdit *>(QStringLiteral("edt_Text"));
+        text->setText(QStringLiteral("员工名单"));
+        emit text->textEdited(text->text());
+        QVERIFY(d.isModified());
+        QVERIFY(d.save());
+        Template again;
+        QVERIFY2(ReportEngine::readForPrint(made, data, &again, &error), qPrintable(error));
+        QCOMPARE(again.band(BandType::Title)->rows[0].cells[0].text, QStringLiteral("员工名单"));
+        const auto amountSize = [&data](const Template &t) {
+            const Document doc = ReportLayout::layout(t, data);
+            for (const ReportLayout::Item &it : doc.pages[0].items)
+                if (it.text == QStringLiteral("12,345,678.90"))
+                    return doc.styles[it.style].font.pointSizeF();
+            return 0.0;
+        };
+        QVERIFY(amountSize(printed) > 0);
+        QCOMPARE(amountSize(again), amountSize(printed));
+    }
+
     // The designer edits a cell with a picked field and saves a file the reader takes.
     void designer()
     {
