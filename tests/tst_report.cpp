@@ -561,6 +561,88 @@ private slots:
             QVERIFY(qAbs(w.columns.first() - w.columns.last()) < 0.01);
     }
 
+    // Printed widths from the content: the name takes the room the codes and numbers leave, codes
+    // as wide as they need, a mnemonic never wider than its name; a label stays whole on its line.
+    void fitByContent()
+    {
+        QTemporaryDir dir;
+        const auto readMade = [&dir](const QByteArray &bytes, const ReportData &data) {
+            const QString path = dir.filePath(QStringLiteral("made.rmf"));
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(bytes);
+            f.close();
+            Template t;
+            QString error;
+            if (!ReportEngine::readForPrint(path, data, &t, &error))
+                qFatal("%s", qPrintable(error));
+            return t;
+        };
+        const QString longName = QStringLiteral("康师傅红烧牛肉面五连包整箱装批发价含运费及包装南京市玄武区城东仓库自提货品四号箱");
+        QCOMPARE(longName.size(), 40);
+        ReportData bill = billData(40);
+        bill.variables[1].second = QStringLiteral("江苏省南京市玄武区中山路100号金鹰国际商城写字楼28层2801室");
+        bill.variables[2].second = QStringLiteral("025-88886666-8001");
+        bill.variables[3].second = QStringLiteral("025-88887777-8002");
+        const auto lines = bill.detail.value;
+        bill.detail.value = [lines, longName](int r, int c) { return c == 3 ? QVariant(longName) : lines(r, c); };
+        const Template t = readMade(ReportEngine::defaultBillTemplate(), bill);
+        const QVector<double> &w = t.columns; // 编码, 名称, 型号, 品牌, 单位, 数量, 单价, 金额, 备注
+        for (int i : {0, 2, 3, 8})
+            QVERIFY2(w[1] > 2 * w[i], qPrintable(QStringLiteral("column %1: %2 mm, the name %3 mm").arg(i).arg(w[i]).arg(w[1])));
+        const Document doc = ReportLayout::layout(t, bill, QDate(2026, 12, 13));
+        QVERIFY2(outsideItsCell(doc, 9).isEmpty(), qPrintable(outsideItsCell(doc, 9)));
+        QVERIFY2(doc.pages.size() <= 3, qPrintable(QString::number(doc.pages.size())));
+        for (const ReportLayout::Item &it : doc.pages[0].items) {
+            if (it.text == longName)
+                QVERIFY2(it.breaks.size() <= 2, qPrintable(QString::number(it.breaks.size() + 1)));
+            if (it.text.startsWith(QLatin1String("SP"))) // the code whole, at its size
+                QCOMPARE(doc.styles[it.style].font.pointSizeF(), 10.0);
+            // "传" at a line's end and "真：..." on the next reads as two words.
+            for (int b : it.breaks) {
+                const int colon = it.text.indexOf(QStringLiteral("："), b);
+                QVERIFY2(colon < 0 || colon - b > 4 || it.text.mid(b - 1, colon - b + 1).contains(QLatin1Char(' ')),
+                         qPrintable(linesOf(it.text, it.breaks).join(QLatin1String(" / "))));
+            }
+        }
+
+        // A partner list: a long name and its mnemonic, letter for character.
+        const QVector<ReportEngine::ListColumn> columns = {
+            {QStringLiteral("单位编码"), 80, Qt::AlignLeft, QString(), false}, {QStringLiteral("单位名称"), 180, Qt::AlignLeft, QString(), true},
+            {QStringLiteral("助记码"), 70, Qt::AlignLeft, QString(), false}, {QStringLiteral("单位地址"), 180, Qt::AlignLeft, QString(), true},
+            {QStringLiteral("联系人"), 80, Qt::AlignLeft, QString(), true}, {QStringLiteral("联系电话"), 100, Qt::AlignLeft, QString(), false},
+            {QStringLiteral("传真"), 100, Qt::AlignLeft, QString(), false}, {QStringLiteral("邮编"), 60, Qt::AlignLeft, QString(), false}, {QStringLiteral("开户银行"), 120, Qt::AlignLeft, QString(), true},
+            {QStringLiteral("银行帐号"), 120, Qt::AlignLeft, QString(), false}, {QStringLiteral("备注"), 100, Qt::AlignLeft, QString(), true}, {QStringLiteral("手机号码"), 100, Qt::AlignLeft, QString(), false}};
+        ReportData units;
+        units.variables = {{"单位名称", LongCompany}, {"操作员", "王小明"}};
+        units.master.alias = QStringLiteral("报表字段");
+        for (const ReportEngine::ListColumn &c : columns)
+            units.master.columns << col(QString(), c.caption);
+        units.master.rowCount = 3;
+        const QString partner = QStringLiteral("南京市玄武区城东五金机电设备批发有限责任公司江宁区分公司第一门市部");
+        units.master.value = [partner](int r, int c) -> QVariant {
+            const QStringList row = {QStringLiteral("U%1").arg(r + 1, 6, 10, QLatin1Char('0')),
+                                     r == 0 ? partner : QStringLiteral("城东五金"),
+                                     r == 0 ? QStringLiteral("NJSXWQCDWJJDSBPFYXZRGSJNQFGSDYMSB") : QStringLiteral("CDWJ"),
+                                     QStringLiteral("江苏省南京市玄武区中山路100号"), QStringLiteral("张三"),
+                                     QStringLiteral("025-88886666-8001"), QStringLiteral("025-88887777"), QStringLiteral("210000"),
+                                     QStringLiteral("中国工商银行南京城东支行"), QStringLiteral("6222021234567890123"), QString(),
+                                     QStringLiteral("13912345678")};
+            return row[c];
+        };
+        const Template list = readMade(ReportEngine::defaultListTemplate(QStringLiteral("往来单位"), columns), units);
+        QVERIFY2(list.columns[1] >= list.columns[2], qPrintable(QStringLiteral("name %1 mm, mnemonic %2 mm").arg(list.columns[1]).arg(list.columns[2])));
+        const Document listed = ReportLayout::layout(list, units, QDate(2026, 12, 13));
+        QVERIFY2(outsideItsCell(listed, 10 * 0.7).isEmpty(), qPrintable(outsideItsCell(listed, 10 * 0.7)));
+        for (const ReportLayout::Item &it : listed.pages[0].items)
+            if (it.text == partner)
+                QVERIFY2(it.breaks.size() <= 2, qPrintable(QString::number(it.breaks.size() + 1)));
+        if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP")) {
+            QVERIFY(ReportPainter::writePdf(doc, qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/bill-long-names.pdf")));
+            QVERIFY(ReportPainter::writePdf(listed, qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/partners.pdf")));
+        }
+    }
+
     // Only a template as the program made it follows the rows; a designed one keeps its widths.
     void fitProgramMadeOnly()
     {
@@ -1527,7 +1609,10 @@ private slots:
         f.close();
         ReportData data = listData(3);
         data.master.value = [](int r, int c) -> QVariant {
-            return c == 3 ? QVariant(12345678.90) : c == 1 ? QVariant(QStringLiteral("员工%1").arg(r)) : QVariant(QStringLiteral("E%1").arg(r));
+            return c == 3 ? QVariant(12345678.90)
+                   : c == 2 ? QVariant(QStringLiteral("025-88886666-8001 / 139-1234-5678 / 139-8765-4321"))
+                   : c == 1 ? QVariant(QStringLiteral("员工%1").arg(r))
+                            : QVariant(QStringLiteral("E%1").arg(r));
         };
         Template printed;
         QString error;
