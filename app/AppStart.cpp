@@ -5,6 +5,7 @@
 #include "Style.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QThreadPool>
@@ -43,7 +44,11 @@ void InitApplication()
         QApplication::setStyle(new TStyle); // over the desktop's style, made only now
         styled = true;
     }
-    QApplication::setFont(Tfm_BaseForm::BaseFont());
+    // Qt's own dialogs scale the application's font by its point size (the page setup draws its
+    // sample page at a quarter of it): it is given in points, 9 being the windows' 12 pixels.
+    QFont font = Tfm_BaseForm::BaseFont();
+    font.setPointSizeF(9);
+    QApplication::setFont(font);
     QApplication::setWindowIcon(AppIcon());
     // Calendars and Qt's own texts speak Chinese whatever the desktop's language (LANG) is. Dates
     // and numbers are written with fixed formats, which the locale does not change.

@@ -1,4 +1,5 @@
 #include "ReportDesigner.h"
+#include "ReportFit.h"
 #include "ReportEngine.h"
 #include "ReportLayout.h"
 #include "ReportPreview.h"
@@ -74,6 +75,10 @@ ReportDesigner::ReportDesigner(const Template &t, const ReportData &d, const QSt
     setWindowTitle(QStringLiteral("报表设计"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(1180, 760);
+    // A template as the program made it prints with its columns fitted to the rows: the designer
+    // shows the widths that print, and saves what it shows.
+    if (isProgramMade(tmpl) && (data.master.rowCount > 0 || data.detail.rowCount > 0))
+        ReportFit::fitToData(&tmpl, data);
     buildUi();
     edt_File->setText(!path.isEmpty() ? path
                                       : QDir(folder.isEmpty() ? QDir::currentPath() : folder)

@@ -4,6 +4,7 @@
 #include "ReportLayout.h"
 
 #include <QFontMetricsF>
+#include <algorithm>
 #include <QHash>
 #include <QImage>
 #include <QRegularExpression>
@@ -179,16 +180,50 @@ bool oneField(const QString &text, const ReportData &data, const ReportBand **ba
 }
 } // namespace
 
+// Raises the columns `which` from `w` toward `target` to one common width (none past its target),
+// with at most `budget` millimetres; returns what is left of it.
+double raise(QVector<double> *w, const QVector<double> &target, const QVector<bool> &which, double budget)
+{
+    double want = 0, hi = 0;
+    for (int i = 0; i < w->size(); ++i)
+        if (which[i] && target[i] > (*w)[i]) {
+            want += target[i] - (*w)[i];
+            hi = qMax(hi, target[i]);
+        }
+    if (want <= budget) {
+        for (int i = 0; i < w->size(); ++i)
+            if (which[i])
+                (*w)[i] = qMax((*w)[i], target[i]);
+        return budget - want;
+    }
+    double lo = 0;
+    for (int step = 0; step < 60; ++step) {
+        const double mid = (lo + hi) / 2;
+        double used = 0;
+        for (int i = 0; i < w->size(); ++i)
+            if (which[i])
+                used += qMax(0.0, qMin(mid, target[i]) - (*w)[i]);
+        (used > budget ? hi : lo) = mid;
+    }
+    for (int i = 0; i < w->size(); ++i)
+        if (which[i])
+            (*w)[i] = qMax((*w)[i], qMin(lo, target[i]));
+    return 0;
+}
+
 // The widths at one size of type (scale: of the cells' fonts); *comfortable when no wrapping
 // column has to be narrower than what reads well.
 Widths fitAt(const QVector<Cell> &cells, int columnCount, const Page &page, bool keepOrientation, double scale,
-             bool *comfortable)
+             bool *comfortable, const QVector<double> &designed)
 {
     const int n = qMax(1, columnCount);
     // Per column: what one-line texts need (hard), what all texts would take on one line
     // (natural), the least it may have (wrapping texts down to their widest piece) and what reads
     // well (wrapping texts at a few characters).
     QVector<double> hard(n, LeastColumn), natural(n, LeastColumn), least(n, LeastColumn), comfort(n, LeastColumn);
+    QVector<double> shrunk(n, LeastColumn); // one-line texts at the least size they are drawn
+    // A column wraps when its texts do (its caption may wrap over a code that does not).
+    QVector<bool> wraps(n, false), oneLine(n, false), names(n, false);
     struct Span
     {
         int first, count;
@@ -213,6 +248,8 @@ Widths fitAt(const QVector<Cell> &cells, int columnCount, const Page &page, bool
             continue;
         }
         natural[c.column] = qMax(natural[c.column], need);
+        names[c.column] = names[c.column] || c.name;
+        (c.wrap ? wraps : oneLine)[c.column] = true;
         if (c.wrap) {
             const double pieceWidth = cellWidth(piece);
             least[c.column] = qMax(least[c.column], pieceWidth);
@@ -220,18 +257,26 @@ Widths fitAt(const QVector<Cell> &cells, int columnCount, const Page &page, bool
                                      qMin(need, qMax(pieceWidth, cellWidth(ComfortEms * font.pointSizeF()))));
         } else {
             hard[c.column] = qMax(hard[c.column], need);
+            // A code the layouter may draw smaller gives way to the names down to that size;
+            // numbers, dates and telephone numbers keep their size.
+            const bool number = std::all_of(c.texts.begin(), c.texts.end(), [](const QString &s) {
+                return std::all_of(s.begin(), s.end(), [](QChar ch) { return ch.isDigit() || QStringLiteral(".,-+:/ ").contains(ch); });
+            });
+            shrunk[c.column] = qMax(shrunk[c.column], number ? need : cellWidth(line * ReportLayout::MinFontScale));
         }
     }
     const double portrait = page.width - page.left - page.right;
     const double landscape = page.height - page.left - page.right;
     const double widest = qMax(portrait, landscape);
     const auto settle = [&](int i) {
-        least[i] = qMax(least[i], hard[i]);
-        comfort[i] = qMax(comfort[i], least[i]);
+        least[i] = qMax(least[i], shrunk[i]);
+        comfort[i] = qMax(comfort[i], qMax(least[i], hard[i]));
         natural[i] = qMax(natural[i], comfort[i]);
     };
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         settle(i);
+        wraps[i] = wraps[i] && !oneLine[i];
+    }
     // A text over several columns widens them to its need, wherever the paper can hold it.
     for (const Span &s : spans) {
         if (s.need > widest)
@@ -259,27 +304,48 @@ Widths fitAt(const QVector<Cell> &cells, int columnCount, const Page &page, bool
     w.fontScale = scale;
     w.landscape = keepOrientation ? page.landscape : landscape > portrait && sum(comfort) > portrait + 0.01;
     const double room = w.landscape ? landscape : portrait;
-    const double allNatural = sum(natural), allLeast = sum(least);
+    const double allLeast = sum(least);
     *comfortable = sum(comfort) <= room + 0.01;
     w.columns.resize(n);
-    if (allNatural <= room) {
-        for (int i = 0; i < n; ++i)
-            w.columns[i] = natural[i] * room / allNatural;
-    } else if (allLeast <= room) {
-        // The widest wrapping columns give way first: every column is held to at most a width
-        // chosen so that the columns fill the room, none below its least.
-        double lo = 0, hi = 0;
-        for (double x : natural)
-            hi = qMax(hi, x);
-        for (int step = 0; step < 60; ++step) {
-            const double mid = (lo + hi) / 2;
-            double total = 0;
-            for (int i = 0; i < n; ++i)
-                total += qBound(least[i], mid, natural[i]);
-            (total > room ? hi : lo) = mid;
+    if (allLeast <= room) {
+        // Each column its least; then the wrapping columns what reads well; then the names and
+        // the codes to one common width up to what they need (a code is never wider than the
+        // name beside it unless the name has all it needs); then the other wrapping texts.
+        QVector<double> &cw = w.columns;
+        cw = least;
+        QVector<bool> all(n, true), first(n), rest(n);
+        for (int i = 0; i < n; ++i) {
+            first[i] = names[i] || !wraps[i];
+            rest[i] = wraps[i] && !names[i];
         }
+        double spare = room - allLeast;
+        spare = raise(&cw, comfort, wraps, spare);
+        spare = raise(&cw, natural, first, spare);
+        spare = raise(&cw, natural, rest, spare);
         for (int i = 0; i < n; ++i)
-            w.columns[i] = qBound(least[i], lo, natural[i]);
+            w.fits = w.fits && cw[i] >= hard[i] - 0.01;
+        if (spare > 0.01) {
+            // Everything on one line: the designed widths where they fit, the rest to the
+            // wrapping texts by their content (to every column when none wraps).
+            if (designed.size() == n) {
+                double total = 0;
+                for (double x : designed)
+                    total += qMax(0.0, x);
+                QVector<double> target(n);
+                for (int i = 0; i < n; ++i)
+                    target[i] = total > 0 ? qMax(0.0, designed[i]) * room / total : 0;
+                spare = raise(&cw, target, all, spare);
+            }
+            bool anyWrap = false;
+            double weight = 0;
+            for (int i = 0; i < n; ++i)
+                anyWrap = anyWrap || wraps[i];
+            for (int i = 0; i < n; ++i)
+                weight += !anyWrap || wraps[i] ? natural[i] : 0;
+            for (int i = 0; i < n && weight > 0; ++i)
+                if (!anyWrap || wraps[i])
+                    cw[i] += spare * natural[i] / weight;
+        }
     } else {
         for (int i = 0; i < n; ++i)
             w.columns[i] = least[i] * room / allLeast;
@@ -288,14 +354,15 @@ Widths fitAt(const QVector<Cell> &cells, int columnCount, const Page &page, bool
     return w;
 }
 
-Widths fit(const QVector<Cell> &cells, int columnCount, const Page &page, bool keepOrientation)
+Widths fit(const QVector<Cell> &cells, int columnCount, const Page &page, const QVector<double> &designed,
+           bool keepOrientation)
 {
     // Smaller type before names that read a character a line; at the smallest, the wrapping
     // texts give way down to their widest pieces.
     Widths w;
     for (double scale : TypeScales) {
         bool comfortable = false;
-        w = fitAt(cells, columnCount, page, keepOrientation, scale, &comfortable);
+        w = fitAt(cells, columnCount, page, keepOrientation, scale, &comfortable, designed);
         if (comfortable)
             break;
     }
@@ -332,6 +399,9 @@ void fitToData(Template *t, const ReportData &data, bool keepOrientation)
                 fc.font.setPointSizeF(c.fontSize > 0 ? c.fontSize : t->fontSize);
                 fc.font.setBold(c.bold);
                 fc.wrap = c.wrap;
+                // Names by their captions: 物品名称, 单位名称, 员工姓名, ...
+                const QString caption = band->columns[column].caption.trimmed();
+                fc.name = caption.endsWith(QStringLiteral("名称")) || caption.endsWith(QStringLiteral("姓名"));
                 Shortlist list(fc.font, fc.wrap);
                 const int rows = band->value ? band->rowCount : 0;
                 const int decimals = band->columns[column].decimals;
@@ -372,7 +442,7 @@ void fitToData(Template *t, const ReportData &data, bool keepOrientation)
         }
     for (int i = 0; i < cells.size(); ++i)
         cells[i].texts = lists[i].texts();
-    const Widths w = fit(cells, n, t->page, keepOrientation);
+    const Widths w = fit(cells, n, t->page, t->columns, keepOrientation);
     t->columns = w.columns;
     t->page.landscape = w.landscape;
     if (w.fontScale != 1) {

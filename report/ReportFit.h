@@ -20,6 +20,7 @@ struct Cell
     int span = 1;
     QFont font;        // point size as printed
     bool wrap = false; // may break onto more lines at the line breaks of its text
+    bool name = false; // the record's name: of the wrapping texts, the first served
     QStringList texts;
 };
 
@@ -37,8 +38,11 @@ struct Widths
 // When even that does not fit, the type is made smaller (down to 70%); at the smallest, wrapping
 // texts give way down to their widest piece that no line break divides, and only past that are
 // all columns narrowed alike.
+// Past what each column needs, wrapping columns get the room, names first; codes get what they
+// need; `designed` (the template's widths, when given) keeps its proportions where they fit.
 // With keepOrientation the page's own orientation stays (the operator chose it).
-Widths fit(const QVector<Cell> &cells, int columnCount, const ReportModel::Page &page, bool keepOrientation = false);
+Widths fit(const QVector<Cell> &cells, int columnCount, const ReportModel::Page &page,
+           const QVector<double> &designed = {}, bool keepOrientation = false);
 
 // The columns, orientation and size of type of a template sized to the rows being printed (see fit).
 void fitToData(ReportModel::Template *t, const ReportData &data, bool keepOrientation = false);

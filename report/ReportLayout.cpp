@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <cmath>
 
@@ -25,6 +26,9 @@ constexpr int ScaleSteps = 8; // FontScaleStep steps from the full size down to 
 // What a page number is measured as while the page count is not known.
 const QString PageNumberStandIn = QStringLiteral("8888");
 const QChar Ellipsis(0x2026);
+
+// Significant digits a double holds: a value is never printed with more.
+constexpr int HeldDigits = 15;
 
 // 10^n for 0 <= n <= 19.
 quint64 pow10u(int n)
@@ -189,6 +193,38 @@ QString group(const QString &digits)
     return out;
 }
 
+// A double as a whole number of 1/10^*held units, *held <= scale, rounded to the significant
+// digits a double holds (the decimals past them print as zeros); false beyond what units hold.
+bool heldUnits(double x, int scale, qint64 *units, int *held)
+{
+    int h = scale;
+    if (x != 0)
+        h = qMin(scale, HeldDigits - int(std::floor(std::log10(std::fabs(x)))) - 1);
+    if (h < 0)
+        return false;
+    const double y = x * double(pow10u(h));
+    if (!(std::fabs(y) < 9e15))
+        return false;
+    *units = std::llround(y);
+    *held = h;
+    return true;
+}
+
+// A double too large for units, its whole part to the digits a double holds, then zeros.
+QString largeNumber(double x, int decimals, bool grouped)
+{
+    const QString e = QString::number(x, 'e', HeldDigits - 1); // "-1.23456789012346e+17"
+    const bool negative = e.startsWith(QLatin1Char('-'));
+    const int at = e.indexOf(QLatin1Char('e'));
+    QString digits = e.mid(negative ? 1 : 0, at - (negative ? 1 : 0)).remove(QLatin1Char('.'));
+    const int exponent = e.mid(at + 1).toInt();
+    digits = digits.leftJustified(exponent + 1, QLatin1Char('0'), true);
+    QString s = (negative ? QStringLiteral("-") : QString()) + (grouped ? group(digits) : digits);
+    if (decimals > 0)
+        s += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    return s;
+}
+
 // The kinds of values the cells tell apart.
 enum class ValueKind { Whole, Real, Text, Other };
 
@@ -260,6 +296,15 @@ bool printsAsNumber(const QVariant &v, const QString &format)
         break;
     }
     return false;
+}
+
+// A text that reads as an amount ("12345678.90", "-1,234", "1,000,003.50") wherever it comes from
+// (a variable, a value held as text): split over lines it would read as two numbers. Digits alone
+// are codes and telephone numbers, which may go on more lines.
+bool readsAsAmount(const QString &text)
+{
+    static const QRegularExpression amount(QStringLiteral("\\A[-+]?([0-9]+|[0-9]{1,3}(,[0-9]{3})+)(\\.[0-9]+)?\\z"));
+    return (text.contains(QLatin1Char('.')) || text.contains(QLatin1Char(','))) && amount.match(text).hasMatch();
 }
 
 // What a placeholder stands for once the cell is compiled.
@@ -552,8 +597,10 @@ struct Layouter::Impl
             c->shown.style = scaledStyle(c->style, f.overflow ? MinFontScale : f.scale);
             c->shown.height = measures[c->shown.style].line;
         } else if (c->fixed) {
+            // The text first: resolving it tells whether it is a number.
             bool numeric = false;
-            c->shown = fitted(*c, resolve(*c, &numeric), numeric);
+            const QString text = resolve(*c, &numeric);
+            c->shown = fitted(*c, text, numeric);
             c->parts.clear();
         }
     }
@@ -614,7 +661,7 @@ struct Layouter::Impl
             return s;
         const Measure &m = measures[c.style];
         const double room = roomIn(c.w);
-        const Flow flow = numeric ? Flow::Number : c.wrap ? Flow::Wrap : Flow::Line;
+        const Flow flow = numeric || readsAsAmount(text) ? Flow::Number : c.wrap ? Flow::Wrap : Flow::Line;
         // A text that does not wrap is measured whole by the fit itself.
         if (m.quickWidth(text) <= room
             || (flow == Flow::Wrap && !text.contains(QLatin1Char('\n')) && m.metrics.horizontalAdvance(text) <= room)) {
@@ -665,12 +712,19 @@ struct Layouter::Impl
         phase = Done;
     }
 
-    // Lays out one instance of a band at y (opening a new page first when it does not fit).
-    void place(BandType type, bool isData)
+    // One instance of a band measured for the current rows: its texts as shown and its rows' heights.
+    struct Measured
+    {
+        QVector<Shown> shown;
+        QVector<double> heights;
+        double total = 0;
+        bool tooLong = false; // more text than a row may lay out
+    };
+
+    Measured measure(BandType type)
     {
         const CBand &b = bands[int(type)];
-        if (!b.present || phase == Done)
-            return;
+        Measured m;
         // Texts first, then their fits: their lines decide the heights of their rows.
         QVector<QString> texts;
         QVector<char> numeric;
@@ -683,29 +737,79 @@ struct Layouter::Impl
                 length += texts.last().size();
             }
         if (length > MaxRowText) {
-            fail(type);
-            return;
+            m.tooLong = true;
+            return m;
         }
-        QVector<Shown> shown;
-        shown.reserve(texts.size());
-        QVector<double> heights;
-        double total = 0;
+        m.shown.reserve(texts.size());
         int ti = 0;
         for (const CRow &r : b.rows) {
             double h = r.height;
             for (const CCell &c : r.cells) {
-                shown.append(c.fixed || c.pageRefs ? c.shown : fitted(c, texts[ti], numeric[ti]));
-                h = qMax(h, shown.last().height);
+                m.shown.append(c.fixed || c.pageRefs ? c.shown : fitted(c, texts[ti], numeric[ti]));
+                h = qMax(h, m.shown.last().height);
                 ++ti;
             }
-            heights.append(h);
-            total += h;
+            m.heights.append(h);
+            m.total += h;
         }
-        if (isData && y + total > limit + 0.01 && y > freshY + 0.01) {
+        return m;
+    }
+
+    // Where the bands start on a page opened from here on: under its page header, column header
+    // and, within the lines, their header.
+    double continuedTop()
+    {
+        double top = t.page.top * PtPerMm;
+        for (BandType type : {BandType::PageHeader, BandType::ColumnHeader, BandType::DetailHeader})
+            if (bands[int(type)].present && (type != BandType::DetailHeader || inDetail))
+                top += measure(type).total;
+        return top;
+    }
+
+    // Before the last row of a group (`types`: its band, then the bands that close the group): a
+    // new page when they do not all fit on this one but would on a fresh one, so that the sums
+    // never open a page without the row above them, nor the signatures without the sums. What a
+    // whole page cannot hold keeps as much of the group together as it can, from its start.
+    void keepTogether(QVector<BandType> types)
+    {
+        if (y <= freshY + 0.01)
+            return;
+        QVector<double> heights;
+        double need = 0;
+        for (BandType type : std::as_const(types)) {
+            if (!bands[int(type)].present)
+                continue;
+            const Measured m = measure(type);
+            if (m.tooLong)
+                return; // place() says so
+            heights.append(m.total);
+            need += m.total;
+        }
+        const double room = limit - continuedTop();
+        while (heights.size() > 1 && need > room + 0.01)
+            need -= heights.takeLast();
+        if (y + need > limit + 0.01 && need <= room + 0.01)
+            newPage();
+    }
+
+    // Lays out one instance of a band at y (opening a new page first when it does not fit).
+    void place(BandType type, bool isData)
+    {
+        const CBand &b = bands[int(type)];
+        if (!b.present || phase == Done)
+            return;
+        const Measured m = measure(type);
+        if (m.tooLong) {
+            fail(type);
+            return;
+        }
+        const QVector<Shown> &shown = m.shown;
+        const QVector<double> &heights = m.heights;
+        if (isData && y + m.total > limit + 0.01 && y > freshY + 0.01) {
             newPage();
         }
         Page &page = doc.pages.last();
-        ti = 0;
+        int ti = 0;
         for (int ri = 0; ri < b.rows.size(); ++ri) {
             const CRow &r = b.rows[ri];
             for (const CCell &c : r.cells) {
@@ -774,6 +878,8 @@ struct Layouter::Impl
                 phase = masterLoops > 0 ? MasterRow : SummaryPhase;
                 break;
             case MasterRow:
+                if (!hasDetail && masterRow == data.master.rowCount - 1)
+                    keepTogether({BandType::MasterData, BandType::Summary});
                 if (masterRow < data.master.rowCount)
                     place(BandType::MasterData, true);
                 ++done;
@@ -786,6 +892,12 @@ struct Layouter::Impl
                 phase = data.detail.rowCount > 0 ? DetailRow : DetailEnd;
                 break;
             case DetailRow:
+                if (detailRow == data.detail.rowCount - 1) {
+                    if (masterRow + 1 >= masterLoops)
+                        keepTogether({BandType::DetailData, BandType::DetailFooter, BandType::Summary});
+                    else
+                        keepTogether({BandType::DetailData, BandType::DetailFooter});
+                }
                 place(BandType::DetailData, true);
                 ++done;
                 if (++detailRow >= data.detail.rowCount) {
@@ -1050,9 +1162,14 @@ QString formatValue(const QVariant &v, const QString &format, int decimals)
     case ValueKind::Text:
         if (isNumberFormat(format)) {
             qint64 u = 0;
+            int held = 0;
             const int d = formatDecimals(format);
-            if (toUnits(v, d, &u) == Units::Ok)
-                return formatScaled(u, d, format, d);
+            bool ok = false;
+            const double x = v.toString().trimmed().toDouble(&ok);
+            if (ok && std::isfinite(x) && heldUnits(x, d, &u, &held))
+                return formatScaled(u, held, format, d);
+            if (ok && std::isfinite(x))
+                return largeNumber(x, d, format.contains(QLatin1Char(',')));
         }
         return v.toString();
     case ValueKind::Whole:
@@ -1064,24 +1181,24 @@ QString formatValue(const QVariant &v, const QString &format, int decimals)
         if (!std::isfinite(x))
             return QString();
         const int d = qMin(MaxDecimals, isNumberFormat(format) ? formatDecimals(format) : decimals);
+        qint64 u = 0;
+        int held = 0;
         if (d < 0) {
-            QString s = QString::number(x, 'f', 6);
-            while (s.endsWith(QLatin1Char('0')))
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
+            // As it stands: up to six decimals, no trailing zeros.
+            if (!heldUnits(x, 6, &u, &held))
+                return largeNumber(x, 0, false);
+            QString s = formatScaled(u, held, QString(), held);
+            if (s.contains(QLatin1Char('.'))) {
+                while (s.endsWith(QLatin1Char('0')))
+                    s.chop(1);
+                if (s.endsWith(QLatin1Char('.')))
+                    s.chop(1);
+            }
             return s == QLatin1String("-0") ? QStringLiteral("0") : s;
         }
-        if (std::fabs(x) * double(pow10u(d)) < 9e15)
-            return formatScaled(std::llround(x * double(pow10u(d))), d, format, d);
-        // Beyond the units: as the double holds it, grouped when the format asks.
-        QString s = QString::number(x, 'f', d);
-        if (format.contains(QLatin1Char(','))) {
-            const int sign = s.startsWith(QLatin1Char('-')) ? 1 : 0;
-            const int dot = d > 0 ? s.indexOf(QLatin1Char('.')) : s.size();
-            s = s.left(sign) + group(s.mid(sign, dot - sign)) + s.mid(dot);
-        }
-        return s;
+        if (heldUnits(x, d, &u, &held))
+            return formatScaled(u, held, format, d);
+        return largeNumber(x, d, format.contains(QLatin1Char(',')));
     }
     case ValueKind::Other:
         break;

@@ -8,6 +8,7 @@
 #include "ReportPaper.h"
 #include "ReportPreview.h"
 #include "ReportTemplate.h"
+#include "AppStart.h"
 #include "Msg.h"
 #include "ReportCommands.h"
 #include "ReportDefaults.h"
@@ -27,10 +28,12 @@
 #include <QPageLayout>
 #include <QPainterPath>
 #include <QProcess>
+#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -222,6 +225,18 @@ QString outsideItsCell(const Document &doc, double designedSize)
     return QString();
 }
 
+// The first number of a document laid out on more than one line ("100001" over "6.50" reads as
+// another amount); empty when every number is on one line.
+QString splitNumber(const Document &doc)
+{
+    static const QRegularExpression number(QStringLiteral("\\A-?([0-9,]*\\.[0-9]+|[0-9]{1,3}(,[0-9]{3})+)\\z"));
+    for (int p = 0; p < doc.pages.size(); ++p)
+        for (const ReportLayout::Item &it : doc.pages[p].items)
+            if (!it.breaks.isEmpty() && number.match(doc.text(it, p)).hasMatch())
+                return QStringLiteral("page %1: %2").arg(p + 1).arg(linesOf(doc.text(it, p), it.breaks).join(QLatin1String(" / ")));
+    return QString();
+}
+
 // Values as wide as a real firm's: bill numbers, 18-digit ID cards, 19-digit accounts, long names,
 // amounts to 99,999,999.99 and quantities to 1,000,000.
 const QString LongCompany = QStringLiteral("诺华五金机电设备(南京)有限公司城东批发部暨华东区物流配送中心 Norvale Hardware & Electrical Co., Ltd.");
@@ -237,7 +252,7 @@ ReportData firmData()
               {"XS20261213000124", "11010119900307123X", "6222021234567890124", "不锈钢螺丝", QDate(2026, 12, 31), 2.5,
                -99999999.99, "x"}};
     ReportData d;
-    d.variables = {{"单位名称", LongCompany}, {"操作员", "王小明"}};
+    d.variables = {{"单位名称", LongCompany}, {"操作员", "王小明"}, {"收款合计", "12345678.90"}};
     d.master = t.band(QStringLiteral("报表字段"));
     return d;
 }
@@ -269,6 +284,13 @@ Template firmTemplate(double amountWidth)
     }
     t.ensureBand(BandType::ColumnHeader).rows = {heads};
     t.ensureBand(BandType::MasterData).rows = {values};
+    // Under the list: the quantities' sum, the count of rows and a variable holding an amount.
+    Cell quantities = textCell(5, QStringLiteral("[SUM(报表字段.数量)]"));
+    quantities.format = QStringLiteral("#,##0.00");
+    Cell received = textCell(6, QStringLiteral("[收款合计]"));
+    quantities.align = received.align = HAlign::Right;
+    quantities.borders = received.borders = BorderAll;
+    t.ensureBand(BandType::Summary).rows = {Row{6, {textCell(0, QStringLiteral("[COUNT(报表字段)]")), quantities, received}}};
     t.ensureBand(BandType::PageFooter).rows = {Row{6, {textCell(0, QStringLiteral("第[PAGE]页 共[PAGES]页"))}}};
     return t;
 }
@@ -703,6 +725,88 @@ private slots:
             QVERIFY(qAbs(w.columns.first() - w.columns.last()) < 0.01);
     }
 
+    // Printed widths from the content: the name takes the room the codes and numbers leave, codes
+    // as wide as they need, a mnemonic never wider than its name; a label stays whole on its line.
+    void fitByContent()
+    {
+        QTemporaryDir dir;
+        const auto readMade = [&dir](const QByteArray &bytes, const ReportData &data) {
+            const QString path = dir.filePath(QStringLiteral("made.rmf"));
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(bytes);
+            f.close();
+            Template t;
+            QString error;
+            if (!ReportEngine::readForPrint(path, data, &t, &error))
+                qFatal("%s", qPrintable(error));
+            return t;
+        };
+        const QString longName = QStringLiteral("康师傅红烧牛肉面五连包整箱装批发价含运费及包装南京市玄武区城东仓库自提货品四号箱");
+        QCOMPARE(longName.size(), 40);
+        ReportData bill = billData(40);
+        bill.variables[1].second = QStringLiteral("江苏省南京市玄武区中山路100号金鹰国际商城写字楼28层2801室");
+        bill.variables[2].second = QStringLiteral("025-88886666-8001");
+        bill.variables[3].second = QStringLiteral("025-88887777-8002");
+        const auto lines = bill.detail.value;
+        bill.detail.value = [lines, longName](int r, int c) { return c == 3 ? QVariant(longName) : lines(r, c); };
+        const Template t = readMade(ReportEngine::defaultBillTemplate(), bill);
+        const QVector<double> &w = t.columns; // 编码, 名称, 型号, 品牌, 单位, 数量, 单价, 金额, 备注
+        for (int i : {0, 2, 3, 8})
+            QVERIFY2(w[1] > 2 * w[i], qPrintable(QStringLiteral("column %1: %2 mm, the name %3 mm").arg(i).arg(w[i]).arg(w[1])));
+        const Document doc = ReportLayout::layout(t, bill, QDate(2026, 12, 13));
+        QVERIFY2(outsideItsCell(doc, 9).isEmpty(), qPrintable(outsideItsCell(doc, 9)));
+        QVERIFY2(doc.pages.size() <= 3, qPrintable(QString::number(doc.pages.size())));
+        for (const ReportLayout::Item &it : doc.pages[0].items) {
+            if (it.text == longName)
+                QVERIFY2(it.breaks.size() <= 2, qPrintable(QString::number(it.breaks.size() + 1)));
+            if (it.text.startsWith(QLatin1String("SP"))) // the code whole, at its size
+                QCOMPARE(doc.styles[it.style].font.pointSizeF(), 10.0);
+            // "传" at a line's end and "真：..." on the next reads as two words.
+            for (int b : it.breaks) {
+                const int colon = it.text.indexOf(QStringLiteral("："), b);
+                QVERIFY2(colon < 0 || colon - b > 4 || it.text.mid(b - 1, colon - b + 1).contains(QLatin1Char(' ')),
+                         qPrintable(linesOf(it.text, it.breaks).join(QLatin1String(" / "))));
+            }
+        }
+
+        // A partner list: a long name and its mnemonic, letter for character.
+        const QVector<ReportEngine::ListColumn> columns = {
+            {QStringLiteral("单位编码"), 80, Qt::AlignLeft, QString(), false}, {QStringLiteral("单位名称"), 180, Qt::AlignLeft, QString(), true},
+            {QStringLiteral("助记码"), 70, Qt::AlignLeft, QString(), false}, {QStringLiteral("单位地址"), 180, Qt::AlignLeft, QString(), true},
+            {QStringLiteral("联系人"), 80, Qt::AlignLeft, QString(), true}, {QStringLiteral("联系电话"), 100, Qt::AlignLeft, QString(), false},
+            {QStringLiteral("传真"), 100, Qt::AlignLeft, QString(), false}, {QStringLiteral("邮编"), 60, Qt::AlignLeft, QString(), false}, {QStringLiteral("开户银行"), 120, Qt::AlignLeft, QString(), true},
+            {QStringLiteral("银行帐号"), 120, Qt::AlignLeft, QString(), false}, {QStringLiteral("备注"), 100, Qt::AlignLeft, QString(), true}, {QStringLiteral("手机号码"), 100, Qt::AlignLeft, QString(), false}};
+        ReportData units;
+        units.variables = {{"单位名称", LongCompany}, {"操作员", "王小明"}};
+        units.master.alias = QStringLiteral("报表字段");
+        for (const ReportEngine::ListColumn &c : columns)
+            units.master.columns << col(QString(), c.caption);
+        units.master.rowCount = 3;
+        const QString partner = QStringLiteral("南京市玄武区城东五金机电设备批发有限责任公司江宁区分公司第一门市部");
+        units.master.value = [partner](int r, int c) -> QVariant {
+            const QStringList row = {QStringLiteral("U%1").arg(r + 1, 6, 10, QLatin1Char('0')),
+                                     r == 0 ? partner : QStringLiteral("城东五金"),
+                                     r == 0 ? QStringLiteral("NJSXWQCDWJJDSBPFYXZRGSJNQFGSDYMSB") : QStringLiteral("CDWJ"),
+                                     QStringLiteral("江苏省南京市玄武区中山路100号"), QStringLiteral("张三"),
+                                     QStringLiteral("025-88886666-8001"), QStringLiteral("025-88887777"), QStringLiteral("210000"),
+                                     QStringLiteral("中国工商银行南京城东支行"), QStringLiteral("6222021234567890123"), QString(),
+                                     QStringLiteral("13912345678")};
+            return row[c];
+        };
+        const Template list = readMade(ReportEngine::defaultListTemplate(QStringLiteral("往来单位"), columns), units);
+        QVERIFY2(list.columns[1] >= list.columns[2], qPrintable(QStringLiteral("name %1 mm, mnemonic %2 mm").arg(list.columns[1]).arg(list.columns[2])));
+        const Document listed = ReportLayout::layout(list, units, QDate(2026, 12, 13));
+        QVERIFY2(outsideItsCell(listed, 10 * 0.7).isEmpty(), qPrintable(outsideItsCell(listed, 10 * 0.7)));
+        for (const ReportLayout::Item &it : listed.pages[0].items)
+            if (it.text == partner)
+                QVERIFY2(it.breaks.size() <= 2, qPrintable(QString::number(it.breaks.size() + 1)));
+        if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP")) {
+            QVERIFY(ReportPainter::writePdf(doc, qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/bill-long-names.pdf")));
+            QVERIFY(ReportPainter::writePdf(listed, qEnvironmentVariable("NVKD_REPORT_KEEP") + QStringLiteral("/partners.pdf")));
+        }
+    }
+
     // Only a template as the program made it follows the rows; a designed one keeps its widths.
     void fitProgramMadeOnly()
     {
@@ -832,6 +936,62 @@ private slots:
         QVERIFY(yOf(doc, last, QStringLiteral("收货人(签字)：")) > total);
     }
 
+    // However many lines a bill has, on any paper: the last line stays with 合计 and the totals,
+    // the totals stay with the signatures, and a page that carries lines carries their captions.
+    void billPageBreaks_data()
+    {
+        QTest::addColumn<double>("width");  // mm, as printed
+        QTest::addColumn<double>("height");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("A4") << 210.0 << 297.0 << false;
+        QTest::newRow("241 x 140 form") << 241.0 << 140.0 << false;
+        QTest::newRow("A5 landscape") << 148.0 << 210.0 << true;
+    }
+
+    void billPageBreaks()
+    {
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(bool, landscape);
+        Template t = parse(ReportEngine::defaultBillTemplate());
+        t.page.size = QStringLiteral("Custom");
+        t.page.width = width;
+        t.page.height = height;
+        t.page.landscape = landscape;
+        if (landscape || width < 200) // the columns as wide as the paper holds
+            for (double &c : t.columns)
+                c *= t.printableWidth() / 186;
+        int twoPages = 0;
+        for (int lines = 1; lines <= 45; ++lines) {
+            const Document doc = ReportLayout::layout(t, billData(lines), QDate(2026, 12, 13));
+            QVERIFY(doc.complete);
+            const QString last = QStringLiteral("SP%1").arg(lines, 4, 10, QLatin1Char('0'));
+            int lastLine = -1, total = -1, totals = -1, signatures = -1;
+            for (int p = 0; p < doc.pages.size(); ++p) {
+                const QStringList texts = doc.pageTexts(p);
+                bool goods = false;
+                for (const QString &s : texts)
+                    goods = goods || s.startsWith(QLatin1String("SP"));
+                const QString where = QStringLiteral("%1 lines, page %2").arg(lines).arg(p + 1);
+                QVERIFY2(!goods || yOf(doc, p, QStringLiteral("物品名称")) >= 0, qPrintable(where + ": lines without captions"));
+                QVERIFY2(goods || !texts.contains(QStringLiteral("合计")), qPrintable(where + ": 合计 without a line"));
+                if (texts.contains(last))
+                    lastLine = p;
+                if (texts.contains(QStringLiteral("合计")))
+                    total = p;
+                if (texts.contains(QStringLiteral("总金额：1234.50")))
+                    totals = p;
+                if (texts.contains(QStringLiteral("收货人(签字)：")))
+                    signatures = p;
+            }
+            const QString counts = QStringLiteral("%1 lines: last line on page %2, 合计 %3, totals %4, signatures %5")
+                                       .arg(lines).arg(lastLine + 1).arg(total + 1).arg(totals + 1).arg(signatures + 1);
+            QVERIFY2(lastLine >= 0 && lastLine == total && total == totals && totals == signatures, qPrintable(counts));
+            twoPages += doc.pages.size() > 1;
+        }
+        QVERIFY(twoPages > 0); // the break was met
+    }
+
     void sums_data()
     {
         QTest::addColumn<QVariantList>("values");
@@ -891,7 +1051,15 @@ private slots:
         QTest::newRow("date and time") << QVariant(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))) << "" << -1 << "2026-01-02 03:04:05";
         QTest::newRow("bool") << QVariant(true) << "" << -1 << "是";
         QTest::newRow("null") << QVariant() << "0.00" << 2 << "";
-        // At most the ten decimals a double holds, whatever the format or the column asks.
+        // At most ten decimals, whatever the format or the column asks, and no more than the 15
+        // significant digits a double holds: the rest are zeros, never the binary value's noise.
+        QTest::newRow("ten decimals on an amount") << QVariant(99999999.99) << "0.0000000000" << -1 << "99999999.9900000000";
+        QTest::newRow("numeric text, ten decimals") << QVariant(QStringLiteral("99999999.99")) << "#,##0.0000000000" << -1
+                                                    << "99,999,999.9900000000";
+        QTest::newRow("column decimals past 15 digits") << QVariant(1234567890123.45) << "" << 6 << "1234567890123.450000";
+        QTest::newRow("as it stands, 15 digits") << QVariant(1234567890.1234567) << "" << -1 << "1234567890.12346";
+        QTest::newRow("beyond the units, 15 digits") << QVariant(123456789012345678.0) << "#,##0.00" << -1
+                                                     << "123,456,789,012,346,000.00";
         const QString nineteen = QStringLiteral("0.0000000000000000000");
         QTest::newRow("ten decimals") << QVariant(1.0 / 3) << "0.0000000000" << -1 << "0.3333333333";
         QTest::newRow("nineteen decimals print ten") << QVariant(0.5) << nineteen << -1 << "0.5000000000";
@@ -1068,6 +1236,7 @@ private slots:
         QVERIFY(doc.complete);
         QCOMPARE(doc.pages.size(), 1);
         QVERIFY2(outsideItsCell(doc, 10).isEmpty(), qPrintable(outsideItsCell(doc, 10)));
+        QVERIFY2(splitNumber(doc).isEmpty(), qPrintable(splitNumber(doc)));
 
         // The long company name in the page header: whole, on more lines at the smallest size.
         const ReportLayout::Item &company = doc.pages[0].items[0];
@@ -1092,6 +1261,15 @@ private slots:
                     QCOMPARE(it.text, value); // codes, dates and names whole, however narrow
                 }
             }
+        // The sums and amounts under the list follow the same rule as the amounts above them.
+        const int summary = first + rows * columns;
+        QCOMPARE(items[summary].text, QStringLiteral("3"));
+        QCOMPARE(items[summary + 1].text, ReportLayout::OverflowMark); // 1,000,003.50 in 11 mm
+        QVERIFY(items[summary + 1].breaks.isEmpty());
+        const ReportLayout::Item &received = items[summary + 2];
+        QCOMPARE(received.text, amountShows == QLatin1String("###") ? ReportLayout::OverflowMark : QStringLiteral("12345678.90"));
+        QVERIFY(received.breaks.isEmpty());
+        QCOMPARE(doc.styles[received.style].font.pointSizeF() < 10, amountShows != QLatin1String("whole"));
         if (!qEnvironmentVariableIsEmpty("NVKD_REPORT_KEEP")) // for a person to look at
             QVERIFY(ReportPainter::writePdf(doc, qEnvironmentVariable("NVKD_REPORT_KEEP")
                                                      + QStringLiteral("/narrow-%1.pdf").arg(amountShows == QLatin1String("###") ? QStringLiteral("overflow") : amountShows)));
@@ -1130,6 +1308,41 @@ private slots:
         for (const QString &s : {QStringLiteral("10807109.90"), QStringLiteral("100000.00"), QStringLiteral("32421329.70"),
                                  QStringLiteral("99999999.99"), QStringLiteral("6222021234567890123")})
             QVERIFY2(printed.contains(s), qPrintable(s + QStringLiteral(" not in:\n") + printed));
+    }
+
+    // The bill with its amount columns narrowed in the designer: the sums under the lines stay on
+    // one line like the amounts on them, smaller or "###", never split into two numbers.
+    void billNarrowAmounts()
+    {
+        Template t = parse(ReportEngine::defaultBillTemplate());
+        t.columns[5] = t.columns[6] = 9; // 数量, 单价
+        t.columns[7] = 10;               // 金额
+        ReportData data = billData(2);
+        const auto lines = data.detail.value;
+        data.detail.value = [lines](int r, int c) -> QVariant {
+            switch (c) {
+            case 7: return 50000002.27;
+            case 8: return 0.01;
+            case 9: return r == 0 ? 500008.24 : 500008.26;
+            default: return lines(r, c);
+            }
+        };
+        const Document doc = ReportLayout::layout(t, data, QDate(2026, 12, 13));
+        QVERIFY(doc.complete);
+        QVERIFY2(splitNumber(doc).isEmpty(), qPrintable(splitNumber(doc)));
+        const QStringList texts = doc.pageTexts(doc.pages.size() - 1);
+        const int total = texts.indexOf(QStringLiteral("合计"));
+        QVERIFY(total >= 0);
+        // 100000004.54 in 9 mm and 1000016.50 in 10 mm: too wide even at the smallest size.
+        QCOMPARE(texts.mid(total + 1, 3), (QStringList{ReportLayout::OverflowMark, QString(), ReportLayout::OverflowMark}));
+        // A little more room: the sums shrink and stay whole.
+        t.columns[5] = t.columns[7] = 16;
+        const Document wider = ReportLayout::layout(t, data, QDate(2026, 12, 13));
+        QVERIFY2(splitNumber(wider).isEmpty(), qPrintable(splitNumber(wider)));
+        const QStringList end = wider.pageTexts(wider.pages.size() - 1);
+        QVERIFY(end.contains(QStringLiteral("100000004.54")));
+        QVERIFY(end.contains(QStringLiteral("1000016.50")));
+        QVERIFY2(outsideItsCell(wider, 6).isEmpty(), qPrintable(outsideItsCell(wider, 6)));
     }
 
     // Templates too large to lay out in reasonable time and memory are refused when read; a big
@@ -1650,6 +1863,24 @@ private slots:
 
     // 关闭 and Esc ask before unsaved changes are thrown away; the question goes through the
     // program's message helper.
+    // Qt's page setup draws its sample page at a quarter of the application font's point size:
+    // with the program's own font it never asks for a size below zero.
+    void pageSetupFont()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Point size")));
+        const QFont before = QApplication::font();
+        InitApplication();
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            QPageSetupDialog dlg(&printer);
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            dlg.grab(); // paints the sample page
+            dlg.close();
+        }
+        QApplication::setFont(before);
+    }
+
     void designerUnsaved_data()
     {
         QTest::addColumn<bool>("change");
@@ -1775,6 +2006,59 @@ private slots:
         QTest::keyClicks(format->lineEdit(), QStringLiteral("0.000000000000000000"));
         QCOMPARE(format->currentText(), QStringLiteral("0.0000000000"));
         QCOMPARE(d.currentTemplate().band(BandType::MasterData)->rows[0].cells[0].format, QStringLiteral("0.0000000000"));
+    }
+
+    // A template as the program made it prints with its columns fitted to the rows: the designer
+    // shows those widths and saves them, so a caption changed and saved prints as before.
+    void designerShowsPrintedWidths()
+    {
+        QTemporaryDir dir;
+        const QString made = dir.filePath(QStringLiteral("list.rmf"));
+        QFile f(made);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(listTemplate());
+        f.close();
+        ReportData data = listData(3);
+        data.master.value = [](int r, int c) -> QVariant {
+            return c == 3 ? QVariant(12345678.90)
+                   : c == 2 ? QVariant(QStringLiteral("025-88886666-8001 / 139-1234-5678 / 139-8765-4321"))
+                   : c == 1 ? QVariant(QStringLiteral("员工%1").arg(r))
+                            : QVariant(QStringLiteral("E%1").arg(r));
+        };
+        Template printed;
+        QString error;
+        QVERIFY2(ReportEngine::readForPrint(made, data, &printed, &error), qPrintable(error));
+        Template stored;
+        QVERIFY(readFile(made, &stored, &error));
+        QVERIFY(printed.columns != stored.columns);
+
+        ReportDesigner d(stored, data, made, dir.path());
+        auto *widths = d.findChild<QTableWidget *>(QStringLiteral("tbl_Columns"));
+        QCOMPARE(widths->rowCount(), printed.columns.size());
+        for (int i = 0; i < printed.columns.size(); ++i)
+            QCOMPARE(widths->item(i, 0)->text().toDouble(), QString::number(printed.columns[i], 'g', 6).toDouble());
+        QVERIFY(!d.isModified()); // shown as it prints: nothing to save yet
+
+        // Only the title changed, and saved: the amounts print at the size they had.
+        d.selectBand(BandType::Title);
+        d.selectCell(0, 0);
+        auto *text = d.findChild<QLineEdit *>(QStringLiteral("edt_Text"));
+        text->setText(QStringLiteral("员工名单"));
+        emit text->textEdited(text->text());
+        QVERIFY(d.isModified());
+        QVERIFY(d.save());
+        Template again;
+        QVERIFY2(ReportEngine::readForPrint(made, data, &again, &error), qPrintable(error));
+        QCOMPARE(again.band(BandType::Title)->rows[0].cells[0].text, QStringLiteral("员工名单"));
+        const auto amountSize = [&data](const Template &t) {
+            const Document doc = ReportLayout::layout(t, data);
+            for (const ReportLayout::Item &it : doc.pages[0].items)
+                if (it.text == QStringLiteral("12,345,678.90"))
+                    return doc.styles[it.style].font.pointSizeF();
+            return 0.0;
+        };
+        QVERIFY(amountSize(printed) > 0);
+        QCOMPARE(amountSize(again), amountSize(printed));
     }
 
     // The designer edits a cell with a picked field and saves a file the reader takes.
