@@ -750,7 +750,7 @@ private slots:
         bill.variables[3].second = QStringLiteral("025-88887777-8002");
         const auto lines = bill.detail.value;
         bill.detail.value = [lines, longName](int r, int c) { return c == 3 ? QVariant(longName) : lines(r, c); };
-        const Template t = readMade(ReportEngine::defaultBillTemplate(), bill);
+        const Template t = readMade(billTemplate(), bill);
         const QVector<double> &w = t.columns; // 编码, 名称, 型号, 品牌, 单位, 数量, 单价, 金额, 备注
         for (int i : {0, 2, 3, 8})
             QVERIFY2(w[1] > 2 * w[i], qPrintable(QStringLiteral("column %1: %2 mm, the name %3 mm").arg(i).arg(w[i]).arg(w[1])));
@@ -953,7 +953,7 @@ private slots:
         QFETCH(double, width);
         QFETCH(double, height);
         QFETCH(bool, landscape);
-        Template t = parse(ReportEngine::defaultBillTemplate());
+        Template t = parse(billTemplate());
         t.page.size = QStringLiteral("Custom");
         t.page.width = width;
         t.page.height = height;
@@ -1314,7 +1314,7 @@ private slots:
     // one line like the amounts on them, smaller or "###", never split into two numbers.
     void billNarrowAmounts()
     {
-        Template t = parse(ReportEngine::defaultBillTemplate());
+        Template t = parse(billTemplate());
         t.columns[5] = t.columns[6] = 9; // 数量, 单价
         t.columns[7] = 10;               // 金额
         ReportData data = billData(2);
