@@ -63,21 +63,6 @@ Source sourceOf(const TListColumn &col, int resultColumn)
     return s;
 }
 
-// RoundFloat, without its decimal text for the common value that has no more decimals already.
-double roundTo(int decimals, double d)
-{
-    static const double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    if (decimals >= 0 && decimals <= 8) {
-        const double scaled = d * powers[decimals];
-        if (std::fabs(scaled) < 1e15) {
-            const double whole = std::nearbyint(scaled);
-            if (whole / powers[decimals] == d)
-                return d == 0 ? 0.0 : d; // never -0
-        }
-    }
-    return RoundFloat(decimals, d);
-}
-
 QString shownText(const Source &s, const QVariant &v)
 {
     return s.Display ? s.Display(v) : v.toString();
@@ -110,7 +95,7 @@ void fillCell(Cell &cell, const Source &s, const QVariant &v)
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (ok)
-            cell.setNumber(roundTo(s.Decimals, d));
+            cell.setNumber(RoundFloat(s.Decimals, d));
         else
             cell.setText(shownText(s, v));
         return;
@@ -157,7 +142,7 @@ void fillCell(Cell &cell, const Source &s, const DbRows &rows, int record)
         break;
     case Kind::Number:
         if (!s.Display && rows.numberAt(record, col, &number)) {
-            cell.setNumber(roundTo(s.Decimals, number));
+            cell.setNumber(RoundFloat(s.Decimals, number));
             return;
         }
         break;
@@ -272,7 +257,7 @@ ExcelExport::Sheet GridSheet(const QTableView *view, const TListModel *model, co
             bool ok = false;
             const double d = text.toDouble(&ok);
             if (ok && sources[c].Type == Kind::Number)
-                row[c].setNumber(roundTo(sources[c].Decimals, d));
+                row[c].setNumber(RoundFloat(sources[c].Decimals, d));
             else if (ok)
                 row[c].setNumber(d);
             else
