@@ -13,6 +13,25 @@ using namespace ReportModel;
 
 namespace ReportLayout {
 
+int lineEndKeepingLabels(const QString &text, int lineStart, int lineEnd)
+{
+    if (lineEnd <= lineStart || lineEnd >= text.size())
+        return lineEnd;
+    // A label is the letters right before a colon; its longest are a few words ("客户地址").
+    constexpr int LongestLabel = 8;
+    const auto isColon = [](QChar c) { return c == QChar(0xFF1A) || c == QLatin1Char(':'); };
+    int colon = lineEnd;
+    while (colon < text.size() && colon - lineEnd <= LongestLabel && text[colon].isLetter())
+        ++colon;
+    // Not cut when the letters before the break are not the label's.
+    if (colon >= text.size() || !isColon(text[colon]) || !text[lineEnd - 1].isLetter())
+        return lineEnd;
+    int start = lineEnd;
+    while (start > lineStart && lineEnd - start < LongestLabel && text[start - 1].isLetter())
+        --start;
+    return start > lineStart ? start : lineEnd;
+}
+
 namespace {
 constexpr double PtPerMm = 72.0 / 25.4;
 
@@ -111,8 +130,9 @@ struct Lines
     double height = 0;
 };
 
+
 // Breaks a text into lines `room` wide: at word boundaries where it can, inside a word that is
-// wider than a line. Lines past `maxHeight` are left out.
+// wider than a line, never inside a label. Lines past `maxHeight` are left out.
 Lines breakLines(const QString &text, const QFont &font, double room, double maxHeight)
 {
     Lines out;
@@ -130,6 +150,10 @@ Lines breakLines(const QString &text, const QFont &font, double room, double max
         if (!line.isValid())
             break;
         line.setLineWidth(qMax(1.0, room));
+        const int end = line.textStart() + line.textLength();
+        const int kept = lineEndKeepingLabels(s, line.textStart(), end);
+        if (kept != end)
+            line.setNumColumns(kept - line.textStart(), qMax(1.0, room));
         const double height = out.height + (lines > 0 ? leading : 0) + line.height();
         if (lines > 0 && height > maxHeight) {
             // One character less on the last line leaves room for the "…" that says so.

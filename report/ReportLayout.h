@@ -166,4 +166,9 @@ bool formatAccepted(const QString &format);
 // A whole number of 1/10^scale units printed with the format's decimals (or `decimals`).
 QString formatScaled(qint64 units, int scale, const QString &format, int decimals);
 
+// Where a line of `text` that starts at lineStart and would end before lineEnd ends instead, so
+// that no label ("传真：", "客户地址:") is split: before the label that the break would cut, unless
+// the label starts the line.
+int lineEndKeepingLabels(const QString &text, int lineStart, int lineEnd);
+
 } // namespace ReportLayout

@@ -1030,6 +1030,33 @@ private slots:
         QCOMPARE(doc.pageTexts(0), (QStringList{sum, count + QLatin1Char('/') + QString::number(values.size())}));
     }
 
+    // A line never ends inside a label: the break moves before the label it would cut.
+    void labelsKeptWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end"); // where the line would end
+        QTest::addColumn<int>("kept");
+        const QString address = QStringLiteral("地址：东路1号    电话：025-1    传真：025-2");
+        const int fax = address.indexOf(QStringLiteral("传真"));
+        QTest::newRow("inside a label") << address << 0 << fax + 1 << fax;
+        QTest::newRow("before its colon") << address << 0 << fax + 2 << fax;
+        QTest::newRow("after its colon") << address << 0 << fax + 3 << fax + 3;
+        QTest::newRow("before the label") << address << 0 << fax << fax;
+        QTest::newRow("in a value") << address << 0 << fax + 5 << fax + 5;
+        QTest::newRow("label starts the line") << address << fax << fax + 1 << fax + 1;
+        QTest::newRow("ASCII colon") << QStringLiteral("No: 12 Fax: 3") << 0 << 9 << 7;
+        QTest::newRow("end of the text") << address << 0 << address.size() << address.size();
+    }
+    void labelsKeptWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        QFETCH(int, kept);
+        QCOMPARE(ReportLayout::lineEndKeepingLabels(text, start, end), kept);
+    }
+
     void formats_data()
     {
         QTest::addColumn<QVariant>("value");
