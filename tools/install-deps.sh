@@ -7,7 +7,6 @@ pkgs=("$@"
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
   libgl1-mesa-dev libsodium-dev libsqlite3-dev libpq-dev libxlsxwriter-dev libminizip-dev libfreexl-dev
   unicode-data fonts-wqy-microhei fonts-noto-cjk poppler-utils bind9-dnsutils
-  cups cups-client printer-driver-cups-pdf
   postgresql postgresql-contrib
 )
 missing=()

@@ -2,7 +2,8 @@
 # Sets the machine up, builds, starts a throwaway PostgreSQL server on 127.0.0.1 and runs every test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/tools/install-deps.sh"
+# The print tests also print to a CUPS PDF queue of their own (tools/cups-throwaway.sh).
+"$top/tools/install-deps.sh" cups cups-client printer-driver-cups-pdf
 # The tests run in a Debug build (Qt's assertions on) with AddressSanitizer and
 # UndefinedBehaviorSanitizer, in a build folder of its own; any report fails the test.
 build="${NVKD_BUILD_DIR:-$top/build-asan}"
