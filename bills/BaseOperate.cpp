@@ -113,31 +113,6 @@ void Tfm_BaseOperate::edt_fkfsPropertiesButtonClick()
     PickInto(edt_fkfs, WindowKeys::Dictionary, DictCategory::Payment);
 }
 
-TListColumn Tfm_BaseOperate::column(const char *field, const char *caption, int width)
-{
-    TListColumn c;
-    c.FieldName = QLatin1String(field);
-    c.Caption = QString::fromUtf8(caption);
-    c.Name = QStringLiteral("gd_List") + c.FieldName;
-    c.Width = width;
-    return c;
-}
-
-QString Tfm_BaseOperate::dateShown(const QVariant &v)
-{
-    return DbResult::dateTimeOf(v).date().toString(DateFormat);
-}
-
-QString Tfm_BaseOperate::moneyShown(const QVariant &v)
-{
-    return BillMath::MoneyText(RoundFloat(2, v.toDouble()));
-}
-
-QString Tfm_BaseOperate::quantityShown(const QVariant &v)
-{
-    return BillMath::QuantityText(RoundFloat(2, v.toDouble()));
-}
-
 void Tfm_BaseOperate::setColumns(const QList<TListColumn> &columns)
 {
     m_grid->setColumns(columns);

@@ -72,12 +72,6 @@ protected:
     void setQueryModule(const QString &rightCode, const QString &moduleName, const QString &formCode);
     // The header's filter boxes; the two queries caption the handler and the memo their own way.
     void addHeaderFilters(const QString &handlerCaption, const QString &memoCaption);
-    // A grid column named "gd_List" + field.
-    static TListColumn column(const char *field, const char *caption, int width);
-    // How the grids show a bill's date, amount and quantity.
-    static QString dateShown(const QVariant &v);
-    static QString moneyShown(const QVariant &v);
-    static QString quantityShown(const QVariant &v);
 
     // Grid columns named "gd_List" + field; the footer counts rows under the first.
     void setColumns(const QList<TListColumn> &columns);
