@@ -2,7 +2,6 @@
 
 #include "AppPaths.h"
 #include "AppTerminate.h"
-#include "CompanyStore.h"
 #include "Connet.h"
 #include "DM.h"
 #include "GetDNSIP.h"
@@ -12,7 +11,6 @@
 #include "Prompt.h"
 #include "PasswordHash.h"
 #include "ReportDefaults.h"
-#include "SettingsStore.h"
 #include "UserStore.h"
 
 #include <QApplication>
@@ -252,7 +250,8 @@ void Tfm_Login::btn_LoginClick()
     // Dates and times keep the program's own fixed formats whatever the desktop's locale: no check.
 
     m_config = ConnectConfig::load(IniFile(AppPaths::configFile()));
-    gDBName = m_config.DBAlias.trimmed();
+    LoginState state = CurrentLoginState();
+    state.DBName = m_config.DBAlias.trimmed();
     QString error;
     if (!fm_DM->open(m_config.params(gServerName), &error)) {
         Msg::info(ConnectFailedText + error, this);
@@ -278,34 +277,12 @@ void Tfm_Login::btn_LoginClick()
     ini.writeInteger(LoginSection, QStringLiteral("UserID"), int(r.integer(0, QStringLiteral("autoid"))));
     ini.save();
 
-    gIsAdmin = r.integer(0, QStringLiteral("bAdmin")) != 0;
-    gUserID = r.text(0, QStringLiteral("autoid"));
-    gUserCode = r.text(0, QStringLiteral("OptCode"));
-    gUserName = r.text(0, QStringLiteral("OptName"));
-
-    r = CompanyStore::Record();
-    if (!r.ok) {
-        Msg::info(ReadFailureText + QStringLiteral("\r") + r.error, this);
+    // The state is put in place whole, and only when every read succeeded.
+    if (!ReadLoginState(r, &state, &error)) {
+        Msg::info(ReadFailureText + QStringLiteral("\r") + error, this);
         return;
     }
-    gCompanyPhone = r.text(0, QStringLiteral("Phone"));
-    gCompanyFax = r.text(0, QStringLiteral("fax"));
-    gCompanyAddress = r.text(0, QStringLiteral("address"));
-    if (gCompanyName.trimmed().isEmpty())
-        gCompanyName = r.text(0, QStringLiteral("name"));
-
-    r = SettingsStore::All();
-    if (!r.ok) {
-        Msg::info(ReadFailureText + QStringLiteral("\r") + r.error, this);
-        return;
-    }
-    for (int i = 0; i < r.size(); ++i) {
-        if (r.integer(i, QStringLiteral("AutoID")) != 15)
-            continue;
-        bool ok = false;
-        const int months = r.text(i, QStringLiteral("SetValue")).toInt(&ok);
-        gQueryMonths = ok ? months : 1;
-    }
+    SetLoginState(state);
     accept();
 }
 

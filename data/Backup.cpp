@@ -1,6 +1,7 @@
 #include "Backup.h"
 
 #include "AppPaths.h"
+#include "ErrorText.h"
 #include "Global.h"
 #include "LibPq.h"
 #include "SqliteSchemaCheck.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -44,6 +46,7 @@ QString versionDifference(const QString &version)
 }
 
 namespace {
+const QString SameFileText = QStringLiteral("备份文件不能是数据库文件本身");
 const QString TwoBreaks = QStringLiteral("\r\r");
 const QString OneBreak = QStringLiteral("\r");
 
@@ -61,7 +64,7 @@ int runTool(const ToolCall &call, QString &output)
         return -1;
     }
     p.waitForFinished(-1); // a large database takes as long as it takes
-    output = QString::fromLocal8Bit(p.readAll()).trimmed();
+    output = ErrorText::ofEngine(QString::fromLocal8Bit(p.readAll()).trimmed());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
@@ -131,32 +134,22 @@ QString replayPgData(const ToolCall &call, PgDataSink *sink)
     p.start(call.program, call.args, QIODevice::ReadOnly);
     if (!p.waitForStarted(30000))
         return QStringLiteral("无法运行 %1: %2").arg(call.program, p.errorString());
+    // Read as it comes: a line longer than any of the program's rows or statements is refused at
+    // once, never held whole.
     PgScriptCheck check(sink);
-    QByteArray pending;
-    auto take = [&](bool all) {
-        pending += p.readAllStandardOutput();
-        qsizetype from = 0, at;
-        while (!check.failed() && (at = pending.indexOf('\n', from)) >= 0) {
-            check.feed(pending.mid(from, at - from));
-            from = at + 1;
-        }
-        pending.remove(0, from);
-        if (all && !pending.isEmpty() && !check.failed())
-            check.feed(pending);
-    };
     while (p.state() != QProcess::NotRunning && !check.failed()) {
         p.waitForReadyRead(1000);
-        take(false);
+        check.feedText(p.readAllStandardOutput());
     }
     if (check.failed()) {
         p.kill();
         p.waitForFinished();
         return check.finish();
     }
-    take(true);
+    check.feedText(p.readAllStandardOutput());
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-        return err.isEmpty() ? QStringLiteral("pg_restore 失败") : err;
+        return err.isEmpty() ? QStringLiteral("pg_restore 失败") : ErrorText::ofEngine(err);
     }
     return check.finish();
 }
@@ -275,7 +268,31 @@ public:
         else if (pq().PQntuples(r) != 1 || pq().PQgetisnull(r, 0, 0))
             error = NotOurBackupText + QStringLiteral("(数据表 %1 的列 %2 没有序列)").arg(table.name, column);
         pq().PQclear(r);
+        m_next[table.name] = called ? value + 1 : value;
         return error;
+    }
+
+    // Every key counter past its table's highest key: an archive without its counters, or with
+    // them set back, would otherwise give every new record a key that is taken.
+    QString raiseCounters()
+    {
+        for (const SchemaTable &t : Tfm_DM::schemaTables()) {
+            if (t.identity.isEmpty())
+                continue;
+            const QByteArray name = t.name.toUtf8(), column = t.identity.toLower().toUtf8(),
+                             next = QByteArray::number(m_next.value(t.name, 1));
+            const char *params[] = {name.constData(), column.constData(), next.constData()};
+            const QByteArray sql = QStringLiteral("SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence($1, $2), "
+                                                  "GREATEST($3::bigint, COALESCE((SELECT max(%1) FROM %2), 0) + 1), false)")
+                                       .arg(t.identity, t.name)
+                                       .toUtf8();
+            PGresult *r = pq().PQexecParams(m_conn, sql.constData(), 3, nullptr, params, nullptr, nullptr, 0);
+            const bool ok = pq().PQresultStatus(r) == PGRES_TUPLES_OK;
+            pq().PQclear(r);
+            if (!ok)
+                return serverError();
+        }
+        return QString();
     }
 
     // Ends a COPY under way without keeping its rows; the transaction is then rolled back.
@@ -291,7 +308,7 @@ public:
     }
 
 private:
-    QString serverError() const { return QString::fromUtf8(pq().PQerrorMessage(m_conn)).trimmed(); }
+    QString serverError() const { return ErrorText::ofEngine(QString::fromUtf8(pq().PQerrorMessage(m_conn)).trimmed()); }
 
     QString flush()
     {
@@ -312,6 +329,7 @@ private:
     bool m_copying = false;
     bool m_skipRows = false;
     QByteArray m_buffer;
+    QHash<QString, qint64> m_next; // the archive's next key of each table
 };
 
 bool sameFile(const QString &a, const QString &b)
@@ -395,7 +413,7 @@ bool sqliteRestore(const QString &Source, const QString &Target, QString *error)
 {
     auto fail = [error](const QString &text) {
         if (error)
-            *error = text;
+            *error = ErrorText::ofEngine(text);
         return false;
     };
     if (!QFileInfo(Source).isFile())
@@ -526,7 +544,7 @@ bool backupDatabase(const QString &File, QString *error)
         if (sameFile(target, dbFile) || sameFile(target, dbFile + QStringLiteral("-wal"))
             || sameFile(target, dbFile + QStringLiteral("-shm"))) {
             QFile::remove(part);
-            return fail(QStringLiteral("备份文件不能是数据库文件本身"));
+            return fail(SameFileText);
         }
         if (!fm_DM->exec(QStringLiteral("VACUUM INTO ?"), {part}, &err)) {
             QFile::remove(part);
@@ -564,6 +582,10 @@ bool restoreDatabase(const QString &File, QString *message)
     QString err;
 
     if (p.driver == DbDriver::SQLite) {
+        const QString dbFile = p.sqliteFile();
+        if (sameFile(source, dbFile) || sameFile(source, dbFile + QStringLiteral("-wal"))
+            || sameFile(source, dbFile + QStringLiteral("-shm")))
+            return failed(RestoreFailedText + TwoBreaks + SameFileText);
         // No other session shares the embedded file; our own connection leaves it and the copy
         // takes the write lock.
         fm_DM->close();
@@ -620,6 +642,8 @@ bool restoreDatabase(const QString &File, QString *message)
             break;
     if (refusal.isEmpty())
         refusal = replayPgData(data, &load);
+    if (refusal.isEmpty())
+        refusal = load.raiseCounters();
     if (refusal.isEmpty())
         load.exec(QStringLiteral("COMMIT"), &refusal);
     if (!refusal.isEmpty()) {

@@ -28,17 +28,18 @@ bool BillQuery::PeriodCondition(const QString &Begin, const QString &End, QStrin
             *error = QStringLiteral("日期格式错误: %1").arg(!b.isEmpty() && !begin.isValid() ? b : e);
         return false;
     }
-    // Bills are saved at the start of their day, so whole days compare as such on both engines.
+    // Whole days: from the first day's midnight to before the midnight after the last. A bill
+    // stored at 01:00 (the start of a day whose clock skipped midnight) is found from every zone.
     Condition->clear();
     if (!b.isEmpty() && e.isEmpty()) {
         *Condition = QStringLiteral(" AND A.DTDATE >=?");
-        *Args << begin.startOfDay();
+        *Args << begin;
     } else if (b.isEmpty() && !e.isEmpty()) {
-        *Condition = QStringLiteral(" AND A.DTDATE <=?");
-        *Args << end.startOfDay();
+        *Condition = QStringLiteral(" AND A.DTDATE <?");
+        *Args << end.addDays(1);
     } else if (!b.isEmpty()) {
-        *Condition = QStringLiteral(" AND A.DTDATE BETWEEN ? AND ?");
-        *Args << begin.startOfDay() << end.startOfDay();
+        *Condition = QStringLiteral(" AND A.DTDATE >=? AND A.DTDATE <?");
+        *Args << begin << end.addDays(1);
     }
     return true;
 }

@@ -15,8 +15,9 @@ namespace BillQuery {
 // The first day of the default period: QueryMonths calendar months before End, plus one day.
 QDate DefaultBegin(const QDate &End, int QueryMonths);
 
-// " AND A.DTDATE >=?", " AND A.DTDATE <=?" or " AND A.DTDATE BETWEEN ? AND ?" from the texts of
-// the date boxes ("yyyy-MM-dd", empty for no bound). A text that is no date gives false and *error.
+// " AND A.DTDATE >=?", " AND A.DTDATE <?" or " AND A.DTDATE >=? AND A.DTDATE <?" from the texts
+// of the date boxes ("yyyy-MM-dd", empty for no bound), bound as the first day and the day after
+// the last. A text that is no date gives false and *error.
 bool PeriodCondition(const QString &Begin, const QString &End, QString *Condition, QVariantList *Args,
                      QString *error);
 

@@ -90,7 +90,7 @@ bool write(Bill *bill, bool adding, qint64 version, qint64 *id, bool *headerRefu
     // The header row first: its insert or version-checked update holds the row until the commit,
     // so a delete on another workstation either waits and then finds the new version (and fails),
     // or went first and leaves nothing to update (and this save fails). Lines never lose their header.
-    const QDateTime day = h.dtDate.startOfDay();
+    const QDate day = h.dtDate; // stored as its date at midnight, found from every zone
     if (adding) {
         const DbResult r = fm_DM->query(
             QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,OptName,Handler,CusName,ConName,Phone,Address,fkfs,"

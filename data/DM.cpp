@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "DbPostgres.h"
 #include "DbSqlite.h"
+#include "ErrorText.h"
 #include "Global.h"
 #include "PasswordHash.h"
 
@@ -196,12 +197,25 @@ QDateTime DbResult::dateTime(int row, const QString &name) const
     return dateTimeOf(value(row, name));
 }
 
+QDateTime DbResult::localDateTime(const QDate &date, const QTime &time)
+{
+    const QDateTime read(date, time);
+    if (read.isValid() || !date.isValid() || !time.isValid())
+        return read;
+    // A time the local clock skips (midnight of a day that starts at 01:00): the moment the clock
+    // shows after the jump, on the same day.
+    const int before = QDateTime(date.addDays(-1), time).offsetFromUtc();
+    return QDateTime(date, time, Qt::UTC).addSecs(-before).toLocalTime();
+}
+
 QDateTime DbResult::dateTimeOf(const QVariant &v)
 {
     if (v.isNull())
         return QDateTime();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        return t.isValid() || t.timeSpec() != Qt::LocalTime ? t : localDateTime(t.date(), t.time());
+    }
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().startOfDay();
     const QString t = v.toString().trimmed();
@@ -229,8 +243,8 @@ QDateTime DbResult::dateTimeOf(const QVariant &v)
         const QDate date(y, mo, d);
         const QTime time(h, mi, sec, msec);
         if (date.isValid() && time.isValid()) {
-            const QDateTime read(date, time);
-            if (read.isValid() && read.date() == date && read.time() == time)
+            const QDateTime read = localDateTime(date, time);
+            if (read.isValid() && read.date() == date)
                 return read;
         }
     }
@@ -352,9 +366,20 @@ void Tfm_DM::close()
 {
     if (!QSqlDatabase::contains(m_connectionName))
         return;
+    rollback();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     db.close();
     m_inTransaction = false;
+}
+
+std::vector<QSqlQuery> *Tfm_DM::failedQueries() const
+{
+    return m_inTransaction && m_params.driver == DbDriver::PostgreSQL ? &m_failed : nullptr;
+}
+
+void Tfm_DM::releaseFailed()
+{
+    m_failed.clear();
 }
 
 bool Tfm_DM::isOpen() const
@@ -369,8 +394,11 @@ QVariant Tfm_DM::dateText(const QVariant &value)
     if (value.isNull())
         return QVariant(QMetaType::fromType<QString>());
     if (value.typeId() == QMetaType::QDate) {
+        // A day is its date at midnight, whatever the zone: never a local instant, which in a zone
+        // whose clock skips midnight that day would be 01:00 and a day another zone cannot find.
         const QDate d = value.toDate();
-        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd"))) : QVariant(QMetaType::fromType<QString>());
+        return d.isValid() ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+                           : QVariant(QMetaType::fromType<QString>());
     }
     const QDateTime t = value.toDateTime();
     if (!t.isValid())
@@ -410,7 +438,8 @@ QVariant Tfm_DM::boundValue(const QVariant &a)
     }
 }
 
-DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args)
+DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args,
+                     std::vector<QSqlQuery> *Failed)
 {
     DbResult r;
     if (!db.isOpen()) {
@@ -442,8 +471,10 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
         }
     }
     if (!ok) {
-        r.error = q.lastError().text();
         r.errorCode = q.lastError().nativeErrorCode();
+        r.error = ErrorText::ofEngine(q.lastError().text(), r.errorCode);
+        if (Failed)
+            Failed->push_back(std::move(q));
         return r;
     }
     r.ok = true;
@@ -472,8 +503,8 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
         // rows early and must not pass for a shorter list.
         if (q.lastError().isValid()) {
             r = DbResult();
-            r.error = q.lastError().text();
             r.errorCode = q.lastError().nativeErrorCode();
+            r.error = ErrorText::ofEngine(q.lastError().text(), r.errorCode);
         }
     }
     return r;
@@ -487,7 +518,8 @@ DbResult Tfm_DM::query(const QString &sql, const QVariantList &args) const
         return r;
     }
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    return run(db, m_params.driver, sql, args);
+    DbResult r = run(db, m_params.driver, sql, args, failedQueries());
+    return r;
 }
 
 bool Tfm_DM::exec(const QString &sql, const QVariantList &args, QString *error) const
@@ -513,7 +545,7 @@ bool Tfm_DM::execBatch(const QString &sql, const QVector<QVariantList> &rows, QS
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {
         if (error)
-            *error = q.lastError().text();
+            *error = ErrorText::ofEngine(q.lastError().text());
         return false;
     }
     for (const QVariantList &args : rows) {
@@ -521,7 +553,9 @@ bool Tfm_DM::execBatch(const QString &sql, const QVector<QVariantList> &rows, QS
             q.bindValue(i, boundValue(args[i]));
         if (!q.exec()) {
             if (error)
-                *error = q.lastError().text();
+                *error = ErrorText::ofEngine(q.lastError().text());
+            if (std::vector<QSqlQuery> *failed = failedQueries())
+                failed->push_back(std::move(q));
             return false;
         }
     }
@@ -591,6 +625,7 @@ bool Tfm_DM::commit(QString *error)
         return false;
     }
     m_inTransaction = false;
+    releaseFailed();
     return true;
 }
 
@@ -600,6 +635,7 @@ void Tfm_DM::rollback()
         return;
     exec(QStringLiteral("ROLLBACK"));
     m_inTransaction = false;
+    releaseFailed(); // only now that the transaction is over can their statements be freed
 }
 
 void Tfm_DM::Timer1Timer()
@@ -810,6 +846,28 @@ const QList<SchemaTable> &Tfm_DM::schemaTables()
                 out.last().columns << c.captured(1);
             else if (line.startsWith(QLatin1Char(')')) && !out.isEmpty() && out.last().columns.isEmpty())
                 out.removeLast();
+        }
+        // The same tables and columns in the same order in the PostgreSQL script, with their types.
+        static const QRegularExpression typed(QStringLiteral("^\\s+(\\w+)\\s+(.*?),?$"));
+        const SchemaTable *table = nullptr;
+        for (const QString &line : schemaScript(DbDriver::PostgreSQL).split(QLatin1Char('\n'))) {
+            const QRegularExpressionMatch t = create.match(line);
+            if (t.hasMatch()) {
+                table = nullptr;
+                for (const SchemaTable &o : std::as_const(out))
+                    if (o.name == t.captured(1))
+                        table = &o;
+                continue;
+            }
+            const QRegularExpressionMatch c = typed.match(line);
+            if (!table || !c.hasMatch())
+                continue;
+            SchemaTable &o = out[table - out.constData()];
+            if (o.types.size() < o.columns.size() && o.columns.at(o.types.size()) == c.captured(1)) {
+                o.types << c.captured(2);
+                if (c.captured(2).contains(QLatin1String("GENERATED BY DEFAULT AS IDENTITY")))
+                    o.identity = c.captured(1);
+            }
         }
         return out;
     }();

@@ -4,10 +4,13 @@
 
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QDateTime>
 #include <QVariant>
 #include <QVector>
+
+#include <vector>
 
 class QTimer;
 
@@ -51,6 +54,9 @@ public:
     qint64 id(int row, const QString &name) const;              // a key; -1 for NULL or not a whole number
     QDateTime dateTime(int row, const QString &name) const;     // invalid for NULL
     static QDateTime dateTimeOf(const QVariant &v);              // a read value as dateTime() reads it
+    // A stored date and time as the local clock shows it; one the clock skips (a day that starts at
+    // 01:00) as the first moment after the jump, so that its day stays its day.
+    static QDateTime localDateTime(const QDate &date, const QTime &time);
     int findRow(const QString &name, const QVariant &value) const; // first row whose trimmed text matches; -1
 };
 
@@ -69,6 +75,8 @@ struct SchemaTable
 {
     QString name;
     QStringList columns;
+    QStringList types; // each column's type in the PostgreSQL script ("numeric(18,2)", "citext", ...)
+    QString identity;  // the column whose key the server counts; empty when none
 };
 
 // The data module: the one database connection of the process, the statements every window runs
@@ -142,13 +150,21 @@ public slots:
 private:
     void DataModuleCreate();
     static bool openConnection(QSqlDatabase &db, const ConnectParams &params, bool createFile, QString *error);
-    static DbResult run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args);
+    // A failed statement's query goes to *Failed (when given) rather than being released at once.
+    static DbResult run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args,
+                        std::vector<QSqlQuery> *Failed = nullptr);
+    // Where a failed statement's query waits for the end of its transaction: PostgreSQL refuses to
+    // free a prepared statement in a transaction that failed, and would keep it for the
+    // connection's life. Null outside a transaction.
+    std::vector<QSqlQuery> *failedQueries() const;
+    void releaseFailed();
     static QVariant boundValue(const QVariant &value);
     static bool runScripts(QSqlDatabase &db, DbDriver driver, const QString &adminPassword, QString *error);
 
     ConnectParams m_params;
     QString m_connectionName;
     bool m_inTransaction = false;
+    mutable std::vector<QSqlQuery> m_failed;
 };
 
 extern Tfm_DM *fm_DM;

@@ -125,8 +125,10 @@ QVariant dateTimeOf(int type, const char *text)
         return QDate::fromString(s, Qt::ISODate);
     case QMetaType::QTime:
         return QTime::fromString(s, Qt::ISODate);
-    default:
-        return QDateTime::fromString(s, Qt::ISODate).toLocalTime();
+    default: {
+        const QDateTime t = QDateTime::fromString(s, Qt::ISODate);
+        return t.isValid() ? t.toLocalTime() : DbResult::localDateTime(t.date(), t.time());
+    }
     }
 }
 }

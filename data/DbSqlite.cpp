@@ -1,4 +1,5 @@
 #include "DbSqlite.h"
+#include "ErrorText.h"
 #include "DbHandle.h"
 
 #include "DM.h"
@@ -61,8 +62,8 @@ bool readsRows(const QString &sql)
 QString errorText(sqlite3 *h, const char *what)
 {
     // As the driver words it: SQLite's message, then what failed.
-    return QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(h))) + QLatin1Char(' ')
-        + QLatin1String(what);
+    return ErrorText::ofEngine(QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(h))) + QLatin1Char(' ')
+                               + QLatin1String(what));
 }
 
 // The type the driver gives a column: by the first row's value where the column is declared,

@@ -1,6 +1,8 @@
 #include "Global.h"
 
+#include "CompanyStore.h"
 #include "DM.h"
+#include "SettingsStore.h"
 #include "UserStore.h"
 
 #include <QStringDecoder>
@@ -38,6 +40,71 @@ void ClearLoginState()
     gServerName.clear();
     gQueryMonths = 0;
     gKeepAlive = false;
+}
+
+LoginState CurrentLoginState()
+{
+    LoginState s;
+    s.IsAdmin = gIsAdmin;
+    s.UserID = gUserID;
+    s.UserCode = gUserCode;
+    s.UserName = gUserName;
+    s.CompanyName = gCompanyName;
+    s.CompanyAddress = gCompanyAddress;
+    s.CompanyPhone = gCompanyPhone;
+    s.CompanyFax = gCompanyFax;
+    s.DBName = gDBName;
+    s.QueryMonths = gQueryMonths;
+    return s;
+}
+
+void SetLoginState(const LoginState &State)
+{
+    gIsAdmin = State.IsAdmin;
+    gUserID = State.UserID;
+    gUserCode = State.UserCode;
+    gUserName = State.UserName;
+    gCompanyName = State.CompanyName;
+    gCompanyAddress = State.CompanyAddress;
+    gCompanyPhone = State.CompanyPhone;
+    gCompanyFax = State.CompanyFax;
+    gDBName = State.DBName;
+    gQueryMonths = State.QueryMonths;
+}
+
+bool ReadLoginState(const DbResult &User, LoginState *State, QString *error)
+{
+    LoginState s = *State;
+    s.IsAdmin = User.integer(0, QStringLiteral("bAdmin")) != 0;
+    s.UserID = User.text(0, QStringLiteral("autoid"));
+    s.UserCode = User.text(0, QStringLiteral("OptCode"));
+    s.UserName = User.text(0, QStringLiteral("OptName"));
+
+    DbResult r = CompanyStore::Record();
+    if (!r.ok) {
+        *error = r.error;
+        return false;
+    }
+    s.CompanyPhone = r.text(0, QStringLiteral("Phone"));
+    s.CompanyFax = r.text(0, QStringLiteral("fax"));
+    s.CompanyAddress = r.text(0, QStringLiteral("address"));
+    if (s.CompanyName.trimmed().isEmpty())
+        s.CompanyName = r.text(0, QStringLiteral("name"));
+
+    r = SettingsStore::All();
+    if (!r.ok) {
+        *error = r.error;
+        return false;
+    }
+    for (int i = 0; i < r.size(); ++i) {
+        if (r.integer(i, QStringLiteral("AutoID")) != 15)
+            continue;
+        bool ok = false;
+        const int months = r.text(i, QStringLiteral("SetValue")).toInt(&ok);
+        s.QueryMonths = ok ? months : 1;
+    }
+    *State = s;
+    return true;
 }
 
 namespace {

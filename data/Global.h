@@ -19,6 +19,30 @@ extern const QString gDefaultCompanyCaption;
 
 void ClearLoginState(); // back to the state of a fresh process
 
+// The login state as one value: the login builds it from its reads and puts it in place whole,
+// so that a read that fails leaves the state of the process as it was.
+struct LoginState
+{
+    bool IsAdmin = false;
+    QString UserID;
+    QString UserCode;
+    QString UserName;
+    QString CompanyName;
+    QString CompanyAddress;
+    QString CompanyPhone;
+    QString CompanyFax;
+    QString DBName;
+    int QueryMonths = 0;
+};
+LoginState CurrentLoginState();
+void SetLoginState(const LoginState &State);
+class DbResult;
+// The user part from the logged-in user's row (autoid, OptCode, OptName, bAdmin), then the
+// company's from its record and the query period from the settings, on top of *State: the
+// company name only when it is still empty, the period only when the setting is there. False with
+// *error (the database's own text) when the company or the settings cannot be read.
+bool ReadLoginState(const DbResult &User, LoginState *State, QString *error);
+
 // Message texts that several windows show; each is written here once.
 // Shown when NextCode, GetChildCode or RecordExists cannot read: the text, two carriage returns
 // and the database's own error.

@@ -208,7 +208,7 @@ QString Inport::RunRows(const InportKind &kind, const InportCell &cell, const QL
         const DbResult written = fm_DM->query(sql, args);
         if (!written.ok) {
             log(QStringLiteral("第〖%1〗行导入失败").arg(r));
-            return WriteFailed + RefusedRowText(written.errorCode, written.error);
+            return WriteFailed + written.error; // led by its reason where the database's code tells it
         }
         ++n;
         log(QStringLiteral("第〖%1〗行%2编码〖%3〗已导入").arg(r).arg(kind.word, args[codeArg].toString()));

@@ -125,20 +125,6 @@ QList<QPair<QString, QString>> Inport::ColumnMap(const QList<QPair<QString, QStr
     return map;
 }
 
-QString Inport::RefusedRowText(const QString &errorCode, const QString &databaseText)
-{
-    QString reason;
-    if (errorCode == QLatin1String("22001") || errorCode == QLatin1String("54000"))
-        reason = QStringLiteral("文本太长,超出了字段能存的长度"); // too long for the column or its index
-    else if (errorCode == QLatin1String("22P02"))
-        reason = QStringLiteral("不是有效的数字");
-    else if (errorCode == QLatin1String("22003"))
-        reason = QStringLiteral("数字超出字段的范围");
-    else if (errorCode == QLatin1String("23505") || errorCode == QLatin1String("2067") || errorCode == QLatin1String("1555"))
-        reason = QStringLiteral("编码已存在"); // the only unique column an import writes
-    return reason.isEmpty() ? databaseText : reason + QStringLiteral("\r") + databaseText;
-}
-
 QString Inport::InsertSql(const QString &table, const QList<QPair<QString, QString>> &map)
 {
     QStringList cols;

@@ -68,10 +68,6 @@ QList<QPair<QString, QString>> ColumnMap(const QList<QPair<QString, QString>> &r
 // anything else is false with *error naming the value.
 bool ColumnValue(const InportKind &kind, const QString &column, const QVariant &mapped, QVariant *value,
                  QString *error);
-// Why the database refused a row, for the user: the reason in words where its code tells it (a
-// text too long for the column, not a number, a code already there), the database's own text
-// on the line below; the database's text alone otherwise.
-QString RefusedRowText(const QString &errorCode, const QString &databaseText);
 QString InsertSql(const QString &table, const QList<QPair<QString, QString>> &map);
 // A row number setting: a whole number, else false with the conversion's error.
 bool RowNumber(const QString &text, int *value, QString *error);

@@ -1,4 +1,5 @@
 #include "ExcelExport.h"
+#include "ErrorText.h"
 #include "LazyLibrary.h"
 
 #include <QDir>
@@ -57,23 +58,7 @@ QString escapeLiteralEscapes(const QString &t)
 // The reasons a user meets, in the program's language; any other as the system words it.
 QString systemError(int error)
 {
-    switch (error) {
-    case ENOSPC:
-        return QStringLiteral("磁盘空间不足");
-    case EDQUOT:
-        return QStringLiteral("磁盘配额已用完");
-    case ENAMETOOLONG:
-        return QStringLiteral("文件名过长");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("没有权限");
-    case ENOENT:
-        return QStringLiteral("文件夹不存在");
-    case EROFS:
-        return QStringLiteral("文件系统是只读的");
-    default:
-        return QStringLiteral("系统错误%1: %2").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
-    }
+    return ErrorText::ofErrno(error);
 }
 
 // Errors of the library that come from a file operation: errno says what went wrong.

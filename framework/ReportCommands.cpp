@@ -319,7 +319,7 @@ void TReportCommands::Print()
     if (!CheckFresh())
         return;
     const QString file = ReportStore::CacheFile(m_reportCode.trimmed());
-    if (file.isEmpty() || !QFileInfo::exists(file))
+    if (file.isEmpty() || !QFileInfo(file).isFile())
         return; // the download has said why
     SetVariables();
     const MultiSelectOff off(MultiSelect);
@@ -426,7 +426,9 @@ bool TReportCommands::CheckFresh()
 {
     const QString code = m_reportCode.trimmed();
     const QString file = ReportStore::CacheFile(code);
-    if (file.isEmpty() || !QFileInfo::exists(file)) {
+    // Anything but a file in its place (a pipe, a device, a folder) is no cached copy: the
+    // download replaces it, or says why it cannot.
+    if (file.isEmpty() || !QFileInfo(file).isFile()) {
         DownloadReport(0);
         return true;
     }

@@ -1,6 +1,7 @@
 #include "ReportStore.h"
 
 #include "AppPaths.h"
+#include "ErrorText.h"
 #include "IniFile.h"
 #include "ReportTemplate.h"
 
@@ -19,7 +20,7 @@
 namespace {
 QString systemError(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return ErrorText::ofErrno(code);
 }
 }
 
@@ -96,8 +97,9 @@ bool ReportStore::StoreInCache(const QString &code, const QByteArray &bytes, qin
         return false;
     }
     QTemporaryFile file(folder + QStringLiteral("/.") + code + QStringLiteral(".XXXXXX"));
+    errno = 0;
     if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
-        *error = file.errorString();
+        *error = errno ? systemError(errno) : file.errorString();
         return false;
     }
     if (::fsync(file.handle()) != 0) {

@@ -144,7 +144,7 @@ void Tfm_EmployeeEdit::btn_ContinueClick(QObject *Sender)
     // Written only when it changed, so an unchanged date never counts as an edit.
     const QDate date = birthday();
     if (DbResult::dateTimeOf(dst_List->value(QStringLiteral("BIRTHDAY"))).date() != date)
-        dst_List->setValue(QStringLiteral("BIRTHDAY"), date.isValid() ? QVariant(date.startOfDay()) : QVariant());
+        dst_List->setValue(QStringLiteral("BIRTHDAY"), date.isValid() ? QVariant(date) : QVariant());
     Tfm_BaseSingleEdit::btn_ContinueClick(Sender);
     edt_Name->setFocus();
 }

@@ -49,6 +49,10 @@ private slots:
     void scriptCheck_data();
     void scriptCheck();
     void dataReplayPassesOnlyRows();
+    void longLinesAreRefusedAtOnce_data();
+    void longLinesAreRefusedAtOnce();
+    void backupWithoutCountersTakesNewRecords();
+    void restoreFromTheDatabaseFileItself();
 
 private:
     void addDept(const QString &code, const QString &name);
@@ -562,6 +566,8 @@ void tst_backup::badFileIsRefused_data()
     QTest::newRow("a COPY TO PROGRAM after the COPY of a data entry") << "copyThenToProgram";
     QTest::newRow("SELECTs after the COPY of a data entry") << "copyThenSelect";
     QTest::newRow("a value that does not fit its column") << "unfitValue";
+    QTest::newRow("amounts with more decimals than the column keeps") << "moreDecimals";
+    QTest::newRow("an unescaped end marker at the end of a row") << "endMarkerInRow";
 }
 
 void tst_backup::badFileIsRefused()
@@ -630,6 +636,37 @@ void tst_backup::badFileIsRefused()
         makeChangedBackup({QStringLiteral("ALTER TABLE tDRFA ALTER COLUMN qsh TYPE text"),
                            QStringLiteral("INSERT INTO tDRFA (name, qsh) VALUES ('x', 'abc')")},
                           file);
+    } else if (kind == QLatin1String("moreDecimals")) {
+        if (!pg)
+            QSKIP("PostgreSQL only: a SQLite backup with another column type is refused by its schema (changedSchemaIsNotRestored)");
+        makeChangedBackup({QStringLiteral("ALTER TABLE tRKDetail ALTER COLUMN sl TYPE numeric(30,10)"),
+                           QStringLiteral("INSERT INTO tRKDetail (BillNo, spname, sl) VALUES ('B1', 'x', 0.123456789)")},
+                          file);
+    } else if (kind == QLatin1String("endMarkerInRow")) {
+        if (!pg)
+            QSKIP("PostgreSQL archives only");
+        // Dumped without compression, a row whose last field is "\\." (a backslash and a point,
+        // escaped) is changed into one that ends in an unescaped "\.", of the same length.
+        ConnectParams p = db->params;
+        p.database = TestDb::uniqueName();
+        QString error;
+        QVERIFY2(Tfm_DM::createDatabase(p, TestDb::AdminPassword, &error), qPrintable(error));
+        scratch << p;
+        QVERIFY2(fm_DM->open(p, &error), qPrintable(error));
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tDRFA (name, ccode) VALUES ('a', ?), ('b', 'z')"), {QStringLiteral("\\.")}));
+        Backup::ToolCall dump = Backup::pgDumpCall(pgTool(QStringLiteral("pg_dump")), p, file);
+        dump.args << QStringLiteral("--compress=0");
+        toolOutput(dump);
+        QVERIFY(QFileInfo(file).size() > 0);
+        QVERIFY2(fm_DM->open(db->params, &error), qPrintable(error));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray archive = f.readAll();
+        const qsizetype at = archive.indexOf("\t\\\\.\n");
+        QVERIFY(at > 0);
+        archive.replace(at, 5, "\tx\\.\n");
+        QVERIFY(f.seek(0));
+        QCOMPARE(f.write(archive), archive.size());
     } else if (kind.startsWith(QLatin1String("copyThen"))) {
         if (!pg)
             QSKIP("PostgreSQL archives only");
@@ -662,6 +699,9 @@ void tst_backup::badFileIsRefused()
     QVERIFY2(msgs->texts[1].startsWith(Backup::RestoreFailedText + QStringLiteral("\r\r")), qPrintable(msgs->texts[1]));
     QVERIFY(!msgs->texts.contains(Backup::RestoreDoneText));
     QVERIFY(msgs->texts[1].size() > Backup::RestoreFailedText.size() + 2); // the cause follows
+    // ... in the program's language first, whatever the engine or its tool said.
+    const QChar cause = msgs->texts[1].at(Backup::RestoreFailedText.size() + 2);
+    QVERIFY2(cause.unicode() >= 0x3000, qPrintable(msgs->texts[1]));
     QVERIFY(TerminateRequested());
     QVERIFY(!w.isVisible());
     QVERIFY(!gKeepAlive);
@@ -900,6 +940,24 @@ void tst_backup::scriptCheck_data()
     QTest::newRow("a quoted name in another case") << "COPY public.\"tDRFA\" (autoid) FROM stdin;\n\\." << false;
     QTest::newRow("the counter of another sequence") << "SELECT pg_catalog.setval('public.other_seq', 5, true);" << false;
     QTest::newRow("a table's data twice") << copy + row + "\\.\n" + copy + "\\." << false;
+    // Only COPY's own escapes: any other backslash the server reads in its own way, and an
+    // unescaped "\." ends the table's data there.
+    QTest::newRow("escapes of COPY") << copy + "1\tx\\t\\n\\r\\b\\f\\v\\\\\\011\\7\\x41\\xf\t\\N\t1\t\\N\t\\N\t\\N\t\\N\t\\N\n\\."
+                                     << true;
+    QTest::newRow("an end marker at the end of a row") << copy + "1\tx\t\\N\t1\t\\N\t\\N\t\\N\t\\N\tx\\.\n\\." << false;
+    QTest::newRow("an end marker inside a field") << copy + "1\tx\\.y\t\\N\t1\t\\N\t\\N\t\\N\t\\N\t\\N\n\\." << false;
+    QTest::newRow("a backslash before a letter") << copy + "1\tx\\q\t\\N\t1\t\\N\t\\N\t\\N\t\\N\t\\N\n\\." << false;
+    QTest::newRow("a backslash at the end of a field") << copy + "1\tx\\\t\\N\t1\t\\N\t\\N\t\\N\t\\N\t\\N\n\\." << false;
+    QTest::newRow("NULL inside a text") << copy + "1\tx\\N\t\\N\t1\t\\N\t\\N\t\\N\t\\N\t\\N\n\\." << false;
+    // Amounts keep the decimals of their column: more would be rounded on the way in.
+    const QString base = QStringLiteral("COPY public.tbase (autoid, code, name, py, stop, memo, ccode, spdl, sfbz, sfzx, wxtc) FROM stdin;\n"
+                                        "1\tc\tn\t\\N\t0\t\\N\t3\t\\N\t%1\t\\N\t\\N\n\\.");
+    QTest::newRow("an amount with its column's decimals") << base.arg("-1234567890123456.12") << true;
+    QTest::newRow("an amount without decimals") << base.arg("7") << true;
+    QTest::newRow("an amount with more decimals") << base.arg("0.123456789") << false;
+    QTest::newRow("an amount with one decimal too many") << base.arg("1.125") << false;
+    QTest::newRow("an amount too large") << base.arg("12345678901234567.00") << false;
+    QTest::newRow("not a number") << base.arg("NaN") << false;
 }
 
 void tst_backup::scriptCheck()
@@ -961,6 +1019,93 @@ void tst_backup::dataReplayPassesOnlyRows()
     QCOMPARE(sink.events, (QStringList{"tRKDetail BillNo,autoid,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo",
                                        "row B1\t7\t\\N\t甲\\t乙\\\\\t\t\\N\t\\N\t1.50\t2.00\t3.00\tSELECT 1;", "end",
                                        "counter tRKDetail.autoid 9 1"}));
+}
+
+// A statement without its end or a data row without a line break is refused as soon as it is
+// longer than any statement or row of the program's tables can be, never read whole.
+void tst_backup::longLinesAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<qsizetype>("limit");
+    const SchemaTable *drfa = nullptr;
+    for (const SchemaTable &t : Tfm_DM::schemaTables())
+        if (t.name == QLatin1String("tDRFA"))
+            drfa = &t;
+    QVERIFY(drfa);
+    QTest::newRow("a statement without a semicolon") << QByteArray("SET statement_timeout = ") << Backup::longestStatement();
+    QTest::newRow("a row without a line break")
+        << QByteArray("COPY public.tdrfa (autoid, name, sheet, qsh, jsh, zdflag, cfflag, endcol, ccode) FROM stdin;\n1\t")
+        << Backup::widestRow(*drfa);
+    // The widest row holds a template file of 4 MB and texts as long as a text box takes.
+    const SchemaTable *report = nullptr;
+    for (const SchemaTable &t : Tfm_DM::schemaTables())
+        if (t.name == QLatin1String("tReport"))
+            report = &t;
+    QVERIFY(report);
+    QVERIFY(Backup::widestRow(*report) > 2 * 4 * 1024 * 1024);
+    QVERIFY(Backup::widestRow(*report) < 16 * 1024 * 1024);
+}
+
+void tst_backup::longLinesAreRefusedAtOnce()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(qsizetype, limit);
+    Backup::PgScriptCheck check;
+    check.feedText(head);
+    const QByteArray piece(64 * 1024, 'a');
+    qsizetype fed = head.size();
+    while (!check.failed() && fed < 4 * limit + piece.size()) {
+        check.feedText(piece);
+        fed += piece.size();
+    }
+    QVERIFY(check.failed());
+    QVERIFY2(fed <= limit + head.size() + piece.size(), qPrintable(QString::number(fed)));
+    QVERIFY2(check.finish().contains(QStringLiteral("超过")), qPrintable(check.finish()));
+}
+
+// A backup whose key counters are missing or set back restores into a database whose counters are
+// past every key: new records are taken.
+void tst_backup::backupWithoutCountersTakesNewRecords()
+{
+    QStringList changes{QStringLiteral("INSERT INTO tProduct (code, name, stop) VALUES ('P1', 'a', 0), ('P2', 'b', 0)"),
+                        QStringLiteral("INSERT INTO tRKMaster (BillNo, UpdateTime) VALUES ('20240101-0001', 0)"),
+                        QStringLiteral("INSERT INTO tDepartment (id, code, name, pid, stop) VALUES ('001', '001', 'd', 0, 0)")};
+    if (TestDb::engine() == DbDriver::PostgreSQL) {
+        for (const SchemaTable &t : Tfm_DM::schemaTables())
+            if (!t.identity.isEmpty())
+                changes << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), 1, false)")
+                               .arg(t.name.toLower(), t.identity.toLower());
+    } else {
+        changes << QStringLiteral("DELETE FROM sqlite_sequence");
+    }
+    const QString file = QDir(Backup::defaultFolder()).filePath(QStringLiteral("counters.BAK"));
+    makeChangedBackup(changes, file);
+    if (QTest::currentTestFailed())
+        return;
+    restoreSucceeds(file);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(insert(QStringLiteral("INSERT INTO tProduct (code, name, stop) VALUES ('P3', 'c', 0)")) > 0);
+    QVERIFY(insert(QStringLiteral("INSERT INTO tRKMaster (BillNo, UpdateTime) VALUES ('20240101-0002', 0)")) > 0);
+    QVERIFY(insert(QStringLiteral("INSERT INTO tDepartment (id, code, name, pid, stop) VALUES ('002', '002', 'e', 0, 0)")) > 0);
+    QVERIFY(insert(QStringLiteral("INSERT INTO tUser (OptCode, OptName) VALUES ('U2', 'u')")) > 0);
+}
+
+// The database file itself is no backup: the restore says so and leaves it as it is.
+void tst_backup::restoreFromTheDatabaseFileItself()
+{
+    if (TestDb::engine() != DbDriver::SQLite)
+        QSKIP("SQLite only: a PostgreSQL database is no file of the workstation");
+    addDept(QStringLiteral("KEEP"), QStringLiteral("原有数据"));
+    Tfm_Main w;
+    restoreFrom(w, db->params.sqliteFile());
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(msgs->texts, (QStringList{Backup::RestoreQuestion,
+                                       Backup::RestoreFailedText + QStringLiteral("\r\r备份文件不能是数据库文件本身")}));
+    QString error;
+    QVERIFY2(fm_DM->open(db->params, &error), qPrintable(error));
+    QCOMPARE(deptName(QStringLiteral("KEEP")), QStringLiteral("原有数据"));
 }
 
 QTEST_MAIN(tst_backup)

@@ -32,15 +32,16 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QString>("tail");
         QTest::addColumn<QVariantList>("args");
-        const QDateTime d1 = QDate(2024, 3, 1).startOfDay();
-        const QDateTime d2 = QDate(2024, 3, 31).startOfDay();
+        // Whole days: from the first day to before the day after the last.
+        const QDate d1(2024, 3, 1);
+        const QDate d2(2024, 4, 1);
         const int lite = int(DbDriver::SQLite), pg = int(DbDriver::PostgreSQL);
         QTest::newRow("nothing") << "" << "" << "" << "-" << lite << true << "" << QVariantList{};
         QTest::newRow("period") << "2024-03-01" << "2024-03-31" << "" << "-" << lite << true
-                                << " AND A.DTDATE BETWEEN ? AND ?" << QVariantList{d1, d2};
+                                << " AND A.DTDATE >=? AND A.DTDATE <?" << QVariantList{d1, d2};
         QTest::newRow("from") << "2024-03-01" << "" << "" << "-" << lite << true << " AND A.DTDATE >=?"
                               << QVariantList{d1};
-        QTest::newRow("until") << "" << "2024-03-31" << "" << "-" << lite << true << " AND A.DTDATE <=?"
+        QTest::newRow("until") << "" << "2024-03-31" << "" << "-" << lite << true << " AND A.DTDATE <?"
                                << QVariantList{d2};
         QTest::newRow("quote stays a value") << "" << "" << " O'N " << "-" << lite << true
                                              << " AND A.BillNo LIKE ?" << QVariantList{"%O'N%"};

@@ -2,12 +2,18 @@
 // taken and of a bill changed or deleted meanwhile, the delete in the version shown, the bills
 // around one and the numbers of each day, on both engines.
 #include "BillLines.h"
+#include "BillQuery.h"
 #include "BillStore.h"
+#include "ErrorText.h"
 #include "Global.h"
 #include "TestDb.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 BillLine line(const QString &name, const QVariant &sl, const QVariant &dj, const QVariant &je,
@@ -428,6 +434,135 @@ private slots:
         QVERIFY(saveNew(QStringLiteral("20260302-9999")) > 0);
         QVERIFY(BillStore::nextNumber(QDate(2026, 3, 2), &no, &error));
         QCOMPARE(no, QStringLiteral("20260302-10000"));
+    }
+
+    // A number that another workstation takes between the save's check and its insert: the save
+    // fails and the failed insert leaves no statement behind on the server (nor a warning that it
+    // could not be freed).
+    void lostRaceLeavesNoStatement()
+    {
+        const bool lite = TestDb::engine() == DbDriver::SQLite;
+        // The other workstation's insert, made by a trigger just before ours.
+        if (lite) {
+            QVERIFY(fm_DM->exec(QStringLiteral("CREATE TRIGGER race BEFORE INSERT ON tRKMaster WHEN NEW.memo='race' BEGIN "
+                                               "INSERT INTO tRKMaster (BillNo,memo,UpdateTime) VALUES (NEW.BillNo,'other',0); END")));
+        } else {
+            QVERIFY(fm_DM->exec(QStringLiteral("CREATE OR REPLACE FUNCTION race() RETURNS trigger AS $$ BEGIN"
+                                               " IF NEW.memo='race' THEN INSERT INTO tRKMaster (BillNo,memo,UpdateTime)"
+                                               " VALUES (NEW.BillNo,'other',0); END IF; RETURN NEW; END $$ LANGUAGE plpgsql")));
+            QVERIFY(fm_DM->exec(QStringLiteral("CREATE TRIGGER race BEFORE INSERT ON tRKMaster FOR EACH ROW EXECUTE FUNCTION race()")));
+        }
+        const auto prepared = [lite] {
+            return lite ? 0 : countOf(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements"));
+        };
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            warnings << text;
+        });
+        const int before = prepared();
+        for (int i = 0; i < 3; ++i) {
+            Bill b = newBill(QStringLiteral("RACE-%1").arg(i), {line(QStringLiteral("a"), 1, 2, 2)});
+            b.header.memo = QStringLiteral("race");
+            const BillStore::Result r = BillStore::save(&b, true, 0);
+            // The trigger's row goes with the rollback, so the number reads as free again afterwards.
+            QCOMPARE(int(r.outcome), int(BillStore::Outcome::WriteFailed));
+            QVERIFY2(r.message.startsWith(WriteFailureLeadText), qPrintable(r.message));
+        }
+        const int after = prepared();
+        qInstallMessageHandler(previous);
+        QVERIFY(fm_DM->exec(lite ? QStringLiteral("DROP TRIGGER race") : QStringLiteral("DROP TRIGGER race ON tRKMaster")));
+        QVERIFY2(warnings.filter(QStringLiteral("free statement")).isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+        QCOMPARE(after, before);
+        QCOMPARE(countOf(QStringLiteral("SELECT COUNT(*) FROM tRKDetail")), 0);
+    }
+
+    // SQLite: while another workstation holds the write lock a save or a delete waits, then says in
+    // the program's words that someone else is writing; nothing is lost and a later try succeeds.
+    void writeLockOfAnotherWorkstation()
+    {
+        if (TestDb::engine() != DbDriver::SQLite)
+            QSKIP("SQLite only: PostgreSQL locks rows, and a save waits for the other workstation's commit");
+        const qint64 id = saveNew(QStringLiteral("L-1"));
+        QVERIFY(id > 0);
+        const Bill shown = loaded(id);
+        const QString name = QStringLiteral("other_workstation");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            other.setDatabaseName(db->params.sqliteFile());
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+            Bill b = newBill(QStringLiteral("L-2"), {line(QStringLiteral("a"), 1, 2, 2)});
+            BillStore::Result r = BillStore::save(&b, true, 0);
+            QCOMPARE(int(r.outcome), int(BillStore::Outcome::WriteFailed));
+            QVERIFY2(r.message.startsWith(WriteFailureLeadText + QStringLiteral("\r\r") + ErrorText::OtherWorkstationWritingText),
+                     qPrintable(r.message));
+            r = BillStore::remove(id, shown.header.BillNo, shown.header.UpdateTime);
+            QVERIFY2(r.message.startsWith(DeleteFailedText + QStringLiteral("\r\r") + ErrorText::OtherWorkstationWritingText),
+                     qPrintable(r.message));
+
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(BillStore::save(&b, true, 0).ok());
+            QCOMPARE(linesOf(loaded(id)), linesOf(shown));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // A bill's day saved where the clock skips that midnight (São Paulo, 2018-11-04 starts at
+    // 01:00) is stored as that day and found and read as that day from every zone, and so is a
+    // bill stored at 01:00 as such days were stored before.
+    void aDayIsFoundFromEveryZone()
+    {
+        const QByteArray oldTz = qgetenv("TZ");
+        const auto zone = [](const char *tz) {
+            qputenv("TZ", tz);
+            tzset();
+        };
+        const QDate day(2018, 11, 4);
+        zone("America/Sao_Paulo");
+        Bill b = newBill(QStringLiteral("DST-1"), {line(QStringLiteral("a"), 1, 2, 2)});
+        b.header.dtDate = day;
+        const BillStore::Result saved = BillStore::save(&b, true, 0);
+        QVERIFY2(saved.ok(), qPrintable(saved.message));
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,UpdateTime) VALUES (?,?,0)"),
+                            {QStringLiteral("DST-OLD"), QStringLiteral("2018-11-04 01:00:00")}));
+        QVERIFY(fm_DM->exec(QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,UpdateTime) VALUES (?,?,0)"),
+                            {QStringLiteral("DST-NEXT"), day.addDays(1)}));
+        for (const char *tz : {"America/Sao_Paulo", "Asia/Shanghai", "UTC", "America/New_York"}) {
+            zone(tz);
+            const struct
+            {
+                const char *begin, *end;
+                QStringList found;
+            } periods[] = {{"2018-11-04", "2018-11-04", {"DST-1", "DST-OLD"}},
+                           {"2018-11-04", "", {"DST-1", "DST-NEXT", "DST-OLD"}},
+                           {"", "2018-11-04", {"DST-1", "DST-OLD"}},
+                           {"2018-11-05", "2018-11-05", {"DST-NEXT"}}};
+            for (const auto &p : periods) {
+                QString cond, error;
+                QVariantList args;
+                QVERIFY(BillQuery::PeriodCondition(QLatin1String(p.begin), QLatin1String(p.end), &cond, &args, &error));
+                const DbResult r = fm_DM->query(QStringLiteral("SELECT A.BillNo, A.dtDate FROM tRKMaster A WHERE 1=1")
+                                                    + cond + QStringLiteral(" ORDER BY A.BillNo"),
+                                                args);
+                QVERIFY2(r.ok, qPrintable(r.error));
+                QStringList found;
+                for (int i = 0; i < r.size(); ++i) {
+                    found << r.text(i, QStringLiteral("BillNo"));
+                    QCOMPARE(r.dateTime(i, QStringLiteral("dtDate")).date(), found.last() == QLatin1String("DST-NEXT") ? day.addDays(1) : day);
+                }
+                QVERIFY2(found == p.found, qPrintable(QStringLiteral("%1 %2..%3: %4").arg(QLatin1String(tz), QLatin1String(p.begin),
+                                                                                       QLatin1String(p.end), found.join(QLatin1Char(',')))));
+            }
+            QCOMPARE(loaded(saved.id).header.dtDate, day);
+        }
+        if (oldTz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldTz);
+        tzset();
     }
 };
 

@@ -1,5 +1,6 @@
 // The import's mapping texts and code rules, as pure functions: how a mapping is read into pieces,
 // the value it gives for a row, the checks of the code column and the columns an import writes.
+#include "ErrorText.h"
 #include "InportData.h"
 
 #include <QtTest>
@@ -93,22 +94,29 @@ private slots:
         QCOMPARE(cleared, clear);
     }
 
+    // Why the database refused a row, for the user: the reason its code tells, the database's own
+    // text on the line below; a text the program knows by its words; else the text alone.
     void refusedRowText_data()
     {
         QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("text");
-        QTest::newRow("too long for the column") << "22001" << "文本太长,超出了字段能存的长度\rERROR: value too long";
-        QTest::newRow("too long for the index") << "54000" << "文本太长,超出了字段能存的长度\rERROR: value too long";
-        QTest::newRow("not a number") << "22P02" << "不是有效的数字\rERROR: value too long";
-        QTest::newRow("number out of range") << "22003" << "数字超出字段的范围\rERROR: value too long";
-        QTest::newRow("code there already") << "23505" << "编码已存在\rERROR: value too long";
-        QTest::newRow("unknown") << "XX000" << "ERROR: value too long";
+        const QString tooLong = QStringLiteral("ERROR: value too long for type character varying(30)");
+        QTest::newRow("too long for the column") << "22001" << tooLong << "文本太长,超出了字段能存的长度\r" + tooLong;
+        QTest::newRow("too long for the index") << "54000" << tooLong << "文本太长,超出了字段能存的长度\r" + tooLong;
+        QTest::newRow("not a number") << "22P02" << "ERROR: invalid input syntax" << "不是有效的数字\rERROR: invalid input syntax";
+        QTest::newRow("number out of range") << "22003" << "ERROR: numeric field overflow" << "数字超出字段的范围\rERROR: numeric field overflow";
+        QTest::newRow("code there already") << "23505" << "ERROR: duplicate key" << "数据重复\rERROR: duplicate key";
+        QTest::newRow("SQLite's unique") << "2067" << "UNIQUE constraint failed: tProduct.code" << "数据重复\rUNIQUE constraint failed: tProduct.code";
+        QTest::newRow("known by its words") << "" << tooLong << "数据与本软件的数据表不符\r" + tooLong;
+        QTest::newRow("unknown") << "XX000" << "ERROR: something" << "ERROR: something";
     }
     void refusedRowText()
     {
         QFETCH(QString, code);
+        QFETCH(QString, error);
         QFETCH(QString, text);
-        QCOMPARE(Inport::RefusedRowText(code, QStringLiteral("ERROR: value too long")), text);
+        QCOMPARE(ErrorText::ofEngine(error, code), text);
     }
 
     // A stop flag takes 0 or 1 in both imports; an empty stop cell is 0.

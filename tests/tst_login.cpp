@@ -79,6 +79,8 @@ private slots:
     void loginChecks_data();
     void loginChecks();
     void loginFillsState();
+    void failedReadLeavesNoState_data();
+    void failedReadLeavesNoState();
     void enterInPasswordLogsIn();
     void popupsOpenOverTheLogin();
     void newDatabasePasswordByKeyboard();
@@ -380,6 +382,44 @@ void tst_login::loginFillsState()
     second.edt_PWD->setText(QStringLiteral("pw"));
     second.btn_LoginClick();
     QCOMPARE(gQueryMonths, 1);
+}
+
+void tst_login::failedReadLeavesNoState_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("company") << "tCompany";
+    QTest::newRow("settings") << "tSysSet";
+}
+
+// A password that passes and then a read that fails: nothing of the login state is set, and a
+// later login that reads everything sets it whole.
+void tst_login::failedReadLeavesNoState()
+{
+    QFETCH(QString, table);
+    TestLogin login;
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    login.cmb_User->setCurrentIndex(0);
+    login.edt_PWD->setText(TestDb::AdminPassword);
+    QVERIFY(fm_DM->exec(QStringLiteral("ALTER TABLE %1 RENAME TO tGone").arg(table)));
+    login.btn_LoginClick();
+    QVERIFY(fm_DM->exec(QStringLiteral("ALTER TABLE tGone RENAME TO %1").arg(table)));
+    QCOMPARE(msgs->texts.size(), 1);
+    QVERIFY2(msgs->texts.first().startsWith(ReadFailureText + QStringLiteral("\r")), qPrintable(msgs->texts.first()));
+    QVERIFY(login.isVisible());
+    QVERIFY(!gIsAdmin);
+    QVERIFY(gUserID.isEmpty());
+    QVERIFY(gUserCode.isEmpty());
+    QVERIFY(gUserName.isEmpty());
+    QVERIFY(gCompanyName.isEmpty());
+    QVERIFY(gDBName.isEmpty());
+    QCOMPARE(gQueryMonths, 0);
+
+    login.btn_LoginClick();
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QVERIFY(gIsAdmin);
+    QCOMPARE(gUserCode, QStringLiteral("ADMIN"));
+    QCOMPARE(gDBName, db->params.database);
 }
 
 void tst_login::enterInPasswordLogsIn()

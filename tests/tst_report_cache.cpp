@@ -4,6 +4,10 @@
 #include "AppPaths.h"
 #include "IniFile.h"
 #include "ReportStore.h"
+#include "ErrorText.h"
+
+#include <sys/stat.h>
+#include <cerrno>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -109,11 +113,19 @@ private slots:
         const QString blocked = ReportStore::CacheFile(QStringLiteral("C3"));
         QVERIFY(QDir().mkpath(blocked)); // a folder where the file should go
         QVERIFY(!ReportStore::StoreInCache(QStringLiteral("C3"), "x", 2, &error));
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error, ErrorText::ofErrno(EISDIR)); // in the program's words
+        QVERIFY2(!error.contains(QStringLiteral("directory")), qPrintable(error));
         QCOMPARE(cacheKey(QStringLiteral("C3")), QString());
         QVERIFY(!ReportStore::StoreInCache(QStringLiteral("../C4"), "x", 2, &error));
         QVERIFY(!QFileInfo::exists(AppPaths::baseDir() + QStringLiteral("/C4.rmf")));
         QVERIFY(QDir(blocked).removeRecursively());
+
+        // A pipe in the file's place is replaced, never written through nor waited on.
+        const QString pipe = ReportStore::CacheFile(QStringLiteral("C5"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY2(ReportStore::StoreInCache(QStringLiteral("C5"), "abc", 1, &error), qPrintable(error));
+        QVERIFY(QFileInfo(pipe).isFile());
+        QCOMPARE(readFile(pipe), QByteArray("abc"));
     }
 };
 
