@@ -475,6 +475,34 @@ int inkIn(const QImage &page, const QRectF &points, int dpi)
     return ink;
 }
 
+// The characters of a laid-out item (left aligned) that leave no ink in their place on its page
+// rendered at `dpi`: each line's characters one after the other from the cell's padding by their
+// measured widths, the lines centred in the cell on the print font's line height.
+QString blankCharacters(const QImage &page, int dpi, const ReportLayout::Item &item, const QFont &font)
+{
+    QImage device = pointDevice();
+    const ReportFont::Metrics m(font, &device);
+    const QStringList lines = linesOf(item.text, item.breaks);
+    const double height = m.ascent() + m.descent();
+    const double top = item.rect.center().y() - (lines.size() * height + (lines.size() - 1) * m.leading()) / 2;
+    QString blank;
+    for (int l = 0; l < lines.size(); ++l) {
+        const QString &line = lines[l];
+        double x = item.rect.left() + ReportLayout::CellPadX;
+        const double y = top + l * (height + m.leading());
+        for (int i = 0; i < line.size();) {
+            const int length = line[i].isHighSurrogate() ? 2 : 1;
+            const QString one = line.mid(i, length);
+            const double w = m.horizontalAdvance(one);
+            if (!one[0].isSpace() && inkIn(page, QRectF(x + w * 0.15, y, w * 0.7, height), dpi) < 2)
+                blank += one;
+            x += w;
+            i += length;
+        }
+    }
+    return blank;
+}
+
 // The width of a text as drawn, in points: each character's advance in the first font of the two
 // that draws it with an outline, read from the fonts' own glyphs.
 double drawnWidth(const QString &text, const QFont &font)
@@ -1552,26 +1580,15 @@ private slots:
         const QString keep = qEnvironmentVariable("NVKD_REPORT_KEEP");
         const QString pdf = (keep.isEmpty() ? dir.path() : keep) + QStringLiteral("/glyphs-%1.pdf").arg(QTest::currentDataTag());
         QVERIFY(ReportPainter::writePdf(doc, pdf));
-        // Each character leaves ink in its place on the page: the cell's left edge, its padding,
-        // then the widths of the characters before it.
+        // Each character leaves ink in its place on the page, and nothing is drawn past the text.
         constexpr int Dpi = 288;
         const QImage page = renderedPage(pdf, Dpi);
         QVERIFY2(!page.isNull(), "the PDF was not rendered: pdftoppm missing?");
+        const QString blank = blankCharacters(page, Dpi, item, font);
+        QVERIFY2(blank.isEmpty(), qPrintable(QStringLiteral("printed blank: ") + blank));
         QImage device = pointDevice();
-        const ReportFont::Metrics metrics(font, &device);
-        double x = item.rect.left() + ReportLayout::CellPadX;
-        for (int i = 0; i < text.size();) {
-            const int length = text[i].isHighSurrogate() ? 2 : 1;
-            const QString one = text.mid(i, length);
-            const double w = metrics.horizontalAdvance(one);
-            if (!one[0].isSpace()) {
-                const QRectF place(x + w * 0.15, item.rect.top(), w * 0.7, item.rect.height());
-                QVERIFY2(inkIn(page, place, Dpi) >= 4, qPrintable(QStringLiteral("%1 prints blank").arg(one)));
-            }
-            x += w;
-            i += length;
-        }
-        QVERIFY2(inkIn(page, QRectF(x + 1, item.rect.top(), item.rect.right() - x - 1, item.rect.height()), Dpi) == 0,
+        const double end = item.rect.left() + ReportLayout::CellPadX + ReportFont::Metrics(font, &device).horizontalAdvance(text);
+        QVERIFY2(inkIn(page, QRectF(end + 1, item.rect.top(), item.rect.right() - end - 1, item.rect.height()), Dpi) == 0,
                  "ink past the text's measured end");
 
         // The PDF's text as it was drawn (its text map leaves out characters beyond 16 bits).
@@ -1689,18 +1706,19 @@ private slots:
                     bmp += QChar(char16_t(c));
             QVERIFY2(text.contains(bmp), qPrintable(bmp + QStringLiteral(" not in:\n") + text));
         }
-        // The names' cells hold ink for each of their characters' fallback runs.
-        constexpr int Dpi = 144;
+        // Every character of the names and specifications, wrapped or smaller, leaves ink.
+        constexpr int Dpi = 288;
         const QImage page = renderedPage(pdf, Dpi);
         QVERIFY(!page.isNull());
         int checked = 0;
         for (const ReportLayout::Item &it : doc.pages[0].items) {
-            if (!OddProductNames.contains(it.text))
+            if (!OddProductNames.contains(it.text) && !it.text.endsWith(QStringLiteral(" M6x20")))
                 continue;
-            QVERIFY2(inkIn(page, it.rect.adjusted(1, 1, -1, -1), Dpi) > 0, qPrintable(it.text));
+            const QString blank = blankCharacters(page, Dpi, it, doc.styles[it.style].font);
+            QVERIFY2(blank.isEmpty(), qPrintable(it.text + QStringLiteral(" printed blank: ") + blank));
             ++checked;
         }
-        QCOMPARE(checked, int(OddProductNames.size()));
+        QCOMPARE(checked, 2 * int(OddProductNames.size()));
         keepPicture(pdf);
     }
 
