@@ -43,7 +43,7 @@ public:
 
 private:
     QImage device;
-    QFontMetricsF metrics;
+    ReportFont::Metrics metrics;
     QHash<char16_t, double> advances;
 };
 

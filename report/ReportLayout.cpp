@@ -107,13 +107,13 @@ double roomIn(double cellWidth)
 // it does not even at MinFontScale.
 int shrinkStep(const QString &text, const QFont &font, double room)
 {
-    const double width = QFontMetricsF(font, measureDevice()).horizontalAdvance(text);
+    const double width = ReportFont::Metrics(font, measureDevice()).horizontalAdvance(text);
     if (width <= room)
         return 0;
     // Sizes shrink about in proportion to their widths: start a step above the estimate.
     int step = qMax(1, int(std::ceil((1.0 - room / width) / FontScaleStep)) - 1);
     for (; step <= ScaleSteps; ++step)
-        if (QFontMetricsF(scaledFont(font, step), measureDevice()).horizontalAdvance(text) <= room)
+        if (ReportFont::Metrics(scaledFont(font, step), measureDevice()).horizontalAdvance(text) <= room)
             return step;
     return -1;
 }
@@ -139,6 +139,7 @@ Lines breakLines(const QString &text, const QFont &font, double room, double max
     QString s = text;
     s.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(s, font, measureDevice());
+    layout.setFormats(ReportFont::Fallback(font).formats(s));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -383,7 +384,7 @@ struct CBand
 // What a style measures, kept so that the common short text is measured without shaping it.
 struct Measure
 {
-    QFontMetricsF metrics;
+    ReportFont::Metrics metrics;
     double line = 0;                    // one line's height with the cell's padding
     mutable QHash<char16_t, double> advances;
 

@@ -1,4 +1,5 @@
 #include "ReportPainter.h"
+#include "ReportFont.h"
 #include "ReportPaper.h"
 
 #include <QPainter>
@@ -46,6 +47,7 @@ void PagePainter::paint(QPainter &p, int page, double zoom) const
     // Styles that differ only in alignment share one font: the painter changes font only when
     // the font itself changes.
     QVector<QFont> fonts;
+    QVector<ReportFont::Fallback> fallbacks; // what each font draws in the fallback font
     QVector<int> fontOf;
     fontOf.reserve(doc.styles.size());
     for (const Style &st : doc.styles) {
@@ -53,8 +55,10 @@ void PagePainter::paint(QPainter &p, int page, double zoom) const
         f.setPointSizeF(st.font.pointSizeF() * zoom);
         const qsizetype same = fonts.indexOf(f);
         fontOf.append(same >= 0 ? int(same) : int(fonts.size()));
-        if (same < 0)
+        if (same < 0) {
             fonts.append(f);
+            fallbacks.append(ReportFont::Fallback(f));
+        }
     }
     p.save();
     p.setPen(QPen(Qt::black, 0.6 * s));
@@ -84,8 +88,8 @@ void PagePainter::paint(QPainter &p, int page, double zoom) const
         // The layouter chose sizes and lines that fit: nothing is wrapped again, and a device that
         // draws a glyph a hair wider than measured spills it rather than cut it.
         const int flags = (doc.styles[it.style].flags & ~Qt::TextWordWrap) | Qt::TextDontClip;
-        p.drawText(r.adjusted(CellPadX * s, CellPadY * s, -CellPadX * s, -CellPadY * s), flags,
-                   it.breaks.isEmpty() ? text : onLines(text, it.breaks));
+        ReportFont::drawText(p, fallbacks[currentFont], r.adjusted(CellPadX * s, CellPadY * s, -CellPadX * s, -CellPadY * s),
+                             flags, it.breaks.isEmpty() ? text : onLines(text, it.breaks));
     }
     p.restore();
 }

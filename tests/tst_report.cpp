@@ -477,6 +477,88 @@ QString newestPdf(const QString &folder, const QStringList &known)
     return QString();
 }
 
+// A PDF's first page as a grey picture at `dpi`; null when it cannot be rendered.
+QImage renderedPage(const QString &pdf, int dpi)
+{
+    const QString base = pdf.chopped(4) + QStringLiteral("-ink");
+    toolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
+                                            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                            QStringLiteral("-singlefile"), pdf, base});
+    const QImage page(base + QStringLiteral(".png"));
+    QFile::remove(base + QStringLiteral(".png"));
+    return page;
+}
+
+// Dark pixels of a picture inside a rectangle of points (the picture `dpi` dots per inch).
+int inkIn(const QImage &page, const QRectF &points, int dpi)
+{
+    const double k = dpi / 72.0;
+    const QRect r = QRectF(points.x() * k, points.y() * k, points.width() * k, points.height() * k).toAlignedRect()
+                        .intersected(page.rect());
+    int ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(page.pixel(x, y)) < 128)
+                ++ink;
+    return ink;
+}
+
+// The characters of a laid-out item (left aligned) that leave no ink in their place on its page
+// rendered at `dpi`: each line's characters one after the other from the cell's padding by their
+// measured widths, the lines centred in the cell on the print font's line height.
+QString blankCharacters(const QImage &page, int dpi, const ReportLayout::Item &item, const QFont &font)
+{
+    QImage device = pointDevice();
+    const ReportFont::Metrics m(font, &device);
+    const QStringList lines = linesOf(item.text, item.breaks);
+    const double height = m.ascent() + m.descent();
+    const double top = item.rect.center().y() - (lines.size() * height + (lines.size() - 1) * m.leading()) / 2;
+    QString blank;
+    for (int l = 0; l < lines.size(); ++l) {
+        const QString &line = lines[l];
+        double x = item.rect.left() + ReportLayout::CellPadX;
+        const double y = top + l * (height + m.leading());
+        for (int i = 0; i < line.size();) {
+            const int length = line[i].isHighSurrogate() ? 2 : 1;
+            const QString one = line.mid(i, length);
+            const double w = m.horizontalAdvance(one);
+            if (!one[0].isSpace() && inkIn(page, QRectF(x + w * 0.15, y, w * 0.7, height), dpi) < 2)
+                blank += one;
+            x += w;
+            i += length;
+        }
+    }
+    return blank;
+}
+
+// The width of a text as drawn, in points: each character's advance in the first font of the two
+// that draws it with an outline, read from the fonts' own glyphs.
+double drawnWidth(const QString &text, const QFont &font)
+{
+    QFont fallback(font);
+    fallback.setFamilies({ReportFont::FallbackFamily});
+    QImage device = pointDevice();
+    QRawFont print = QRawFont::fromFont(QFont(font, &device));
+    QRawFont other = QRawFont::fromFont(QFont(fallback, &device));
+    print.setPixelSize(font.pointSizeF());
+    other.setPixelSize(font.pointSizeF());
+    double w = 0;
+    for (char32_t c : text.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        const QList<quint32> g = print.glyphIndexesForString(one);
+        const bool outline = g.size() == 1 && g[0] != 0 && !print.pathForGlyph(g[0]).isEmpty();
+        const QRawFont &raw = outline || QChar::isSpace(c) ? print : other;
+        w += raw.advancesForGlyphIndexes(raw.glyphIndexesForString(one)).value(0).x();
+    }
+    return w;
+}
+
+// Product texts with the characters WenQuanYi Micro Hei lacks or draws blank.
+const QStringList OddProductNames = {QStringLiteral("耐温120℃硅胶密封圈"), QStringLiteral("铝板2.5㎡"), QStringLiteral("钢管Φ20㎜"),
+                                     QStringLiteral("含碳量3‰"), QStringLiteral("①号仓库"), QStringLiteral("二〇二六年款"),
+                                     QStringLiteral("𠮷野家特供"), QStringLiteral("Ⅴ型三角带"), QStringLiteral("张喆 犇牛五金 王淼"),
+                                     QStringLiteral("绿茶(lǜchá)")};
+
 // Keeps a queue's PDF and its picture for a person to look at.
 void keepQueued(const QString &pdf, const QString &name)
 {
@@ -1688,8 +1770,9 @@ private slots:
         QCOMPARE(int(ReportPaper::layoutOf(t).pageSize().id()), id);
     }
 
-    // Every character of real product texts is drawn with a glyph: the print font's where it has
-    // one, else the fallback font's, character by character; the PDF embeds the fonts it draws with.
+    // Every character of real product texts prints: in the print font where it draws the
+    // character, else in the fallback font, character by character (WenQuanYi Micro Hei has no 𠮷,
+    // and draws ℃, Ⅴ and ǜ as nothing); the PDF embeds the fonts it draws with.
     void glyphs_data()
     {
         QTest::addColumn<QString>("text");
@@ -1704,36 +1787,38 @@ private slots:
         QTest::newRow("喆") << QStringLiteral("张喆");
         QTest::newRow("犇") << QStringLiteral("犇牛五金");
         QTest::newRow("淼") << QStringLiteral("王淼");
+        QTest::newRow("Ⅴ") << QStringLiteral("Ⅴ型三角带");
+        QTest::newRow("ǜ") << QStringLiteral("绿茶(lǜchá)");
+        QTest::newRow("mixed") << QStringLiteral("①号 耐温-40℃~120℃ 2.5㎡ 𠮷野家 Ⅴ型");
     }
 
     void glyphs()
     {
         QFETCH(QString, text);
-        const Template t = oneRow(BandType::Title, {120}, {textCell(0, text)});
+        const Template t = oneRow(BandType::Title, {150}, {textCell(0, text)});
         const Document doc = ReportLayout::layout(t, ReportData());
         QCOMPARE(doc.pages.size(), 1);
         QCOMPARE(doc.pages[0].items.size(), 1);
-        const QFont font = doc.styles[doc.pages[0].items[0].style].font;
-        QTextLayout layout(text, font);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        int glyphs = 0;
-        QStringList drawnWith, blank; // a glyph without outline draws nothing
-        QVERIFY(!text.contains(QLatin1Char(' ')));
-        for (const QGlyphRun &run : layout.glyphRuns()) {
-            const QString family = run.rawFont().familyName();
-            for (quint32 g : run.glyphIndexes()) {
-                QVERIFY2(g != 0, qPrintable(QStringLiteral("no glyph in %1").arg(family)));
-                if (run.rawFont().pathForGlyph(g).isEmpty())
-                    blank << family;
+        const ReportLayout::Item item = doc.pages[0].items[0];
+        QVERIFY(item.breaks.isEmpty());
+        const QFont font = doc.styles[item.style].font;
+        QCOMPARE(font.pointSizeF(), t.fontSize);
+
+        // The font each character is drawn in has an outline for it.
+        const ReportFont::Fallback fallback(font);
+        QStringList drawnWith;
+        for (const ReportFont::Run &run : fallback.runs(text)) {
+            const QRawFont raw = QRawFont::fromFont(run.fallback ? fallback.fallbackFont() : font);
+            drawnWith << raw.familyName();
+            for (char32_t c : text.mid(run.start, run.length).toUcs4()) {
+                if (QChar::isSpace(c))
+                    continue;
+                const QString one = QString::fromUcs4(&c, 1);
+                const QList<quint32> g = raw.glyphIndexesForString(one);
+                QVERIFY2(g.size() == 1 && g[0] != 0, qPrintable(QStringLiteral("no glyph for %1 in %2").arg(one, raw.familyName())));
+                QVERIFY2(!raw.pathForGlyph(g[0]).isEmpty(), qPrintable(QStringLiteral("%1 has no outline in %2").arg(one, raw.familyName())));
             }
-            glyphs += run.glyphIndexes().size();
-            drawnWith << family;
         }
-        QCOMPARE(glyphs, int(text.toUcs4().size()));
-        QEXPECT_FAIL("℃", "the print font maps ℃ to a glyph without outline, so the fallback never draws it", Continue);
-        QVERIFY2(blank.isEmpty(), qPrintable(QStringLiteral("blank glyphs in ") + blank.join(QLatin1Char(','))));
         for (const QString &family : drawnWith)
             QVERIFY2(family == t.fontFamily || family == ReportFont::FallbackFamily, qPrintable(drawnWith.join(QLatin1Char(','))));
 
@@ -1741,12 +1826,23 @@ private slots:
         const QString keep = qEnvironmentVariable("NVKD_REPORT_KEEP");
         const QString pdf = (keep.isEmpty() ? dir.path() : keep) + QStringLiteral("/glyphs-%1.pdf").arg(QTest::currentDataTag());
         QVERIFY(ReportPainter::writePdf(doc, pdf));
+        // Each character leaves ink in its place on the page, and nothing is drawn past the text.
+        constexpr int Dpi = 288;
+        const QImage page = renderedPage(pdf, Dpi);
+        QVERIFY2(!page.isNull(), "the PDF was not rendered: pdftoppm missing?");
+        const QString blank = blankCharacters(page, Dpi, item, font);
+        QVERIFY2(blank.isEmpty(), qPrintable(QStringLiteral("printed blank: ") + blank));
+        QImage device = pointDevice();
+        const double end = item.rect.left() + ReportLayout::CellPadX + ReportFont::Metrics(font, &device).horizontalAdvance(text);
+        QVERIFY2(inkIn(page, QRectF(end + 1, item.rect.top(), item.rect.right() - end - 1, item.rect.height()), Dpi) == 0,
+                 "ink past the text's measured end");
+
         // The PDF's text as it was drawn (its text map leaves out characters beyond 16 bits).
         QString bmp;
         for (char32_t c : text.toUcs4())
-            if (c <= 0xFFFF)
+            if (c <= 0xFFFF && !QChar::isSpace(c))
                 bmp += QChar(char16_t(c));
-        QVERIFY2(pdfText(pdf).contains(bmp), qPrintable(pdfText(pdf)));
+        QVERIFY2(pdfText(pdf).remove(QRegularExpression(QStringLiteral("\\s"))).contains(bmp), qPrintable(pdfText(pdf)));
         const QStringList fonts = toolOutput(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY2(fonts.size() > 2, qPrintable(fonts.join(QLatin1Char('\n'))));
         const qsizetype emb = fonts[0].indexOf(QLatin1String("emb")); // the header names the columns
@@ -1754,6 +1850,121 @@ private slots:
             QVERIFY2(line.mid(emb, 3) == QLatin1String("yes"), qPrintable(line));
         if (drawnWith.contains(ReportFont::FallbackFamily))
             QVERIFY2(fonts.join(QLatin1Char('\n')).contains(QLatin1String("NotoSansCJK")), qPrintable(fonts.join(QLatin1Char('\n'))));
+        keepPicture(pdf);
+    }
+
+    // Texts with characters of the fallback font are fitted by their widths as drawn: whole, smaller,
+    // on more lines or "###" as for any text. The pinyin tone letters are wider in the fallback font
+    // than WenQuanYi's blanks: measured in the print font they would fit where they do not.
+    void fallbackFit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("flow");
+        QTest::addColumn<double>("room"); // the cell's room for text, of the text's drawn width
+        QTest::addColumn<QString>("shown"); // whole, smaller, lines, ###
+        const QString tones = QStringLiteral("lǜ lǚ ǎǐǒǔǘǚǜ ǎǐǒǔǘǚǜ");
+        const QString degrees = QStringLiteral("耐温-40℃~120℃硅胶密封圈");
+        QTest::newRow("tones fit") << tones << int(ReportLayout::Flow::Line) << 1.05 << "whole";
+        QTest::newRow("tones a little too wide") << tones << int(ReportLayout::Flow::Line) << 0.99 << "smaller";
+        QTest::newRow("tones far too wide") << tones << int(ReportLayout::Flow::Line) << 0.4 << "lines";
+        QTest::newRow("tones wrapped") << tones << int(ReportLayout::Flow::Wrap) << 0.99 << "lines";
+        QTest::newRow("degrees fit") << degrees << int(ReportLayout::Flow::Line) << 1.05 << "whole";
+        QTest::newRow("degrees smaller") << degrees << int(ReportLayout::Flow::Line) << 0.8 << "smaller";
+        QTest::newRow("degrees wrapped") << degrees << int(ReportLayout::Flow::Wrap) << 0.45 << "lines";
+        QTest::newRow("mixed wrapped") << QStringLiteral("①号 耐温120℃ 2.5㎡ 𠮷野家 Ⅴ型三角带 绿茶(lǜchá)") << int(ReportLayout::Flow::Wrap) << 0.3 << "lines";
+        QTest::newRow("number fits") << QStringLiteral("120℃") << int(ReportLayout::Flow::Number) << 1.05 << "whole";
+        QTest::newRow("number smaller") << QStringLiteral("-40℃~120℃") << int(ReportLayout::Flow::Number) << 0.8 << "smaller";
+        QTest::newRow("number ###") << QStringLiteral("-40℃~120℃") << int(ReportLayout::Flow::Number) << 0.3 << "###";
+    }
+
+    void fallbackFit()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, flow);
+        QFETCH(double, room);
+        QFETCH(QString, shown);
+        QFont font = ReportFont::of(QStringLiteral("WenQuanYi Micro Hei"));
+        font.setPointSizeF(10);
+        const double drawn = drawnWidth(text, font);
+        const double cellWidth = drawn * room + 2 * ReportLayout::CellPadX;
+        const ReportLayout::Fit f = ReportLayout::fitText(text, font, cellWidth, ReportLayout::Flow(flow));
+        const QString got = f.overflow ? QStringLiteral("###") : !f.breaks.isEmpty() ? QStringLiteral("lines")
+                            : f.scale < 1 ? QStringLiteral("smaller") : QStringLiteral("whole");
+        QCOMPARE(got, shown);
+        if (f.overflow)
+            return;
+        // Every line as drawn at the size chosen fits the cell.
+        QFont scaled(font);
+        scaled.setPointSizeF(font.pointSizeF() * f.scale);
+        for (const QString &line : linesOf(text, f.breaks))
+            QVERIFY2(drawnWidth(line, scaled) <= cellWidth - 2 * ReportLayout::CellPadX + 0.01,
+                     qPrintable(QStringLiteral("\"%1\" is %2 pt wide in %3 pt").arg(line).arg(drawnWidth(line, scaled)).arg(cellWidth)));
+        if (flow == int(ReportLayout::Flow::Number))
+            return;
+
+        // Printed, the text stays inside its cell.
+        Cell c = textCell(0, text);
+        c.wrap = flow == int(ReportLayout::Flow::Wrap);
+        const Template t = oneRow(BandType::Title, {cellWidth * 25.4 / 72}, {c});
+        const Document doc = ReportLayout::layout(t, ReportData());
+        QCOMPARE(doc.pages[0].items.size(), 1);
+        const ReportLayout::Item item = doc.pages[0].items[0];
+        QCOMPARE(item.breaks, f.breaks);
+        QTemporaryDir dir;
+        const QString keep = qEnvironmentVariable("NVKD_REPORT_KEEP");
+        const QString pdf = (keep.isEmpty() ? dir.path() : keep) + QStringLiteral("/fallbackfit-%1.pdf").arg(QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QVERIFY(ReportPainter::writePdf(doc, pdf));
+        constexpr int Dpi = 288;
+        const QImage page = renderedPage(pdf, Dpi);
+        QVERIFY2(!page.isNull(), "the PDF was not rendered: pdftoppm missing?");
+        const QRectF inside = item.rect.adjusted(ReportLayout::CellPadX - 0.5, 0, -ReportLayout::CellPadX + 0.5, 0);
+        QVERIFY2(inkIn(page, inside, Dpi) > 0, "nothing printed");
+        const QRectF page0(QPointF(0, item.rect.top()), QSizeF(doc.pageSize.width(), item.rect.height()));
+        QCOMPARE(inkIn(page, page0, Dpi), inkIn(page, inside, Dpi));
+        keepPicture(pdf);
+    }
+
+    // A product list whose names hold such characters, printed as its window prints it: the names
+    // wrap, the specifications shrink, every character prints.
+    void productNames()
+    {
+        ReportData data = twelveData(OddProductNames.size());
+        const auto values = data.master.value;
+        data.master.value = [values](int r, int c) -> QVariant {
+            if (c == 1)
+                return OddProductNames[r];
+            if (c == 2)
+                return OddProductNames[(r + 3) % OddProductNames.size()] + QStringLiteral(" M6x20");
+            return values(r, c);
+        };
+        const Document doc = ReportLayout::layout(parse(twelveTemplate()), data);
+        QVERIFY(doc.failure.isEmpty());
+        QTemporaryDir dir;
+        const QString keep = qEnvironmentVariable("NVKD_REPORT_KEEP");
+        const QString pdf = (keep.isEmpty() ? dir.path() : keep) + QStringLiteral("/product-names.pdf");
+        QVERIFY(ReportPainter::writePdf(doc, pdf));
+        QString text = pdfText(pdf);
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        for (const QString &name : OddProductNames) {
+            QString bmp; // the PDF's text map leaves out characters beyond 16 bits
+            for (char32_t c : name.toUcs4())
+                if (c <= 0xFFFF && !QChar::isSpace(c))
+                    bmp += QChar(char16_t(c));
+            QVERIFY2(text.contains(bmp), qPrintable(bmp + QStringLiteral(" not in:\n") + text));
+        }
+        // Every character of the names and specifications, wrapped or smaller, leaves ink.
+        constexpr int Dpi = 288;
+        const QImage page = renderedPage(pdf, Dpi);
+        QVERIFY(!page.isNull());
+        int checked = 0;
+        for (const ReportLayout::Item &it : doc.pages[0].items) {
+            if (!OddProductNames.contains(it.text) && !it.text.endsWith(QStringLiteral(" M6x20")))
+                continue;
+            const QString blank = blankCharacters(page, Dpi, it, doc.styles[it.style].font);
+            QVERIFY2(blank.isEmpty(), qPrintable(it.text + QStringLiteral(" printed blank: ") + blank));
+            ++checked;
+        }
+        QCOMPARE(checked, 2 * int(OddProductNames.size()));
         keepPicture(pdf);
     }
 
