@@ -1,10 +1,10 @@
 #include "Workbook.h"
+#include "XmlScanner.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QDate>
 #include <QTime>
-#include <QXmlStreamReader>
 
 #include <freexl.h>
 #include <unzip.h>
@@ -18,36 +18,45 @@ namespace {
 constexpr int MaxRow = 1048576;          // the last row a sheet can have
 constexpr int MaxSheets = 4096;           // sheets listed in a workbook
 constexpr int MaxStyles = 65536;          // cell styles and number formats
-constexpr qint64 MaxTokenBytes = 1 << 20; // unpacked bytes without a token of XML coming out
-// A text as the XML holds it, before its "_xHHHH_" escapes are undone: 7 characters a character.
-constexpr int MaxRawTextLength = 7 * Workbook::MaxTextLength;
+// A text as the XML holds it, in UTF-8 before its "_xHHHH_" escapes are undone: at most 7 bytes a
+// character.
+constexpr qsizetype MaxRawTextBytes = 7 * Workbook::MaxTextLength;
 
-// "AB12" -> row 12, column 28.
-bool splitRef(QStringView ref, int *row, int *col)
+// A whole number of digits alone, at most `max`.
+bool parseCount(QByteArrayView digits, qint64 max, int *value)
 {
-    int i = 0;
-    while (i < ref.size() && ref.at(i).isLetter())
-        ++i;
-    *col = Workbook::columnIndex(ref.left(i).toString());
-    bool ok = false;
-    *row = ref.mid(i).toInt(&ok);
-    return *col > 0 && ok && *row > 0 && *row <= MaxRow;
-}
-
-// Refuses document type declarations: a workbook never needs one, and entities are a known way to
-// make a small file expand without bound.
-bool refuseDtd(const QXmlStreamReader &xml, QString *error)
-{
-    if (xml.tokenType() == QXmlStreamReader::DTD) {
-        *error = QStringLiteral("工作簿含有不允许的文档类型声明");
+    if (digits.isEmpty() || digits.size() > 10)
         return false;
+    qint64 n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
     }
+    if (n > max)
+        return false;
+    *value = int(n);
     return true;
 }
 
-QString xmlError(const QXmlStreamReader &xml, const QString &part)
+// Parses "AB12": false when it is not column letters and a row within a sheet.
+bool splitRef(QByteArrayView ref, int *row, int *col)
 {
-    return QStringLiteral("工作簿格式错误(%1): %2").arg(part, xml.errorString());
+    qsizetype i = 0;
+    int c = 0;
+    for (; i < ref.size() && i < 4; ++i) {
+        const char ch = ref.at(i);
+        if (ch >= 'A' && ch <= 'Z')
+            c = c * 26 + (ch - 'A' + 1);
+        else if (ch >= 'a' && ch <= 'z')
+            c = c * 26 + (ch - 'a' + 1);
+        else
+            break;
+    }
+    if (i == 0 || i > 3 || c > 16384)
+        return false;
+    *col = c;
+    return parseCount(ref.sliced(i), MaxRow, row) && *row > 0;
 }
 
 QString tooLongText()
@@ -55,12 +64,12 @@ QString tooLongText()
     return QStringLiteral("工作簿中有超过%1个字符的文本,超出了单元格的上限").arg(Workbook::MaxTextLength);
 }
 
-// Walks a part's XML as it is unpacked, a piece at a time: the part is never whole in memory, its
-// size is checked as it grows, and a document type declaration is refused. Each token goes to
-// `token`, which stops the walk by returning false (with *error set). *present tells a missing
-// part from one that failed. False with the reason.
-bool walkPart(const QString &zip, const QString &name, bool *present, QString *error,
-              const std::function<bool(QXmlStreamReader &xml)> &token)
+using TagHandler = std::function<bool(XmlScanner &xml, XmlScanner::Token token)>;
+
+// Scans a part's XML as it is unpacked, a piece at a time: the part is never whole in memory and
+// its size is checked as it grows. Each tag goes to `tag`, which stops the scan by returning false
+// (with *error set). *present tells a missing part from one that failed. False with the reason.
+bool walkPart(const QString &zip, const QString &name, bool *present, QString *error, const TagHandler &tag)
 {
     *present = false;
     unzFile zf = unzOpen64(QFile::encodeName(zip).constData());
@@ -84,57 +93,43 @@ bool walkPart(const QString &zip, const QString &name, bool *present, QString *e
         unzCloseCurrentFile(zf);
         return fail(QStringLiteral("工作簿的%1太大").arg(name));
     }
-    QXmlStreamReader xml;
-    QByteArray buf(65536, Qt::Uninitialized);
-    qint64 total = 0, pending = 0;
-    bool eof = false, ok = true, rootClosed = false;
-    int depth = 0;
-    while (ok) {
-        xml.readNext();
-        if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-            if (eof) {
-                if (!rootClosed) {
-                    *error = QStringLiteral("工作簿的%1不完整").arg(name);
-                    ok = false;
-                }
-                break;
-            }
-            const int n = unzReadCurrentFile(zf, buf.data(), int(buf.size()));
-            if (n < 0) {
-                *error = QStringLiteral("无法读取工作簿的%1").arg(name);
-                ok = false;
-                break;
-            }
-            eof = n == 0;
-            total += n;
-            pending += n;
-            if (total > Workbook::MaxPartBytes) {
-                *error = QStringLiteral("工作簿的%1太大").arg(name);
-                ok = false;
-            } else if (pending > MaxTokenBytes) {
-                *error = QStringLiteral("工作簿的%1含有过长的内容").arg(name);
-                ok = false;
-            } else if (n > 0) {
-                xml.addData(buf.left(n));
-            }
-            continue;
+    QString readError;
+    qint64 total = 0;
+    XmlScanner xml([&](char *buf, qint64 max) -> qint64 {
+        const int n = unzReadCurrentFile(zf, buf, unsigned(max));
+        if (n < 0) {
+            readError = QStringLiteral("无法读取工作簿的%1").arg(name);
+            return -1;
         }
-        pending = 0;
-        if (xml.hasError()) {
-            *error = xmlError(xml, name);
+        // The declared size may lie: what comes out is counted too.
+        total += n;
+        if (total > Workbook::MaxPartBytes) {
+            readError = QStringLiteral("工作簿的%1太大").arg(name);
+            return -1;
+        }
+        return n;
+    });
+    bool ok = true;
+    for (;;) {
+        const XmlScanner::Token t = xml.next();
+        if (t == XmlScanner::EndOfDocument)
+            break;
+        if (t == XmlScanner::Failed) {
+            switch (xml.error()) {
+            case XmlScanner::ReadFailed: *error = readError; break;
+            case XmlScanner::Incomplete: *error = QStringLiteral("工作簿的%1不完整").arg(name); break;
+            case XmlScanner::DocumentType: *error = QStringLiteral("工作簿含有不允许的文档类型声明"); break;
+            case XmlScanner::TokenTooLong: *error = QStringLiteral("工作簿的%1含有过长的内容").arg(name); break;
+            case XmlScanner::TextTooLong: *error = tooLongText(); break;
+            default: *error = QStringLiteral("工作簿格式错误(%1): %2").arg(name, xml.errorString()); break;
+            }
             ok = false;
             break;
         }
-        if (!refuseDtd(xml, error) || !token(xml)) {
+        if (!tag(xml, t)) {
             ok = false;
             break;
         }
-        if (xml.isStartElement())
-            ++depth;
-        else if (xml.isEndElement() && --depth == 0)
-            rootClosed = true;
-        if (xml.tokenType() == QXmlStreamReader::EndDocument)
-            break;
     }
     // A part read to its end has its checksum checked on closing.
     if (unzCloseCurrentFile(zf) == UNZ_CRCERROR && ok) {
@@ -224,6 +219,19 @@ public:
         const quint64 r = m_refs[i];
         return m_blocks[size_t(r >> 36)].mid(qsizetype((r >> 16) & 0xFFFFF), qsizetype(r & 0xFFFF));
     }
+    quint32 add(QLatin1StringView t)
+    {
+        if (m_blocks.empty() || m_blocks.back().size() + t.size() > BlockChars) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(BlockChars);
+        }
+        QString &b = m_blocks.back();
+        m_refs.push_back((quint64(m_blocks.size() - 1) << 36) | (quint64(b.size()) << 16) | quint64(t.size()));
+        b.append(t);
+        m_chars += t.size();
+        return quint32(m_refs.size() - 1);
+    }
+    qsizetype length(quint32 i) const { return i < m_refs.size() ? qsizetype(m_refs[i] & 0xFFFF) : 0; }
     quint32 count() const { return quint32(m_refs.size()); }
     qint64 chars() const { return m_chars; }
     // Keeps the first n texts.
@@ -468,22 +476,18 @@ bool Workbook::readXlsxSheets(QString *error)
 {
     bool present = false;
     QList<QPair<QString, QString>> sheets; // name, relationship id
-    const bool listed = walkPart(m_path, QStringLiteral("xl/workbook.xml"), &present, error, [&](QXmlStreamReader &xml) {
-        if (!xml.isStartElement())
+    const bool listed = walkPart(m_path, QStringLiteral("xl/workbook.xml"), &present, error, [&](XmlScanner &xml, XmlScanner::Token t) {
+        if (t != XmlScanner::StartTag)
             return true;
-        if (xml.name() == QLatin1String("workbookPr")) {
-            const QStringView d = xml.attributes().value(QLatin1String("date1904"));
-            m_date1904 = d == QLatin1String("1") || d == QLatin1String("true");
-        } else if (xml.name() == QLatin1String("sheet")) {
+        if (xml.name() == "workbookPr") {
+            const QByteArrayView d = xml.rawAttribute("date1904");
+            m_date1904 = d == "1" || d == "true";
+        } else if (xml.name() == "sheet") {
             if (sheets.size() >= MaxSheets) {
                 *error = QStringLiteral("工作簿的工作表超过%1个").arg(MaxSheets);
                 return false;
             }
-            QString rid;
-            for (const QXmlStreamAttribute &a : xml.attributes())
-                if (a.name() == QLatin1String("id"))
-                    rid = a.value().toString();
-            sheets.append({xml.attributes().value(QLatin1String("name")).toString(), rid});
+            sheets.append({xml.attribute("name"), xml.attribute("id")});
         }
         return true;
     });
@@ -491,14 +495,13 @@ bool Workbook::readXlsxSheets(QString *error)
         return false;
     QHash<QString, QString> targets;
     const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
-    if (!walkPart(m_path, rels, &present, error, [&](QXmlStreamReader &xml) {
-            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+    if (!walkPart(m_path, rels, &present, error, [&](XmlScanner &xml, XmlScanner::Token t) {
+            if (t == XmlScanner::StartTag && xml.name() == "Relationship") {
                 if (targets.size() >= 4 * MaxSheets) {
                     *error = QStringLiteral("工作簿的%1太大").arg(rels);
                     return false;
                 }
-                targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
-                               xml.attributes().value(QLatin1String("Target")).toString());
+                targets.insert(xml.attribute("Id"), xml.attribute("Target"));
             }
             return true;
         }))
@@ -521,56 +524,45 @@ bool Workbook::readXlsxSheets(QString *error)
 
 bool Workbook::readXlsxStrings(QString *error)
 {
-    QString current;
-    bool inItem = false, inText = false;
+    QByteArray current;
+    bool inItem = false;
     int phonetic = 0; // inside <rPh>: hints that are not part of the text
     bool present = false;
-    const bool ok = walkPart(m_path, QStringLiteral("xl/sharedStrings.xml"), &present, error, [&](QXmlStreamReader &xml) {
-        if (xml.isStartElement()) {
-            // The count the list declares, when it gives one, refuses a list too long at once.
-            if (xml.name() == QLatin1String("sst")
-                && xml.attributes().value(QLatin1String("uniqueCount")).toLongLong() > MaxSharedStrings) {
+    const bool ok = walkPart(m_path, QStringLiteral("xl/sharedStrings.xml"), &present, error, [&](XmlScanner &xml, XmlScanner::Token t) {
+        const QByteArrayView name = xml.name();
+        if (t == XmlScanner::StartTag) {
+            if (name == "si") {
+                inItem = true;
+                current.clear();
+            } else if (inItem && name == "rPh") {
+                ++phonetic;
+            } else if (inItem && !phonetic && name == "t") {
+                // The text, or one run of a text in several formats.
+                xml.keepText(&current, MaxRawTextBytes);
+            } else if (name == "sst" && xml.rawAttribute("uniqueCount").toLongLong() > MaxSharedStrings) {
+                // The count the list declares, when it gives one, refuses a list too long at once.
                 *error = QStringLiteral("工作簿的文本超过%1条").arg(MaxSharedStrings);
                 return false;
             }
-            if (xml.name() == QLatin1String("si")) {
-                inItem = true;
-                current.clear();
-            } else if (inItem && xml.name() == QLatin1String("rPh")) {
-                ++phonetic;
-            } else if (inItem && !phonetic && xml.name() == QLatin1String("t")) {
-                inText = true;
+        } else if (name == "rPh") {
+            phonetic = qMax(0, phonetic - 1);
+        } else if (name == "si" && inItem) {
+            inItem = false;
+            phonetic = 0;
+            if (m_texts->count() >= quint32(MaxSharedStrings)) {
+                *error = QStringLiteral("工作簿的文本超过%1条").arg(MaxSharedStrings);
+                return false;
             }
-        } else if (xml.isCharacters()) {
-            if (inText) {
-                if (current.size() + xml.text().size() > MaxRawTextLength) {
-                    *error = tooLongText();
-                    return false;
-                }
-                current += xml.text();
+            const QString text = unescapeText(QString::fromUtf8(current));
+            if (text.size() > MaxTextLength) {
+                *error = tooLongText();
+                return false;
             }
-        } else if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("t")) {
-                inText = false;
-            } else if (xml.name() == QLatin1String("rPh")) {
-                phonetic = qMax(0, phonetic - 1);
-            } else if (xml.name() == QLatin1String("si") && inItem) {
-                inItem = false;
-                const QString text = unescapeText(current);
-                if (text.size() > MaxTextLength) {
-                    *error = tooLongText();
-                    return false;
-                }
-                if (m_texts->count() >= quint32(MaxSharedStrings)) {
-                    *error = QStringLiteral("工作簿的文本超过%1条").arg(MaxSharedStrings);
-                    return false;
-                }
-                if (m_texts->chars() + text.size() > MaxTextChars) {
-                    *error = QStringLiteral("工作簿的文本太多");
-                    return false;
-                }
-                m_texts->add(text);
+            if (m_texts->chars() + text.size() > MaxTextChars) {
+                *error = QStringLiteral("工作簿的文本太多");
+                return false;
             }
+            m_texts->add(text);
         }
         return true;
     });
@@ -585,18 +577,17 @@ bool Workbook::readXlsxStyles(QString *error)
     QHash<int, QString> codes;
     bool inCellXfs = false;
     bool present = false;
-    const bool ok = walkPart(m_path, QStringLiteral("xl/styles.xml"), &present, error, [&](QXmlStreamReader &xml) {
-        if (xml.isStartElement()) {
-            const QXmlStreamAttributes a = xml.attributes();
-            if (xml.name() == QLatin1String("numFmt") && codes.size() < MaxStyles)
-                codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
-            else if (xml.name() == QLatin1String("cellXfs"))
+    const bool ok = walkPart(m_path, QStringLiteral("xl/styles.xml"), &present, error, [&](XmlScanner &xml, XmlScanner::Token t) {
+        if (t == XmlScanner::StartTag) {
+            if (xml.name() == "numFmt" && codes.size() < MaxStyles)
+                codes.insert(xml.rawAttribute("numFmtId").toInt(), xml.attribute("formatCode"));
+            else if (xml.name() == "cellXfs")
                 inCellXfs = true;
-            else if (inCellXfs && xml.name() == QLatin1String("xf") && m_dateStyles.size() < MaxStyles) {
-                const int id = a.value(QLatin1String("numFmtId")).toInt();
+            else if (inCellXfs && xml.name() == "xf" && m_dateStyles.size() < MaxStyles) {
+                const int id = xml.rawAttribute("numFmtId").toInt();
                 m_dateStyles.append(codes.contains(id) ? isDateFormatCode(codes.value(id)) : isBuiltInDateFormat(id));
             }
-        } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
+        } else if (xml.name() == "cellXfs") {
             inCellXfs = false;
         }
         return true;
@@ -606,53 +597,69 @@ bool Workbook::readXlsxStyles(QString *error)
     return ok || !present;
 }
 
+namespace {
+
+// A number's text in general format without converting it, for the plain whole numbers that make
+// up most of a sheet: digits alone, no leading zero, fewer than 16 of them.
+bool isPlainWhole(QByteArrayView v)
+{
+    const qsizetype start = v.startsWith('-') ? 1 : 0;
+    const qsizetype n = v.size() - start;
+    if (n < 1 || n > 15 || (v.at(start) == '0' && (n > 1 || start)))
+        return false;
+    for (qsizetype i = start; i < v.size(); ++i)
+        if (v.at(i) < '0' || v.at(i) > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool Workbook::loadXlsxSheet(int index, QString *error)
 {
     const QString part = m_sheetParts.at(index);
     const QString sheetName = m_sheetNames.at(index);
     const quint32 trueText = m_texts->add(QStringLiteral("True"));
     const quint32 falseText = m_texts->add(QStringLiteral("False"));
-    enum Target { Nothing, Value, Inline };
-    Target target = Nothing;
     bool inCell = false, inInline = false, formula = false;
     int phonetic = 0, row = 0, col = 0, style = 0;
-    QString type, v, inl;
-    const auto append = [&](QString &to, QStringView text) {
-        if (to.size() + text.size() > MaxRawTextLength) {
-            *error = tooLongText();
-            return false;
-        }
-        to += text;
-        return true;
+    QByteArray type, v, inl;
+    const auto invalidRef = [&]() {
+        *error = QStringLiteral("工作表%1含有无效的单元格引用").arg(sheetName);
+        return false;
     };
     // The cell read, as the sheet shows its value.
     const auto commit = [&]() {
         CellType kind = Text;
         quint32 text = 0;
-        QString own;
-        if (type == QLatin1String("s")) {
-            bool ok = false;
-            const int i = v.toInt(&ok);
-            if (!ok || i < 0 || quint32(i) >= m_sharedCount) {
+        if (type == "inlineStr" ? inl.isEmpty() : v.isEmpty())
+            return true;
+        if (type == "s") {
+            int i = 0;
+            if (!parseCount(v, qint64(m_sharedCount) - 1, &i)) {
                 *error = QStringLiteral("工作表%1含有无效的文本引用").arg(sheetName);
                 return false;
             }
-            if (m_texts->at(quint32(i)).isEmpty())
+            if (m_texts->length(quint32(i)) == 0)
                 return true;
             text = quint32(i);
-        } else if (type == QLatin1String("b")) {
-            text = v.trimmed() == QLatin1String("1") ? trueText : falseText;
+        } else if (type == "b") {
+            text = v.trimmed() == "1" ? trueText : falseText;
             kind = Boolean;
         } else {
-            if (type == QLatin1String("inlineStr")) {
-                own = unescapeText(inl);
-            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
-                own = unescapeText(v);
-            } else if (!v.isEmpty()) {
+            const bool date = style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style);
+            QString own;
+            if (type == "inlineStr") {
+                own = unescapeText(QString::fromUtf8(inl));
+            } else if (type == "str" || type == "e") {
+                own = unescapeText(QString::fromUtf8(v));
+            } else if (!date && isPlainWhole(v)) {
+                own = QString::fromLatin1(v);
+                kind = Number;
+            } else {
                 bool ok = false;
                 const double d = v.toDouble(&ok);
-                const bool date = ok && style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style);
-                own = !ok ? v : date ? dateText(d, m_date1904) : numberText(d);
+                own = !ok ? QString::fromUtf8(v) : date ? dateText(d, m_date1904) : numberText(d);
                 if (ok)
                     kind = date ? Date : Number;
             }
@@ -671,51 +678,51 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
         return addCell(row, col, formula ? Formula : kind, text, error);
     };
     bool present = false;
-    return walkPart(m_path, part, &present, error, [&](QXmlStreamReader &xml) {
-        if (xml.isStartElement()) {
-            const QStringView name = xml.name();
-            if (name == QLatin1String("c")) {
-                const QXmlStreamAttributes attrs = xml.attributes();
-                if (!splitRef(attrs.value(QLatin1String("r")), &row, &col)) {
-                    *error = QStringLiteral("工作表%1含有无效的单元格引用").arg(sheetName);
-                    return false;
+    return walkPart(m_path, part, &present, error, [&](XmlScanner &xml, XmlScanner::Token t) {
+        const QByteArrayView name = xml.name();
+        if (t == XmlScanner::StartTag) {
+            if (name == "c") {
+                // A cell without its reference follows the one before it in the row.
+                const QByteArrayView r = xml.rawAttribute("r");
+                if (r.isNull()) {
+                    if (row == 0)
+                        row = 1;
+                    if (++col > 16384)
+                        return invalidRef();
+                } else if (!splitRef(r, &row, &col)) {
+                    return invalidRef();
                 }
-                type = attrs.value(QLatin1String("t")).toString();
-                style = attrs.value(QLatin1String("s")).toInt();
+                type = xml.rawAttribute("t").toByteArray();
+                style = xml.rawAttribute("s").toInt();
                 inCell = true;
                 formula = inInline = false;
                 phonetic = 0;
-                target = Nothing;
                 v.clear();
                 inl.clear();
-            } else if (inCell && name == QLatin1String("f")) {
+            } else if (name == "row") {
+                // A row without its number follows the one before it.
+                const QByteArrayView r = xml.rawAttribute("r");
+                if (r.isNull() ? ++row > MaxRow : !parseCount(r, MaxRow, &row) || row == 0)
+                    return invalidRef();
+                col = 0;
+            } else if (inCell && name == "f") {
                 formula = true;
-            } else if (inCell && name == QLatin1String("v")) {
-                target = Value;
-            } else if (inCell && name == QLatin1String("is")) {
+            } else if (inCell && name == "v") {
+                xml.keepText(&v, MaxRawTextBytes);
+            } else if (inCell && name == "is") {
                 inInline = true;
-            } else if (inInline && name == QLatin1String("rPh")) {
+            } else if (inInline && name == "rPh") {
                 ++phonetic;
-            } else if (inInline && !phonetic && name == QLatin1String("t")) {
-                target = Inline;
+            } else if (inInline && !phonetic && name == "t") {
+                xml.keepText(&inl, MaxRawTextBytes);
             }
-        } else if (xml.isCharacters()) {
-            if (target == Value)
-                return append(v, xml.text());
-            if (target == Inline)
-                return append(inl, xml.text());
-        } else if (xml.isEndElement()) {
-            const QStringView name = xml.name();
-            if (name == QLatin1String("v") || name == QLatin1String("t")) {
-                target = Nothing;
-            } else if (name == QLatin1String("rPh")) {
-                phonetic = qMax(0, phonetic - 1);
-            } else if (name == QLatin1String("is")) {
-                inInline = false;
-            } else if (name == QLatin1String("c") && inCell) {
-                inCell = false;
-                return commit();
-            }
+        } else if (name == "rPh") {
+            phonetic = qMax(0, phonetic - 1);
+        } else if (name == "is") {
+            inInline = false;
+        } else if (name == "c" && inCell) {
+            inCell = false;
+            return commit();
         }
         return true;
     });

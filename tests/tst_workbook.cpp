@@ -138,6 +138,155 @@ private slots:
         QVERIFY2(error.contains(reason), qPrintable(error));
     }
 
+    // What the sheet and shared-text parts may hold as a spreadsheet program writes them: each row
+    // a sheet's cells (inside <sheetData>) and shared texts (inside <sst>), and the cells' texts.
+    void readsSheetXml_data()
+    {
+        QTest::addColumn<QByteArray>("cells");
+        QTest::addColumn<QByteArray>("shared");
+        QTest::addColumn<QStringList>("expected"); // "B3=text"; "B3=" for a cell that reads empty
+        QTest::newRow("predefined entities")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a&amp;b&lt;c&gt;d&quot;e&apos;f</t></is></c>"
+                          "<c r=\"B1\" t=\"s\"><v>0</v></c></row>")
+            << QByteArray("<si><t>O&apos;Brien &amp; &lt;Co&gt;</t></si>")
+            << QStringList{"A1=a&b<c>d\"e'f", "B1=O'Brien & <Co>"};
+        QTest::newRow("character references")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#20013;&#x6587;&#x1F600;&#65;&#x9;</t></is></c></row>")
+            << QByteArray() << QStringList{QStringLiteral("A1=中文😀A\t")};
+        QTest::newRow("rich runs and phonetic hints")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                          "<c r=\"B1\" t=\"inlineStr\"><is><r><t>甲</t></r><r><rPr><b/></rPr><t>乙</t></r></is></c></row>")
+            << QByteArray("<si><r><rPr><b/><sz val=\"11\"/></rPr><t>螺</t></r><r><t>丝</t></r>"
+                          "<rPh sb=\"0\" eb=\"1\"><t>luo</t></rPh><phoneticPr fontId=\"1\"/></si>")
+            << QStringList{QStringLiteral("A1=螺丝"), QStringLiteral("B1=甲乙")};
+        QTest::newRow("blanks kept, line ends as one")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">  a b  </t></is></c>"
+                          "<c r=\"B1\" t=\"inlineStr\"><is><t>a\r\nb\rc\nd</t></is></c></row>")
+            << QByteArray() << QStringList{"A1=  a b  ", "B1=a\nb\nc\nd"};
+        QTest::newRow("cells and rows without their reference")
+            << QByteArray("<row r=\"3\"><c r=\"B3\"><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row>"
+                          "<row r=\"7\" spans=\"1:2\"><c><v>4</v></c><c r=\"D7\"><v>5</v></c><c><v>6</v></c></row>")
+            << QByteArray() << QStringList{"B3=1", "C3=2", "A4=3", "A7=4", "D7=5", "E7=6", "A3="};
+        QTest::newRow("empty values")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v/></c><c r=\"B1\"><v></v></c><c r=\"C1\" t=\"b\"><v/></c>"
+                          "<c r=\"D1\" t=\"str\"><f>\"\"</f><v></v></c><c r=\"E1\" s=\"0\"/><c r=\"F1\" t=\"inlineStr\"><is><t/></is></c>"
+                          "<c r=\"G1\" t=\"s\"><v>0</v></c><c r=\"H1\"><v>7</v></c></row>")
+            << QByteArray("<si><t/></si>")
+            << QStringList{"A1=", "B1=", "C1=", "D1=", "E1=", "F1=", "G1=", "H1=7"};
+        QTest::newRow("numbers as the sheet shows them")
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>0</v></c><c r=\"B1\"><v>-12</v></c><c r=\"C1\"><v>007</v></c>"
+                          "<c r=\"D1\"><v>1.50</v></c><c r=\"E1\"><v>1E3</v></c><c r=\"F1\"><v>-0</v></c>"
+                          "<c r=\"G1\"><v>123456789012345678</v></c></row>")
+            << QByteArray()
+            << QStringList{"A1=0", "B1=-12", "C1=7", "D1=1.5", "E1=1000", "F1=0", "G1=1.23456789012346e+17"};
+        QTest::newRow("errors and formula results")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"B1\" t=\"e\"><v>#N/A</v></c>"
+                          "<c r=\"C1\" t=\"b\"><f>1=1</f><v>1</v></c><c r=\"D1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c></row>")
+            << QByteArray() << QStringList{"A1=#DIV/0!", "B1=#N/A", "C1=True", "D1=ab"};
+        QTest::newRow("character data sections, comments, instructions")
+            << QByteArray("<!-- a <c r=\"Z9\"> in a comment --><?x y?><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>"
+                          "<t>x<![CDATA[<a&amp;b>]]>y<!-- z --></t></is></c></row>")
+            << QByteArray() << QStringList{"A1=x<a&amp;b>y", "Z9="};
+        QTest::newRow("prefixed names, single quotes, blanks in tags")
+            << QByteArray("<x:row xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" r='2' >"
+                          "<x:c r = 'A2' t='inlineStr' ><x:is><x:t >p&gt;q</x:t ></x:is></x:c >"
+                          "<x:c r=\"B2\" t=\"s\"><x:v>0</x:v></x:c></x:row>")
+            << QByteArray("<si><t>\"s\"</t></si>") << QStringList{"A2=p>q", "B2=\"s\""};
+    }
+    void readsSheetXml()
+    {
+        QFETCH(QByteArray, cells);
+        QFETCH(QByteArray, shared);
+        QFETCH(QStringList, expected);
+        const QString f = path(QStringLiteral("xml.xlsx"));
+        QFile::remove(f);
+        TinyXlsx::Parts parts = TinyXlsx::frame();
+        parts.append({QStringLiteral("xl/worksheets/sheet1.xml"),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                          + cells + "</sheetData></worksheet>"});
+        if (!shared.isEmpty())
+            parts.append({QStringLiteral("xl/sharedStrings.xml"),
+                          "<?xml version=\"1.0\"?>\n<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                              + shared + "</sst>"});
+        QVERIFY(TinyXlsx::writeZip(f, parts));
+        Workbook wb;
+        QString error;
+        QVERIFY2(wb.open(f, &error) && wb.selectSheet(1, &error), qPrintable(error));
+        for (const QString &e : expected) {
+            const qsizetype eq = e.indexOf(QLatin1Char('='));
+            const QString ref = e.left(eq);
+            QString text;
+            QVERIFY(wb.cell(ref.mid(1).toInt(), ref.left(1), &text, &error));
+            QCOMPARE(text, e.mid(eq + 1));
+        }
+    }
+
+    // A text whose entities and line ends fall across the pieces the part is read in reads whole.
+    void readsAcrossPieces()
+    {
+        const QByteArray head = "<?xml version=\"1.0\"?><worksheet><sheetData><!--";
+        const QByteArray cell = "--><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>";
+        const QByteArray text = "&#x4E2D;\r\n&amp;";
+        for (int k = 0; k <= text.size(); ++k) {
+            const QString f = path(QStringLiteral("pieces%1.xlsx").arg(k));
+            TinyXlsx::Parts parts = TinyXlsx::frame();
+            // The first piece is 256 KiB: the text starts k bytes before its end.
+            const QByteArray pad(256 * 1024 - k - head.size() - cell.size(), 'p');
+            parts.append({QStringLiteral("xl/worksheets/sheet1.xml"),
+                          head + pad + cell + text + "</t></is></c></row></sheetData></worksheet>"});
+            QVERIFY(TinyXlsx::writeZip(f, parts));
+            Workbook wb;
+            QString error;
+            QVERIFY2(wb.open(f, &error) && wb.selectSheet(1, &error), qPrintable(error));
+            QCOMPARE(wb.cell(1, 1), QStringLiteral("中\n&"));
+        }
+    }
+
+    // A sheet that is not well-formed XML is refused with the reason, whatever it holds before.
+    void refusesMalformedXml_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QString>("reason");
+        const QByteArray head = "<worksheet><sheetData><row r=\"1\">";
+        const QByteArray tail = "</row></sheetData></worksheet>";
+        QTest::newRow("tags crossed") << head + "<c r=\"A1\"><v>1</c></v>" + tail << "格式错误";
+        QTest::newRow("an entity not declared") << head + "<c r=\"A1\" t=\"inlineStr\"><is><t>&nbsp;</t></is></c>" + tail << "格式错误";
+        QTest::newRow("a character XML cannot hold") << head + "<c r=\"A1\" t=\"inlineStr\"><is><t>&#0;</t></is></c>" + tail << "格式错误";
+        QTest::newRow("a reference in upper case") << head + "<c r=\"A1\" t=\"inlineStr\"><is><t>&#X41;</t></is></c>" + tail << "格式错误";
+        QTest::newRow("a reference past the last character") << head + "<c r=\"A1\" t=\"inlineStr\"><is><t>&#x110000;</t></is></c>" + tail << "格式错误";
+        QTest::newRow("an ampersand alone") << head + "<c r=\"A1\" t=\"inlineStr\"><is><t>a & b</t></is></c>" + tail << "格式错误";
+        QTest::newRow("an attribute without quotes") << head + "<c r=A1><v>1</v></c>" + tail << "格式错误";
+        QTest::newRow("an attribute without a value") << head + "<c r><v>1</v></c>" + tail << "格式错误";
+        QTest::newRow("a tag without a name") << head + "< r=\"A1\"/>" + tail << "格式错误";
+        QTest::newRow("a second root") << head + tail + "<worksheet/>" << "格式错误";
+        QTest::newRow("cut short") << head + "<c r=\"A1\"><v>1</v></c>" << "不完整";
+        QTest::newRow("cut inside a tag") << head + "<c r=\"A1" << "不完整";
+        QTest::newRow("cut inside a character data section") << head + "<c><v><![CDATA[1" << "不完整";
+        QTest::newRow("a bad cell reference") << head + "<c r=\"1A\"><v>1</v></c>" + tail << "无效的单元格引用";
+        QTest::newRow("a cell past the last column") << head + "<c r=\"XFE1\"><v>1</v></c>" + tail << "无效的单元格引用";
+        QTest::newRow("a row past the last") << "<worksheet><sheetData><row r=\"1048577\"><c><v>1</v></c>" + tail << "无效的单元格引用";
+        QTest::newRow("a shared text that is not there") << head + "<c r=\"A1\" t=\"s\"><v>0</v></c>" + tail << "无效的文本引用";
+        QTest::newRow("nested past all reason") << QByteArray("<a>").repeated(300) << "格式错误";
+        QTest::newRow("a document type") << "<!DOCTYPE worksheet>" + head + tail << "文档类型声明";
+    }
+    void refusesMalformedXml()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QString, reason);
+        const QString f = path(QStringLiteral("malformed.xlsx"));
+        QFile::remove(f);
+        TinyXlsx::Parts parts = TinyXlsx::frame();
+        parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), sheet});
+        QVERIFY(TinyXlsx::writeZip(f, parts));
+        Workbook wb;
+        QString error;
+        QVERIFY2(wb.open(f, &error), qPrintable(error));
+        QVERIFY(!wb.selectSheet(1, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(wb.cell(1, 1), QString());
+    }
+
     // The same sheet saved by a spreadsheet program as .xlsx and as .xls (data/cells.fods converted
     // by LibreOffice to data/cells.xlsx, that converted to data/cells.xls) reads the same, cell by
     // cell: texts, whole and decimal numbers, booleans, dates with and without a time of day.
