@@ -64,12 +64,17 @@ QString tooLongText()
     return QStringLiteral("工作簿中有超过%1个字符的文本,超出了单元格的上限").arg(Workbook::MaxTextLength);
 }
 
-using TagHandler = std::function<bool(XmlScanner &xml, XmlScanner::Token token)>;
+// What a part's reader does after a tag: fail (with the reason set), go on, or stop with what it
+// needs read.
+enum class Step { Fail, Next, Done };
+using TagHandler = std::function<Step(XmlScanner &xml, XmlScanner::Token token)>;
 
 // Scans a part's XML as it is unpacked, a piece at a time: the part is never whole in memory and
-// its size is checked as it grows. Each tag goes to `tag`, which stops the scan by returning false
-// (with *error set). *present tells a missing part from one that failed. False with the reason.
-bool walkPart(const QString &zip, const QString &name, bool *present, QString *error, const TagHandler &tag)
+// its size is checked as it grows. Each tag goes to `tag`. Parts of known small content name how
+// many elements they may have (0: any number). *present tells a missing part from one that failed.
+// False with the reason.
+bool walkPart(const QString &zip, const QString &name, bool *present, QString *error, const TagHandler &tag,
+              qint64 maxElements = 0)
 {
     *present = false;
     unzFile zf = unzOpen64(QFile::encodeName(zip).constData());
@@ -110,10 +115,16 @@ bool walkPart(const QString &zip, const QString &name, bool *present, QString *e
         return n;
     });
     bool ok = true;
+    qint64 elements = 0;
     for (;;) {
         const XmlScanner::Token t = xml.next();
         if (t == XmlScanner::EndOfDocument)
             break;
+        if (t == XmlScanner::StartTag && maxElements > 0 && ++elements > maxElements) {
+            *error = QStringLiteral("工作簿的%1太大").arg(name);
+            ok = false;
+            break;
+        }
         if (t == XmlScanner::Failed) {
             switch (xml.error()) {
             case XmlScanner::ReadFailed: *error = readError; break;
@@ -126,8 +137,9 @@ bool walkPart(const QString &zip, const QString &name, bool *present, QString *e
             ok = false;
             break;
         }
-        if (!tag(xml, t)) {
-            ok = false;
+        const Step step = tag(xml, t);
+        if (step != Step::Next) {
+            ok = step == Step::Done;
             break;
         }
     }
@@ -382,6 +394,9 @@ bool Workbook::selectSheet(int position, QString *error)
         return false;
     }
     m_cells->clear();
+    // Room for as many cells as a sheet may have, taken once: pages never written cost address
+    // space alone, and a large sheet is not copied over and over as it grows.
+    m_cells->reserve(size_t(MaxCells));
     m_sorted = true;
     m_texts->truncate(m_sharedCount);
     const bool ok = m_kind == Xlsx ? loadXlsxSheet(position - 1, error) : loadXlsSheet(position - 1, error);
@@ -476,35 +491,33 @@ bool Workbook::readXlsxSheets(QString *error)
 {
     bool present = false;
     QList<QPair<QString, QString>> sheets; // name, relationship id
-    const bool listed = walkPart(m_path, QStringLiteral("xl/workbook.xml"), &present, error, [&](XmlScanner &xml, XmlScanner::Token t) {
+    // Read up to the end of the sheets' list: the names defined after it can be many and are not
+    // needed; before it stand a few settings and the sheets.
+    const auto listSheets = [&](XmlScanner &xml, XmlScanner::Token t) -> Step {
         if (t != XmlScanner::StartTag)
-            return true;
-        if (xml.name() == "workbookPr") {
+            return xml.is("sheets") ? Step::Done : Step::Next;
+        if (xml.is("workbookPr")) {
             const QByteArrayView d = xml.rawAttribute("date1904");
             m_date1904 = d == "1" || d == "true";
-        } else if (xml.name() == "sheet") {
+        } else if (xml.is("sheet")) {
             if (sheets.size() >= MaxSheets) {
                 *error = QStringLiteral("工作簿的工作表超过%1个").arg(MaxSheets);
-                return false;
+                return Step::Fail;
             }
             sheets.append({xml.attribute("name"), xml.attribute("id")});
         }
-        return true;
-    });
-    if (!listed)
+        return Step::Next;
+    };
+    if (!walkPart(m_path, QStringLiteral("xl/workbook.xml"), &present, error, listSheets, 2 * MaxSheets + 1024))
         return false;
     QHash<QString, QString> targets;
     const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
-    if (!walkPart(m_path, rels, &present, error, [&](XmlScanner &xml, XmlScanner::Token t) {
-            if (t == XmlScanner::StartTag && xml.name() == "Relationship") {
-                if (targets.size() >= 4 * MaxSheets) {
-                    *error = QStringLiteral("工作簿的%1太大").arg(rels);
-                    return false;
-                }
-                targets.insert(xml.attribute("Id"), xml.attribute("Target"));
-            }
-            return true;
-        }))
+    const auto listTargets = [&](XmlScanner &xml, XmlScanner::Token t) {
+        if (t == XmlScanner::StartTag && xml.is("Relationship"))
+            targets.insert(xml.attribute("Id"), xml.attribute("Target"));
+        return Step::Next;
+    };
+    if (!walkPart(m_path, rels, &present, error, listTargets, 4 * MaxSheets))
         return false;
     for (const auto &s : sheets) {
         QString target = targets.value(s.second);
@@ -528,43 +541,43 @@ bool Workbook::readXlsxStrings(QString *error)
     bool inItem = false;
     int phonetic = 0; // inside <rPh>: hints that are not part of the text
     bool present = false;
-    const bool ok = walkPart(m_path, QStringLiteral("xl/sharedStrings.xml"), &present, error, [&](XmlScanner &xml, XmlScanner::Token t) {
-        const QByteArrayView name = xml.name();
+    const bool ok = walkPart(m_path, QStringLiteral("xl/sharedStrings.xml"), &present, error, [&](XmlScanner &xml, XmlScanner::Token t) -> Step {
         if (t == XmlScanner::StartTag) {
-            if (name == "si") {
+            if (xml.is("si")) {
                 inItem = true;
-                current.clear();
-            } else if (inItem && name == "rPh") {
+                if (!current.isEmpty())
+                    current.resize(0); // keeps its room for the next text
+            } else if (inItem && xml.is("rPh")) {
                 ++phonetic;
-            } else if (inItem && !phonetic && name == "t") {
+            } else if (inItem && !phonetic && xml.is("t")) {
                 // The text, or one run of a text in several formats.
                 xml.keepText(&current, MaxRawTextBytes);
-            } else if (name == "sst" && xml.rawAttribute("uniqueCount").toLongLong() > MaxSharedStrings) {
+            } else if (xml.is("sst") && xml.rawAttribute("uniqueCount").toLongLong() > MaxSharedStrings) {
                 // The count the list declares, when it gives one, refuses a list too long at once.
                 *error = QStringLiteral("工作簿的文本超过%1条").arg(MaxSharedStrings);
-                return false;
+                return Step::Fail;
             }
-        } else if (name == "rPh") {
+        } else if (xml.is("rPh")) {
             phonetic = qMax(0, phonetic - 1);
-        } else if (name == "si" && inItem) {
+        } else if (xml.is("si") && inItem) {
             inItem = false;
             phonetic = 0;
             if (m_texts->count() >= quint32(MaxSharedStrings)) {
                 *error = QStringLiteral("工作簿的文本超过%1条").arg(MaxSharedStrings);
-                return false;
+                return Step::Fail;
             }
             const QString text = unescapeText(QString::fromUtf8(current));
             if (text.size() > MaxTextLength) {
                 *error = tooLongText();
-                return false;
+                return Step::Fail;
             }
             if (m_texts->chars() + text.size() > MaxTextChars) {
                 *error = QStringLiteral("工作簿的文本太多");
-                return false;
+                return Step::Fail;
             }
             m_texts->add(text);
         }
-        return true;
+        return Step::Next;
     });
     m_sharedCount = m_texts->count();
     if (!ok && !present)
@@ -577,21 +590,25 @@ bool Workbook::readXlsxStyles(QString *error)
     QHash<int, QString> codes;
     bool inCellXfs = false;
     bool present = false;
-    const bool ok = walkPart(m_path, QStringLiteral("xl/styles.xml"), &present, error, [&](XmlScanner &xml, XmlScanner::Token t) {
+    // Read up to the end of the cell formats: the number formats and the cell formats come first,
+    // the named styles and differential formats after them are not needed.
+    const auto listFormats = [&](XmlScanner &xml, XmlScanner::Token t) {
         if (t == XmlScanner::StartTag) {
-            if (xml.name() == "numFmt" && codes.size() < MaxStyles)
+            if (xml.is("numFmt") && codes.size() < MaxStyles)
                 codes.insert(xml.rawAttribute("numFmtId").toInt(), xml.attribute("formatCode"));
-            else if (xml.name() == "cellXfs")
+            else if (xml.is("cellXfs"))
                 inCellXfs = true;
-            else if (inCellXfs && xml.name() == "xf" && m_dateStyles.size() < MaxStyles) {
+            else if (inCellXfs && xml.is("xf") && m_dateStyles.size() < MaxStyles) {
                 const int id = xml.rawAttribute("numFmtId").toInt();
                 m_dateStyles.append(codes.contains(id) ? isDateFormatCode(codes.value(id)) : isBuiltInDateFormat(id));
             }
-        } else if (xml.name() == "cellXfs") {
-            inCellXfs = false;
+        } else if (xml.is("cellXfs")) {
+            return Step::Done;
         }
-        return true;
-    });
+        return Step::Next;
+    };
+    // Formats, fonts, fills, borders and two lists of cell formats, each with a few parts.
+    const bool ok = walkPart(m_path, QStringLiteral("xl/styles.xml"), &present, error, listFormats, 16LL * MaxStyles);
     if (!ok && !present)
         error->clear();
     return ok || !present;
@@ -623,18 +640,20 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
     const quint32 falseText = m_texts->add(QStringLiteral("False"));
     bool inCell = false, inInline = false, formula = false;
     int phonetic = 0, row = 0, col = 0, style = 0;
-    QByteArray type, v, inl;
+    quint32 smallNumbers[100] = {}; // the text of each number below 100 once read, plus 1
+    char type = 'n'; // the cell's kind: s(hared), b(oolean), e(rror), t(ext of a formula), i(nline), n(umber)
+    QByteArray v, inl;
     const auto invalidRef = [&]() {
         *error = QStringLiteral("工作表%1含有无效的单元格引用").arg(sheetName);
-        return false;
+        return Step::Fail;
     };
     // The cell read, as the sheet shows its value.
     const auto commit = [&]() {
         CellType kind = Text;
         quint32 text = 0;
-        if (type == "inlineStr" ? inl.isEmpty() : v.isEmpty())
+        if (type == 'i' ? inl.isEmpty() : v.isEmpty())
             return true;
-        if (type == "s") {
+        if (type == 's') {
             int i = 0;
             if (!parseCount(v, qint64(m_sharedCount) - 1, &i)) {
                 *error = QStringLiteral("工作表%1含有无效的文本引用").arg(sheetName);
@@ -643,17 +662,24 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
             if (m_texts->length(quint32(i)) == 0)
                 return true;
             text = quint32(i);
-        } else if (type == "b") {
+        } else if (type == 'b') {
             text = v.trimmed() == "1" ? trueText : falseText;
             kind = Boolean;
         } else {
             const bool date = style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style);
             QString own;
-            if (type == "inlineStr") {
+            if (type == 'i') {
                 own = unescapeText(QString::fromUtf8(inl));
-            } else if (type == "str" || type == "e") {
+            } else if (type == 't' || type == 'e') {
                 own = unescapeText(QString::fromUtf8(v));
             } else if (!date && isPlainWhole(v)) {
+                // The numbers below 100 (flags, counts, classes) fill many cells: one text each.
+                int small = 0;
+                if (v.size() <= 2 && parseCount(v, 99, &small)) {
+                    if (!smallNumbers[small])
+                        smallNumbers[small] = m_texts->add(QLatin1StringView(v)) + 1;
+                    return addCell(row, col, formula ? Formula : Number, smallNumbers[small] - 1, error);
+                }
                 own = QString::fromLatin1(v);
                 kind = Number;
             } else {
@@ -678,10 +704,9 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
         return addCell(row, col, formula ? Formula : kind, text, error);
     };
     bool present = false;
-    return walkPart(m_path, part, &present, error, [&](XmlScanner &xml, XmlScanner::Token t) {
-        const QByteArrayView name = xml.name();
+    return walkPart(m_path, part, &present, error, [&](XmlScanner &xml, XmlScanner::Token t) -> Step {
         if (t == XmlScanner::StartTag) {
-            if (name == "c") {
+            if (xml.is("c")) {
                 // A cell without its reference follows the one before it in the row.
                 const QByteArrayView r = xml.rawAttribute("r");
                 if (r.isNull()) {
@@ -692,39 +717,44 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
                 } else if (!splitRef(r, &row, &col)) {
                     return invalidRef();
                 }
-                type = xml.rawAttribute("t").toByteArray();
-                style = xml.rawAttribute("s").toInt();
+                const QByteArrayView t = xml.rawAttribute("t");
+                type = t == "s" ? 's' : t == "b" ? 'b' : t == "e" ? 'e' : t == "str" ? 't' : t == "inlineStr" ? 'i' : 'n';
+                if (!parseCount(xml.rawAttribute("s"), MaxStyles, &style))
+                    style = 0;
                 inCell = true;
                 formula = inInline = false;
                 phonetic = 0;
-                v.clear();
-                inl.clear();
-            } else if (name == "row") {
+                // Emptied keeping their room for the next cell (resizing an empty one allocates).
+                if (!v.isEmpty())
+                    v.resize(0);
+                if (!inl.isEmpty())
+                    inl.resize(0);
+            } else if (xml.is("row")) {
                 // A row without its number follows the one before it.
                 const QByteArrayView r = xml.rawAttribute("r");
                 if (r.isNull() ? ++row > MaxRow : !parseCount(r, MaxRow, &row) || row == 0)
                     return invalidRef();
                 col = 0;
-            } else if (inCell && name == "f") {
+            } else if (inCell && xml.is("f")) {
                 formula = true;
-            } else if (inCell && name == "v") {
+            } else if (inCell && xml.is("v")) {
                 xml.keepText(&v, MaxRawTextBytes);
-            } else if (inCell && name == "is") {
+            } else if (inCell && xml.is("is")) {
                 inInline = true;
-            } else if (inInline && name == "rPh") {
+            } else if (inInline && xml.is("rPh")) {
                 ++phonetic;
-            } else if (inInline && !phonetic && name == "t") {
+            } else if (inInline && !phonetic && xml.is("t")) {
                 xml.keepText(&inl, MaxRawTextBytes);
             }
-        } else if (name == "rPh") {
+        } else if (xml.is("rPh")) {
             phonetic = qMax(0, phonetic - 1);
-        } else if (name == "is") {
+        } else if (xml.is("is")) {
             inInline = false;
-        } else if (name == "c" && inCell) {
+        } else if (xml.is("c") && inCell) {
             inCell = false;
-            return commit();
+            return commit() ? Step::Next : Step::Fail;
         }
-        return true;
+        return Step::Next;
     });
 }
 

@@ -14,24 +14,21 @@ bool isSpace(char c)
 // The name without its namespace prefix.
 QByteArrayView localName(QByteArrayView name)
 {
-    const qsizetype colon = name.lastIndexOf(':');
-    return colon < 0 ? name : name.sliced(colon + 1);
+    for (qsizetype i = name.size(); i-- > 0;)
+        if (name.data()[i] == ':')
+            return name.sliced(i + 1);
+    return name;
 }
 
 // Writes the UTF-8 of an entity's character (the text between '&' and ';') to out; the number of
 // bytes, or -1 when it names no character XML allows.
 int entity(QByteArrayView e, char *out)
 {
-    static const struct
-    {
-        const char *name;
-        char c;
-    } named[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-    for (const auto &n : named) {
-        if (e == QByteArrayView(n.name)) {
-            out[0] = n.c;
-            return 1;
-        }
+    const auto is = [&](const char *name, qsizetype n) { return e.size() == n && std::memcmp(e.data(), name, size_t(n)) == 0; };
+    const char c = is("amp", 3) ? '&' : is("lt", 2) ? '<' : is("gt", 2) ? '>' : is("quot", 4) ? '"' : is("apos", 4) ? '\'' : 0;
+    if (c) {
+        out[0] = c;
+        return 1;
     }
     if (e.size() < 2 || e.at(0) != '#')
         return -1;
@@ -265,6 +262,15 @@ XmlScanner::Token XmlScanner::next()
                 return Failed;
         }
         const QByteArrayView head(m_buf.constData() + m_pos, m_end - m_pos);
+        const char second = head.size() > 1 ? head.at(1) : 0;
+        if (second != '?' && second != '!') {
+            const Token t = tag();
+            if (t != Failed) {
+                m_sink = nullptr;
+                m_skipped = 0;
+            }
+            return t;
+        }
         if (head.startsWith("<?")) {
             if (!skipTo("?>", false))
                 return Failed;
@@ -275,15 +281,8 @@ XmlScanner::Token XmlScanner::next()
             m_pos += 9;
             if (!skipTo("]]>", m_sink != nullptr))
                 return Failed;
-        } else if (head.startsWith("<!")) {
-            return fail(DocumentType);
         } else {
-            const Token t = tag();
-            if (t != Failed) {
-                m_sink = nullptr;
-                m_skipped = 0;
-            }
-            return t;
+            return fail(DocumentType);
         }
     }
 }
@@ -325,7 +324,8 @@ XmlScanner::Token XmlScanner::tag()
     m_attrs.clear();
     if (t.startsWith('/')) {
         const QByteArrayView name = t.sliced(1).trimmed();
-        if (m_opens.empty() || QByteArrayView(m_open).sliced(m_opens.back()) != name)
+        if (m_opens.empty() || m_open.size() - m_opens.back() != name.size()
+            || std::memcmp(m_open.constData() + m_opens.back(), name.data(), size_t(name.size())) != 0)
             return fail(Malformed, QStringLiteral("标签不配对"));
         m_open.truncate(m_opens.back());
         m_opens.pop_back();
@@ -385,23 +385,8 @@ XmlScanner::Token XmlScanner::tag()
     return StartTag;
 }
 
-int XmlScanner::findAttribute(QByteArrayView name) const
+QString XmlScanner::decodeAttribute(QByteArrayView raw)
 {
-    for (size_t i = 0; i < m_attrs.size(); ++i)
-        if (m_attrs[i].name == name)
-            return int(i);
-    return -1;
-}
-
-QByteArrayView XmlScanner::rawAttribute(QByteArrayView name) const
-{
-    const int i = findAttribute(name);
-    return i < 0 ? QByteArrayView() : m_attrs[size_t(i)].value;
-}
-
-QString XmlScanner::attribute(QByteArrayView name) const
-{
-    const QByteArrayView raw = rawAttribute(name);
     QByteArray out;
     out.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -38,14 +39,36 @@ public:
 
     // The current tag's name without its prefix, and its attributes by name without a prefix.
     QByteArrayView name() const { return m_name; }
-    bool hasAttribute(QByteArrayView name) const { return findAttribute(name) >= 0; }
-    QByteArrayView rawAttribute(QByteArrayView name) const; // as written, entities not resolved
-    QString attribute(QByteArrayView name) const;           // "" when absent
+    template<qsizetype N>
+    bool is(const char (&name)[N]) const
+    {
+        return same(m_name, name);
+    }
+    // As written, entities not resolved; a null view when absent.
+    template<qsizetype N>
+    QByteArrayView rawAttribute(const char (&name)[N]) const
+    {
+        for (const Attr &a : m_attrs)
+            if (same(a.name, name))
+                return a.value;
+        return QByteArrayView();
+    }
+    template<qsizetype N>
+    QString attribute(const char (&name)[N]) const // "" when absent
+    {
+        return decodeAttribute(rawAttribute(name));
+    }
 
     Error error() const { return m_error; }
     QString errorString() const { return m_errorText; }
 
 private:
+    // Compared here rather than through QByteArrayView's operator, which calls out for every tag.
+    template<qsizetype N>
+    static bool same(QByteArrayView a, const char (&b)[N])
+    {
+        return a.size() == N - 1 && std::memcmp(a.data(), b, N - 1) == 0;
+    }
     struct Attr
     {
         QByteArrayView name, value;
@@ -56,7 +79,7 @@ private:
     bool skipTo(QByteArrayView end, bool keep);
     Token tag();
     bool append(const char *from, qsizetype n);
-    int findAttribute(QByteArrayView name) const;
+    static QString decodeAttribute(QByteArrayView raw);
 
     Source m_source;
     QByteArray m_buf;
