@@ -97,6 +97,8 @@ private slots:
         QTest::newRow("a sheet unpacking past the cap") << "bomb" << "太大";
         QTest::newRow("2.1M cells") << "manyCells" << "单元格超过2000000个";
         QTest::newRow("one endless tag") << "endlessTag" << "过长";
+        QTest::newRow("a workbook list of endless elements") << "endlessList" << "workbook.xml太大";
+        QTest::newRow("styles of endless elements") << "endlessStyles" << "styles.xml太大";
     }
     void refusesHostile()
     {
@@ -126,6 +128,13 @@ private slots:
             large.append({sheet, sheetHead, "<c r=\"A1\"/>", 7000000, sheetTail});
         } else if (kind == QLatin1String("manyCells")) {
             large.append({sheet, sheetHead, "<c r=\"A1\"><v>1</v></c>", 2100000, sheetTail});
+        } else if (kind == QLatin1String("endlessList")) {
+            parts = {TinyXlsx::frame().at(1), {sheet, oneCell}};
+            large.append({QStringLiteral("xl/workbook.xml"), "<workbook><sheets><sheet name=\"S\" r:id=\"rId1\"/>", "<x/>",
+                          16000000, "</sheets></workbook>"});
+        } else if (kind == QLatin1String("endlessStyles")) {
+            parts.append({sheet, oneCell});
+            large.append({QStringLiteral("xl/styles.xml"), "<styleSheet><fonts>", "<font/>", 16000000, "</fonts></styleSheet>"});
         } else if (kind == QLatin1String("endlessTag")) {
             large.append({sheet, sheetHead + "<c r=\"A1\" x=\"", "a", 8 << 20, "\"/>" + sheetTail});
         }
