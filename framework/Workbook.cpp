@@ -1,4 +1,5 @@
 #include "Workbook.h"
+#include "XlsRecords.h"
 #include "XmlScanner.h"
 
 #include <QFile>
@@ -838,6 +839,59 @@ bool Workbook::loadXlsSheet(int index, QString *error)
             if (!addCell(int(r) + 1, int(c) + 1, kind, m_texts->add(text), error))
                 return false;
         }
+    }
+    return loadXlsRecords(index, error);
+}
+
+// The cells libfreexl leaves out (booleans, errors, the results of formulas), read from the file's
+// records; each takes the place of what libfreexl gave for its cell.
+bool Workbook::loadXlsRecords(int index, QString *error)
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > MaxFileBytes) {
+        *error = QStringLiteral("无法读取工作簿%1").arg(m_path);
+        return false;
+    }
+    QByteArray stream;
+    std::vector<XlsRecords::Cell> cells;
+    bool date1904 = false;
+    if (!XlsRecords::workbookStream(f.readAll(), &stream, error)
+        || !XlsRecords::sheetCells(stream, m_sheetNames.at(index), &cells, &date1904, error)) {
+        *error = QStringLiteral("无法读取工作表%1: %2").arg(m_sheetNames.at(index), *error);
+        return false;
+    }
+    const quint32 trueText = m_texts->add(QStringLiteral("True"));
+    const quint32 falseText = m_texts->add(QStringLiteral("False"));
+    for (const XlsRecords::Cell &c : cells) {
+        CellType kind = c.formula ? Formula : Text;
+        QString text;
+        if (c.kind == XlsRecords::Cell::Boolean) {
+            if (!addCell(c.row + 1, c.col + 1, c.formula ? Formula : Boolean, c.number != 0 ? trueText : falseText, error))
+                return false;
+            continue;
+        }
+        if (c.kind == XlsRecords::Cell::Error) {
+            text = XlsRecords::errorText(int(c.number));
+        } else if (c.kind == XlsRecords::Cell::Text) {
+            text = c.text;
+        } else {
+            const bool date = c.formatCode.isEmpty() ? isBuiltInDateFormat(c.formatId) : isDateFormatCode(c.formatCode);
+            text = date ? dateText(c.number, date1904) : numberText(c.number);
+            if (!c.formula)
+                kind = date ? Date : Number;
+        }
+        if (text.isEmpty())
+            continue;
+        if (text.size() > MaxTextLength) {
+            *error = tooLongText();
+            return false;
+        }
+        if (m_texts->chars() + text.size() > MaxTextChars) {
+            *error = QStringLiteral("工作表%1的文本太多").arg(m_sheetNames.at(index));
+            return false;
+        }
+        if (!addCell(c.row + 1, c.col + 1, kind, m_texts->add(text), error))
+            return false;
     }
     return true;
 }

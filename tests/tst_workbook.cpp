@@ -319,12 +319,34 @@ private slots:
         QVERIFY2(wb.selectSheet(1, &error), qPrintable(error));
         for (int r = 0; r < expected.size(); ++r) {
             for (int c = 0; c < expected[r].size(); ++c) {
-                // libfreexl does not read a .xls's boolean cells (its BOOLERR records).
-                if (file.endsWith(QLatin1String(".xls")) && r > 0 && (c == 4 || c == 5))
-                    QEXPECT_FAIL("", "libfreexl reads no boolean cells", Continue);
                 QCOMPARE(wb.cell(r + 1, c + 1), expected[r][c]);
             }
             QCOMPARE(wb.cell(r + 1, expected[r].size() + 1), QString());
+        }
+    }
+
+    // Formulas read as their last results, the same from both formats (data/formulas.fods converted
+    // by LibreOffice to each): numbers, texts (one longer than a .xls record), errors, booleans,
+    // dates, an empty text.
+    void formulasInBothFormats_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow(".xlsx") << "formulas.xlsx";
+        QTest::newRow(".xls") << "formulas.xls";
+    }
+    void formulasInBothFormats()
+    {
+        QFETCH(QString, file);
+        const QStringList expected{"3", "螺丝 M3", "#DIV/0!", "#N/A", "True", "False", "2024-03-05", "0.3", "",
+                                   QString(9000, QChar(0x5B57)) + QStringLiteral("尾")};
+        Workbook wb;
+        QString error;
+        QVERIFY2(wb.open(QStringLiteral(NVKD_TEST_DATA "/") + file, &error), qPrintable(error));
+        QVERIFY2(wb.selectSheet(QStringLiteral("公式"), &error), qPrintable(error));
+        QCOMPARE(wb.cell(1, 1), QStringLiteral("和"));
+        for (int c = 0; c < expected.size(); ++c) {
+            QCOMPARE(wb.cell(2, c + 1), expected[c]);
+            QCOMPARE(wb.cellType(2, c + 1), expected[c].isEmpty() ? Workbook::Empty : Workbook::Formula);
         }
     }
 
