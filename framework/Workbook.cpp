@@ -762,6 +762,15 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
 bool Workbook::openXls(const QString &path, QString *error)
 {
     m_kind = Xls;
+    // The compound file's tables are checked here before libfreexl reads it: a damaged one is
+    // refused with the reason rather than left to the library.
+    QFile f(path);
+    QByteArray stream;
+    if (!f.open(QIODevice::ReadOnly) || !XlsRecords::workbookStream(f.readAll(), &stream, error)) {
+        *error = QStringLiteral("无法读取工作簿%1: %2").arg(path, error->isEmpty() ? f.errorString() : *error);
+        return false;
+    }
+    f.close();
     const void *handle = nullptr;
     int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
     m_xls = const_cast<void *>(handle);

@@ -350,6 +350,104 @@ private slots:
         }
     }
 
+    // A boolean or error stored as its own record (as Excel writes them), made from the fixture by
+    // turning F2's formula record into one of the same length: the record and a record of no meaning.
+    void readsXlsBoolErr_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // the record's value and kind bytes
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("type");
+        QTest::newRow("true") << QByteArray::fromHex("0100") << "True" << int(Workbook::Boolean);
+        QTest::newRow("false") << QByteArray::fromHex("0000") << "False" << int(Workbook::Boolean);
+        QTest::newRow("#DIV/0!") << QByteArray::fromHex("0701") << "#DIV/0!" << int(Workbook::Text);
+        QTest::newRow("#N/A") << QByteArray::fromHex("2a01") << "#N/A" << int(Workbook::Text);
+    }
+    void readsXlsBoolErr()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        QFETCH(int, type);
+        QFile in(QStringLiteral(NVKD_TEST_DATA "/formulas.xls"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        // FORMULA, 29 bytes, row 1, column 5.
+        const qsizetype at = bytes.indexOf(QByteArray::fromHex("06001d0001000500"));
+        QVERIFY(at > 0);
+        const QByteArray boolErr = QByteArray::fromHex("0502080001000500") + QByteArray::fromHex("1600") + value;
+        const QByteArray filler = QByteArray::fromHex("ef001100") + QByteArray(17, '\0');
+        bytes.replace(at, 33, boolErr + filler);
+        const QString f = path(QStringLiteral("boolerr.xls"));
+        QFile out(f);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        Workbook wb;
+        QString error;
+        QVERIFY2(wb.open(f, &error) && wb.selectSheet(1, &error), qPrintable(error));
+        QCOMPARE(wb.cell(2, 6), text);
+        QCOMPARE(int(wb.cellType(2, 6)), type);
+        QCOMPARE(wb.cell(2, 5), QStringLiteral("True"));
+    }
+
+    // Damaged .xls files, cut short or with bytes changed in their tables and records, are refused
+    // or read, never read past their ends (the sanitizers watch).
+    void damagedXls_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("cut");  // bytes kept, -1 all
+        QTest::addColumn<int>("at");   // where bytes change, -1 nowhere
+        QTest::addColumn<QByteArray>("bytes");
+        for (const char *file : {"cells.xls", "formulas.xls"}) {
+            for (int cut : {0, 8, 511, 512, 1024, 1536, 2048, 4096, 6000})
+                QTest::addRow("%s cut to %d", file, cut) << file << cut << -1 << QByteArray();
+            const QByteArray ff = QByteArray::fromHex("ffffffff");
+            const QByteArray big = QByteArray::fromHex("00ffff7f");
+            const QByteArray zero = QByteArray(4, '\0');
+            const QList<QPair<int, QByteArray>> changes{
+                {30, QByteArray::fromHex("0c00")},  // sector size of another version
+                {44, ff}, {44, zero}, {48, ff}, {48, big}, {56, ff}, {56, zero}, {60, ff}, {68, zero}, {72, ff}, {76, ff}, {76, big}};
+            for (const auto &c : changes)
+                QTest::addRow("%s header at %d", file, c.first) << file << -1 << c.first << c.second;
+            // Sector tables, directory entries, records: words of all ones and of large numbers
+            // written over each part of the file in turn.
+            for (int at = 512; at < 6000; at += 97) {
+                QTest::addRow("%s ones at %d", file, at) << file << -1 << at << ff;
+                QTest::addRow("%s large at %d", file, at) << file << -1 << at << big;
+            }
+        }
+    }
+    void damagedXls()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, cut);
+        QFETCH(int, at);
+        QFETCH(QByteArray, bytes);
+        QFile in(QStringLiteral(NVKD_TEST_DATA "/") + file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray data = in.readAll();
+        if (cut >= 0)
+            data.truncate(cut);
+        if (at >= 0 && at + bytes.size() <= data.size())
+            data.replace(at, bytes.size(), bytes);
+        const QString f = path(QStringLiteral("damaged.xls"));
+        QFile out(f);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(data);
+        out.close();
+        Workbook wb;
+        QString error;
+        if (wb.open(f, &error)) {
+            for (int s = 1; s <= wb.sheetNames().size(); ++s) {
+                error.clear();
+                if (!wb.selectSheet(s, &error))
+                    QVERIFY(!error.isEmpty());
+                wb.cell(2, 1);
+            }
+        } else {
+            QVERIFY(!error.isEmpty());
+        }
+    }
+
     // The longest text a cell can hold is read whole.
     void longestText()
     {
