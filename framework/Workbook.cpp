@@ -1,10 +1,11 @@
 #include "Workbook.h"
+#include "XlsRecords.h"
+#include "XmlScanner.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QDate>
 #include <QTime>
-#include <QXmlStreamReader>
 
 #include <freexl.h>
 #include <unzip.h>
@@ -18,36 +19,45 @@ namespace {
 constexpr int MaxRow = 1048576;          // the last row a sheet can have
 constexpr int MaxSheets = 4096;           // sheets listed in a workbook
 constexpr int MaxStyles = 65536;          // cell styles and number formats
-constexpr qint64 MaxTokenBytes = 1 << 20; // unpacked bytes without a token of XML coming out
-// A text as the XML holds it, before its "_xHHHH_" escapes are undone: 7 characters a character.
-constexpr int MaxRawTextLength = 7 * Workbook::MaxTextLength;
+// A text as the XML holds it, in UTF-8 before its "_xHHHH_" escapes are undone: at most 7 bytes a
+// character.
+constexpr qsizetype MaxRawTextBytes = 7 * Workbook::MaxTextLength;
 
-// "AB12" -> row 12, column 28.
-bool splitRef(QStringView ref, int *row, int *col)
+// A whole number of digits alone, at most `max`.
+bool parseCount(QByteArrayView digits, qint64 max, int *value)
 {
-    int i = 0;
-    while (i < ref.size() && ref.at(i).isLetter())
-        ++i;
-    *col = Workbook::columnIndex(ref.left(i).toString());
-    bool ok = false;
-    *row = ref.mid(i).toInt(&ok);
-    return *col > 0 && ok && *row > 0 && *row <= MaxRow;
-}
-
-// Refuses document type declarations: a workbook never needs one, and entities are a known way to
-// make a small file expand without bound.
-bool refuseDtd(const QXmlStreamReader &xml, QString *error)
-{
-    if (xml.tokenType() == QXmlStreamReader::DTD) {
-        *error = QStringLiteral("工作簿含有不允许的文档类型声明");
+    if (digits.isEmpty() || digits.size() > 10)
         return false;
+    qint64 n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
     }
+    if (n > max)
+        return false;
+    *value = int(n);
     return true;
 }
 
-QString xmlError(const QXmlStreamReader &xml, const QString &part)
+// Parses "AB12": false when it is not column letters and a row within a sheet.
+bool splitRef(QByteArrayView ref, int *row, int *col)
 {
-    return QStringLiteral("工作簿格式错误(%1): %2").arg(part, xml.errorString());
+    qsizetype i = 0;
+    int c = 0;
+    for (; i < ref.size() && i < 4; ++i) {
+        const char ch = ref.at(i);
+        if (ch >= 'A' && ch <= 'Z')
+            c = c * 26 + (ch - 'A' + 1);
+        else if (ch >= 'a' && ch <= 'z')
+            c = c * 26 + (ch - 'a' + 1);
+        else
+            break;
+    }
+    if (i == 0 || i > 3 || c > 16384)
+        return false;
+    *col = c;
+    return parseCount(ref.sliced(i), MaxRow, row) && *row > 0;
 }
 
 QString tooLongText()
@@ -55,12 +65,17 @@ QString tooLongText()
     return QStringLiteral("工作簿中有超过%1个字符的文本,超出了单元格的上限").arg(Workbook::MaxTextLength);
 }
 
-// Walks a part's XML as it is unpacked, a piece at a time: the part is never whole in memory, its
-// size is checked as it grows, and a document type declaration is refused. Each token goes to
-// `token`, which stops the walk by returning false (with *error set). *present tells a missing
-// part from one that failed. False with the reason.
-bool walkPart(const QString &zip, const QString &name, bool *present, QString *error,
-              const std::function<bool(QXmlStreamReader &xml)> &token)
+// What a part's reader does after a tag: fail (with the reason set), go on, or stop with what it
+// needs read.
+enum class Step { Fail, Next, Done };
+using TagHandler = std::function<Step(XmlScanner &xml, XmlScanner::Token token)>;
+
+// Scans a part's XML as it is unpacked, a piece at a time: the part is never whole in memory and
+// its size is checked as it grows. Each tag goes to `tag`. Parts of known small content name how
+// many elements they may have (0: any number). *present tells a missing part from one that failed.
+// False with the reason.
+bool walkPart(const QString &zip, const QString &name, bool *present, QString *error, const TagHandler &tag,
+              qint64 maxElements = 0)
 {
     *present = false;
     unzFile zf = unzOpen64(QFile::encodeName(zip).constData());
@@ -84,57 +99,50 @@ bool walkPart(const QString &zip, const QString &name, bool *present, QString *e
         unzCloseCurrentFile(zf);
         return fail(QStringLiteral("工作簿的%1太大").arg(name));
     }
-    QXmlStreamReader xml;
-    QByteArray buf(65536, Qt::Uninitialized);
-    qint64 total = 0, pending = 0;
-    bool eof = false, ok = true, rootClosed = false;
-    int depth = 0;
-    while (ok) {
-        xml.readNext();
-        if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-            if (eof) {
-                if (!rootClosed) {
-                    *error = QStringLiteral("工作簿的%1不完整").arg(name);
-                    ok = false;
-                }
-                break;
-            }
-            const int n = unzReadCurrentFile(zf, buf.data(), int(buf.size()));
-            if (n < 0) {
-                *error = QStringLiteral("无法读取工作簿的%1").arg(name);
-                ok = false;
-                break;
-            }
-            eof = n == 0;
-            total += n;
-            pending += n;
-            if (total > Workbook::MaxPartBytes) {
-                *error = QStringLiteral("工作簿的%1太大").arg(name);
-                ok = false;
-            } else if (pending > MaxTokenBytes) {
-                *error = QStringLiteral("工作簿的%1含有过长的内容").arg(name);
-                ok = false;
-            } else if (n > 0) {
-                xml.addData(buf.left(n));
-            }
-            continue;
+    QString readError;
+    qint64 total = 0;
+    XmlScanner xml([&](char *buf, qint64 max) -> qint64 {
+        const int n = unzReadCurrentFile(zf, buf, unsigned(max));
+        if (n < 0) {
+            readError = QStringLiteral("无法读取工作簿的%1").arg(name);
+            return -1;
         }
-        pending = 0;
-        if (xml.hasError()) {
-            *error = xmlError(xml, name);
+        // The declared size may lie: what comes out is counted too.
+        total += n;
+        if (total > Workbook::MaxPartBytes) {
+            readError = QStringLiteral("工作簿的%1太大").arg(name);
+            return -1;
+        }
+        return n;
+    });
+    bool ok = true;
+    qint64 elements = 0;
+    for (;;) {
+        const XmlScanner::Token t = xml.next();
+        if (t == XmlScanner::EndOfDocument)
+            break;
+        if (t == XmlScanner::StartTag && maxElements > 0 && ++elements > maxElements) {
+            *error = QStringLiteral("工作簿的%1太大").arg(name);
             ok = false;
             break;
         }
-        if (!refuseDtd(xml, error) || !token(xml)) {
+        if (t == XmlScanner::Failed) {
+            switch (xml.error()) {
+            case XmlScanner::ReadFailed: *error = readError; break;
+            case XmlScanner::Incomplete: *error = QStringLiteral("工作簿的%1不完整").arg(name); break;
+            case XmlScanner::DocumentType: *error = QStringLiteral("工作簿含有不允许的文档类型声明"); break;
+            case XmlScanner::TokenTooLong: *error = QStringLiteral("工作簿的%1含有过长的内容").arg(name); break;
+            case XmlScanner::TextTooLong: *error = tooLongText(); break;
+            default: *error = QStringLiteral("工作簿格式错误(%1): %2").arg(name, xml.errorString()); break;
+            }
             ok = false;
             break;
         }
-        if (xml.isStartElement())
-            ++depth;
-        else if (xml.isEndElement() && --depth == 0)
-            rootClosed = true;
-        if (xml.tokenType() == QXmlStreamReader::EndDocument)
+        const Step step = tag(xml, t);
+        if (step != Step::Next) {
+            ok = step == Step::Done;
             break;
+        }
     }
     // A part read to its end has its checksum checked on closing.
     if (unzCloseCurrentFile(zf) == UNZ_CRCERROR && ok) {
@@ -224,6 +232,19 @@ public:
         const quint64 r = m_refs[i];
         return m_blocks[size_t(r >> 36)].mid(qsizetype((r >> 16) & 0xFFFFF), qsizetype(r & 0xFFFF));
     }
+    quint32 add(QLatin1StringView t)
+    {
+        if (m_blocks.empty() || m_blocks.back().size() + t.size() > BlockChars) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(BlockChars);
+        }
+        QString &b = m_blocks.back();
+        m_refs.push_back((quint64(m_blocks.size() - 1) << 36) | (quint64(b.size()) << 16) | quint64(t.size()));
+        b.append(t);
+        m_chars += t.size();
+        return quint32(m_refs.size() - 1);
+    }
+    qsizetype length(quint32 i) const { return i < m_refs.size() ? qsizetype(m_refs[i] & 0xFFFF) : 0; }
     quint32 count() const { return quint32(m_refs.size()); }
     qint64 chars() const { return m_chars; }
     // Keeps the first n texts.
@@ -374,6 +395,9 @@ bool Workbook::selectSheet(int position, QString *error)
         return false;
     }
     m_cells->clear();
+    // Room for as many cells as a sheet may have, taken once: pages never written cost address
+    // space alone, and a large sheet is not copied over and over as it grows.
+    m_cells->reserve(size_t(MaxCells));
     m_sorted = true;
     m_texts->truncate(m_sharedCount);
     const bool ok = m_kind == Xlsx ? loadXlsxSheet(position - 1, error) : loadXlsSheet(position - 1, error);
@@ -468,40 +492,33 @@ bool Workbook::readXlsxSheets(QString *error)
 {
     bool present = false;
     QList<QPair<QString, QString>> sheets; // name, relationship id
-    const bool listed = walkPart(m_path, QStringLiteral("xl/workbook.xml"), &present, error, [&](QXmlStreamReader &xml) {
-        if (!xml.isStartElement())
-            return true;
-        if (xml.name() == QLatin1String("workbookPr")) {
-            const QStringView d = xml.attributes().value(QLatin1String("date1904"));
-            m_date1904 = d == QLatin1String("1") || d == QLatin1String("true");
-        } else if (xml.name() == QLatin1String("sheet")) {
+    // Read up to the end of the sheets' list: the names defined after it can be many and are not
+    // needed; before it stand a few settings and the sheets.
+    const auto listSheets = [&](XmlScanner &xml, XmlScanner::Token t) -> Step {
+        if (t != XmlScanner::StartTag)
+            return xml.is("sheets") ? Step::Done : Step::Next;
+        if (xml.is("workbookPr")) {
+            const QByteArrayView d = xml.rawAttribute("date1904");
+            m_date1904 = d == "1" || d == "true";
+        } else if (xml.is("sheet")) {
             if (sheets.size() >= MaxSheets) {
                 *error = QStringLiteral("工作簿的工作表超过%1个").arg(MaxSheets);
-                return false;
+                return Step::Fail;
             }
-            QString rid;
-            for (const QXmlStreamAttribute &a : xml.attributes())
-                if (a.name() == QLatin1String("id"))
-                    rid = a.value().toString();
-            sheets.append({xml.attributes().value(QLatin1String("name")).toString(), rid});
+            sheets.append({xml.attribute("name"), xml.attribute("id")});
         }
-        return true;
-    });
-    if (!listed)
+        return Step::Next;
+    };
+    if (!walkPart(m_path, QStringLiteral("xl/workbook.xml"), &present, error, listSheets, 2 * MaxSheets + 1024))
         return false;
     QHash<QString, QString> targets;
     const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
-    if (!walkPart(m_path, rels, &present, error, [&](QXmlStreamReader &xml) {
-            if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
-                if (targets.size() >= 4 * MaxSheets) {
-                    *error = QStringLiteral("工作簿的%1太大").arg(rels);
-                    return false;
-                }
-                targets.insert(xml.attributes().value(QLatin1String("Id")).toString(),
-                               xml.attributes().value(QLatin1String("Target")).toString());
-            }
-            return true;
-        }))
+    const auto listTargets = [&](XmlScanner &xml, XmlScanner::Token t) {
+        if (t == XmlScanner::StartTag && xml.is("Relationship"))
+            targets.insert(xml.attribute("Id"), xml.attribute("Target"));
+        return Step::Next;
+    };
+    if (!walkPart(m_path, rels, &present, error, listTargets, 4 * MaxSheets))
         return false;
     for (const auto &s : sheets) {
         QString target = targets.value(s.second);
@@ -521,58 +538,47 @@ bool Workbook::readXlsxSheets(QString *error)
 
 bool Workbook::readXlsxStrings(QString *error)
 {
-    QString current;
-    bool inItem = false, inText = false;
+    QByteArray current;
+    bool inItem = false;
     int phonetic = 0; // inside <rPh>: hints that are not part of the text
     bool present = false;
-    const bool ok = walkPart(m_path, QStringLiteral("xl/sharedStrings.xml"), &present, error, [&](QXmlStreamReader &xml) {
-        if (xml.isStartElement()) {
-            // The count the list declares, when it gives one, refuses a list too long at once.
-            if (xml.name() == QLatin1String("sst")
-                && xml.attributes().value(QLatin1String("uniqueCount")).toLongLong() > MaxSharedStrings) {
-                *error = QStringLiteral("工作簿的文本超过%1条").arg(MaxSharedStrings);
-                return false;
-            }
-            if (xml.name() == QLatin1String("si")) {
+    const bool ok = walkPart(m_path, QStringLiteral("xl/sharedStrings.xml"), &present, error, [&](XmlScanner &xml, XmlScanner::Token t) -> Step {
+        if (t == XmlScanner::StartTag) {
+            if (xml.is("si")) {
                 inItem = true;
-                current.clear();
-            } else if (inItem && xml.name() == QLatin1String("rPh")) {
+                if (!current.isEmpty())
+                    current.resize(0); // keeps its room for the next text
+            } else if (inItem && xml.is("rPh")) {
                 ++phonetic;
-            } else if (inItem && !phonetic && xml.name() == QLatin1String("t")) {
-                inText = true;
+            } else if (inItem && !phonetic && xml.is("t")) {
+                // The text, or one run of a text in several formats.
+                xml.keepText(&current, MaxRawTextBytes);
+            } else if (xml.is("sst") && xml.rawAttribute("uniqueCount").toLongLong() > MaxSharedStrings) {
+                // The count the list declares, when it gives one, refuses a list too long at once.
+                *error = QStringLiteral("工作簿的文本超过%1条").arg(MaxSharedStrings);
+                return Step::Fail;
             }
-        } else if (xml.isCharacters()) {
-            if (inText) {
-                if (current.size() + xml.text().size() > MaxRawTextLength) {
-                    *error = tooLongText();
-                    return false;
-                }
-                current += xml.text();
+        } else if (xml.is("rPh")) {
+            phonetic = qMax(0, phonetic - 1);
+        } else if (xml.is("si") && inItem) {
+            inItem = false;
+            phonetic = 0;
+            if (m_texts->count() >= quint32(MaxSharedStrings)) {
+                *error = QStringLiteral("工作簿的文本超过%1条").arg(MaxSharedStrings);
+                return Step::Fail;
             }
-        } else if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("t")) {
-                inText = false;
-            } else if (xml.name() == QLatin1String("rPh")) {
-                phonetic = qMax(0, phonetic - 1);
-            } else if (xml.name() == QLatin1String("si") && inItem) {
-                inItem = false;
-                const QString text = unescapeText(current);
-                if (text.size() > MaxTextLength) {
-                    *error = tooLongText();
-                    return false;
-                }
-                if (m_texts->count() >= quint32(MaxSharedStrings)) {
-                    *error = QStringLiteral("工作簿的文本超过%1条").arg(MaxSharedStrings);
-                    return false;
-                }
-                if (m_texts->chars() + text.size() > MaxTextChars) {
-                    *error = QStringLiteral("工作簿的文本太多");
-                    return false;
-                }
-                m_texts->add(text);
+            const QString text = unescapeText(QString::fromUtf8(current));
+            if (text.size() > MaxTextLength) {
+                *error = tooLongText();
+                return Step::Fail;
             }
+            if (m_texts->chars() + text.size() > MaxTextChars) {
+                *error = QStringLiteral("工作簿的文本太多");
+                return Step::Fail;
+            }
+            m_texts->add(text);
         }
-        return true;
+        return Step::Next;
     });
     m_sharedCount = m_texts->count();
     if (!ok && !present)
@@ -585,26 +591,47 @@ bool Workbook::readXlsxStyles(QString *error)
     QHash<int, QString> codes;
     bool inCellXfs = false;
     bool present = false;
-    const bool ok = walkPart(m_path, QStringLiteral("xl/styles.xml"), &present, error, [&](QXmlStreamReader &xml) {
-        if (xml.isStartElement()) {
-            const QXmlStreamAttributes a = xml.attributes();
-            if (xml.name() == QLatin1String("numFmt") && codes.size() < MaxStyles)
-                codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
-            else if (xml.name() == QLatin1String("cellXfs"))
+    // Read up to the end of the cell formats: the number formats and the cell formats come first,
+    // the named styles and differential formats after them are not needed.
+    const auto listFormats = [&](XmlScanner &xml, XmlScanner::Token t) {
+        if (t == XmlScanner::StartTag) {
+            if (xml.is("numFmt") && codes.size() < MaxStyles)
+                codes.insert(xml.rawAttribute("numFmtId").toInt(), xml.attribute("formatCode"));
+            else if (xml.is("cellXfs"))
                 inCellXfs = true;
-            else if (inCellXfs && xml.name() == QLatin1String("xf") && m_dateStyles.size() < MaxStyles) {
-                const int id = a.value(QLatin1String("numFmtId")).toInt();
+            else if (inCellXfs && xml.is("xf") && m_dateStyles.size() < MaxStyles) {
+                const int id = xml.rawAttribute("numFmtId").toInt();
                 m_dateStyles.append(codes.contains(id) ? isDateFormatCode(codes.value(id)) : isBuiltInDateFormat(id));
             }
-        } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
-            inCellXfs = false;
+        } else if (xml.is("cellXfs")) {
+            return Step::Done;
         }
-        return true;
-    });
+        return Step::Next;
+    };
+    // Formats, fonts, fills, borders and two lists of cell formats, each with a few parts.
+    const bool ok = walkPart(m_path, QStringLiteral("xl/styles.xml"), &present, error, listFormats, 16LL * MaxStyles);
     if (!ok && !present)
         error->clear();
     return ok || !present;
 }
+
+namespace {
+
+// A number's text in general format without converting it, for the plain whole numbers that make
+// up most of a sheet: digits alone, no leading zero, fewer than 16 of them.
+bool isPlainWhole(QByteArrayView v)
+{
+    const qsizetype start = v.startsWith('-') ? 1 : 0;
+    const qsizetype n = v.size() - start;
+    if (n < 1 || n > 15 || (v.at(start) == '0' && (n > 1 || start)))
+        return false;
+    for (qsizetype i = start; i < v.size(); ++i)
+        if (v.at(i) < '0' || v.at(i) > '9')
+            return false;
+    return true;
+}
+
+} // namespace
 
 bool Workbook::loadXlsxSheet(int index, QString *error)
 {
@@ -612,47 +639,54 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
     const QString sheetName = m_sheetNames.at(index);
     const quint32 trueText = m_texts->add(QStringLiteral("True"));
     const quint32 falseText = m_texts->add(QStringLiteral("False"));
-    enum Target { Nothing, Value, Inline };
-    Target target = Nothing;
     bool inCell = false, inInline = false, formula = false;
     int phonetic = 0, row = 0, col = 0, style = 0;
-    QString type, v, inl;
-    const auto append = [&](QString &to, QStringView text) {
-        if (to.size() + text.size() > MaxRawTextLength) {
-            *error = tooLongText();
-            return false;
-        }
-        to += text;
-        return true;
+    quint32 smallNumbers[100] = {}; // the text of each number below 100 once read, plus 1
+    char type = 'n'; // the cell's kind: s(hared), b(oolean), e(rror), t(ext of a formula), i(nline), n(umber)
+    QByteArray v, inl;
+    const auto invalidRef = [&]() {
+        *error = QStringLiteral("工作表%1含有无效的单元格引用").arg(sheetName);
+        return Step::Fail;
     };
     // The cell read, as the sheet shows its value.
     const auto commit = [&]() {
         CellType kind = Text;
         quint32 text = 0;
-        QString own;
-        if (type == QLatin1String("s")) {
-            bool ok = false;
-            const int i = v.toInt(&ok);
-            if (!ok || i < 0 || quint32(i) >= m_sharedCount) {
+        if (type == 'i' ? inl.isEmpty() : v.isEmpty())
+            return true;
+        if (type == 's') {
+            int i = 0;
+            if (!parseCount(v, qint64(m_sharedCount) - 1, &i)) {
                 *error = QStringLiteral("工作表%1含有无效的文本引用").arg(sheetName);
                 return false;
             }
-            if (m_texts->at(quint32(i)).isEmpty())
+            if (m_texts->length(quint32(i)) == 0)
                 return true;
             text = quint32(i);
-        } else if (type == QLatin1String("b")) {
-            text = v.trimmed() == QLatin1String("1") ? trueText : falseText;
+        } else if (type == 'b') {
+            text = v.trimmed() == "1" ? trueText : falseText;
             kind = Boolean;
         } else {
-            if (type == QLatin1String("inlineStr")) {
-                own = unescapeText(inl);
-            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
-                own = unescapeText(v);
-            } else if (!v.isEmpty()) {
+            const bool date = style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style);
+            QString own;
+            if (type == 'i') {
+                own = unescapeText(QString::fromUtf8(inl));
+            } else if (type == 't' || type == 'e') {
+                own = unescapeText(QString::fromUtf8(v));
+            } else if (!date && isPlainWhole(v)) {
+                // The numbers below 100 (flags, counts, classes) fill many cells: one text each.
+                int small = 0;
+                if (v.size() <= 2 && parseCount(v, 99, &small)) {
+                    if (!smallNumbers[small])
+                        smallNumbers[small] = m_texts->add(QLatin1StringView(v)) + 1;
+                    return addCell(row, col, formula ? Formula : Number, smallNumbers[small] - 1, error);
+                }
+                own = QString::fromLatin1(v);
+                kind = Number;
+            } else {
                 bool ok = false;
                 const double d = v.toDouble(&ok);
-                const bool date = ok && style >= 0 && style < m_dateStyles.size() && m_dateStyles.at(style);
-                own = !ok ? v : date ? dateText(d, m_date1904) : numberText(d);
+                own = !ok ? QString::fromUtf8(v) : date ? dateText(d, m_date1904) : numberText(d);
                 if (ok)
                     kind = date ? Date : Number;
             }
@@ -671,59 +705,72 @@ bool Workbook::loadXlsxSheet(int index, QString *error)
         return addCell(row, col, formula ? Formula : kind, text, error);
     };
     bool present = false;
-    return walkPart(m_path, part, &present, error, [&](QXmlStreamReader &xml) {
-        if (xml.isStartElement()) {
-            const QStringView name = xml.name();
-            if (name == QLatin1String("c")) {
-                const QXmlStreamAttributes attrs = xml.attributes();
-                if (!splitRef(attrs.value(QLatin1String("r")), &row, &col)) {
-                    *error = QStringLiteral("工作表%1含有无效的单元格引用").arg(sheetName);
-                    return false;
+    return walkPart(m_path, part, &present, error, [&](XmlScanner &xml, XmlScanner::Token t) -> Step {
+        if (t == XmlScanner::StartTag) {
+            if (xml.is("c")) {
+                // A cell without its reference follows the one before it in the row.
+                const QByteArrayView r = xml.rawAttribute("r");
+                if (r.isNull()) {
+                    if (row == 0)
+                        row = 1;
+                    if (++col > 16384)
+                        return invalidRef();
+                } else if (!splitRef(r, &row, &col)) {
+                    return invalidRef();
                 }
-                type = attrs.value(QLatin1String("t")).toString();
-                style = attrs.value(QLatin1String("s")).toInt();
+                const QByteArrayView t = xml.rawAttribute("t");
+                type = t == "s" ? 's' : t == "b" ? 'b' : t == "e" ? 'e' : t == "str" ? 't' : t == "inlineStr" ? 'i' : 'n';
+                if (!parseCount(xml.rawAttribute("s"), MaxStyles, &style))
+                    style = 0;
                 inCell = true;
                 formula = inInline = false;
                 phonetic = 0;
-                target = Nothing;
-                v.clear();
-                inl.clear();
-            } else if (inCell && name == QLatin1String("f")) {
+                // Emptied keeping their room for the next cell (resizing an empty one allocates).
+                if (!v.isEmpty())
+                    v.resize(0);
+                if (!inl.isEmpty())
+                    inl.resize(0);
+            } else if (xml.is("row")) {
+                // A row without its number follows the one before it.
+                const QByteArrayView r = xml.rawAttribute("r");
+                if (r.isNull() ? ++row > MaxRow : !parseCount(r, MaxRow, &row) || row == 0)
+                    return invalidRef();
+                col = 0;
+            } else if (inCell && xml.is("f")) {
                 formula = true;
-            } else if (inCell && name == QLatin1String("v")) {
-                target = Value;
-            } else if (inCell && name == QLatin1String("is")) {
+            } else if (inCell && xml.is("v")) {
+                xml.keepText(&v, MaxRawTextBytes);
+            } else if (inCell && xml.is("is")) {
                 inInline = true;
-            } else if (inInline && name == QLatin1String("rPh")) {
+            } else if (inInline && xml.is("rPh")) {
                 ++phonetic;
-            } else if (inInline && !phonetic && name == QLatin1String("t")) {
-                target = Inline;
+            } else if (inInline && !phonetic && xml.is("t")) {
+                xml.keepText(&inl, MaxRawTextBytes);
             }
-        } else if (xml.isCharacters()) {
-            if (target == Value)
-                return append(v, xml.text());
-            if (target == Inline)
-                return append(inl, xml.text());
-        } else if (xml.isEndElement()) {
-            const QStringView name = xml.name();
-            if (name == QLatin1String("v") || name == QLatin1String("t")) {
-                target = Nothing;
-            } else if (name == QLatin1String("rPh")) {
-                phonetic = qMax(0, phonetic - 1);
-            } else if (name == QLatin1String("is")) {
-                inInline = false;
-            } else if (name == QLatin1String("c") && inCell) {
-                inCell = false;
-                return commit();
-            }
+        } else if (xml.is("rPh")) {
+            phonetic = qMax(0, phonetic - 1);
+        } else if (xml.is("is")) {
+            inInline = false;
+        } else if (xml.is("c") && inCell) {
+            inCell = false;
+            return commit() ? Step::Next : Step::Fail;
         }
-        return true;
+        return Step::Next;
     });
 }
 
 bool Workbook::openXls(const QString &path, QString *error)
 {
     m_kind = Xls;
+    // The compound file's tables are checked here before libfreexl reads it: a damaged one is
+    // refused with the reason rather than left to the library.
+    QFile f(path);
+    QByteArray stream;
+    if (!f.open(QIODevice::ReadOnly) || !XlsRecords::workbookStream(f.readAll(), &stream, error)) {
+        *error = QStringLiteral("无法读取工作簿%1: %2").arg(path, error->isEmpty() ? f.errorString() : *error);
+        return false;
+    }
+    f.close();
     const void *handle = nullptr;
     int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
     m_xls = const_cast<void *>(handle);
@@ -801,6 +848,59 @@ bool Workbook::loadXlsSheet(int index, QString *error)
             if (!addCell(int(r) + 1, int(c) + 1, kind, m_texts->add(text), error))
                 return false;
         }
+    }
+    return loadXlsRecords(index, error);
+}
+
+// The cells libfreexl leaves out (booleans, errors, the results of formulas), read from the file's
+// records; each takes the place of what libfreexl gave for its cell.
+bool Workbook::loadXlsRecords(int index, QString *error)
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > MaxFileBytes) {
+        *error = QStringLiteral("无法读取工作簿%1").arg(m_path);
+        return false;
+    }
+    QByteArray stream;
+    std::vector<XlsRecords::Cell> cells;
+    bool date1904 = false;
+    if (!XlsRecords::workbookStream(f.readAll(), &stream, error)
+        || !XlsRecords::sheetCells(stream, m_sheetNames.at(index), &cells, &date1904, error)) {
+        *error = QStringLiteral("无法读取工作表%1: %2").arg(m_sheetNames.at(index), *error);
+        return false;
+    }
+    const quint32 trueText = m_texts->add(QStringLiteral("True"));
+    const quint32 falseText = m_texts->add(QStringLiteral("False"));
+    for (const XlsRecords::Cell &c : cells) {
+        CellType kind = c.formula ? Formula : Text;
+        QString text;
+        if (c.kind == XlsRecords::Cell::Boolean) {
+            if (!addCell(c.row + 1, c.col + 1, c.formula ? Formula : Boolean, c.number != 0 ? trueText : falseText, error))
+                return false;
+            continue;
+        }
+        if (c.kind == XlsRecords::Cell::Error) {
+            text = XlsRecords::errorText(int(c.number));
+        } else if (c.kind == XlsRecords::Cell::Text) {
+            text = c.text;
+        } else {
+            const bool date = c.formatCode.isEmpty() ? isBuiltInDateFormat(c.formatId) : isDateFormatCode(c.formatCode);
+            text = date ? dateText(c.number, date1904) : numberText(c.number);
+            if (!c.formula)
+                kind = date ? Date : Number;
+        }
+        if (text.isEmpty())
+            continue;
+        if (text.size() > MaxTextLength) {
+            *error = tooLongText();
+            return false;
+        }
+        if (m_texts->chars() + text.size() > MaxTextChars) {
+            *error = QStringLiteral("工作表%1的文本太多").arg(m_sheetNames.at(index));
+            return false;
+        }
+        if (!addCell(c.row + 1, c.col + 1, kind, m_texts->add(text), error))
+            return false;
     }
     return true;
 }

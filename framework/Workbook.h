@@ -67,6 +67,7 @@ private:
     bool openXls(const QString &path, QString *error);
     bool loadXlsxSheet(int index, QString *error);
     bool loadXlsSheet(int index, QString *error);
+    bool loadXlsRecords(int index, QString *error);
     bool addCell(int row, int col, CellType type, quint32 text, QString *error);
     void sortCells();
 

@@ -97,6 +97,8 @@ private slots:
         QTest::newRow("a sheet unpacking past the cap") << "bomb" << "太大";
         QTest::newRow("2.1M cells") << "manyCells" << "单元格超过2000000个";
         QTest::newRow("one endless tag") << "endlessTag" << "过长";
+        QTest::newRow("a workbook list of endless elements") << "endlessList" << "workbook.xml太大";
+        QTest::newRow("styles of endless elements") << "endlessStyles" << "styles.xml太大";
     }
     void refusesHostile()
     {
@@ -126,6 +128,13 @@ private slots:
             large.append({sheet, sheetHead, "<c r=\"A1\"/>", 7000000, sheetTail});
         } else if (kind == QLatin1String("manyCells")) {
             large.append({sheet, sheetHead, "<c r=\"A1\"><v>1</v></c>", 2100000, sheetTail});
+        } else if (kind == QLatin1String("endlessList")) {
+            parts = {TinyXlsx::frame().at(1), {sheet, oneCell}};
+            large.append({QStringLiteral("xl/workbook.xml"), "<workbook><sheets><sheet name=\"S\" r:id=\"rId1\"/>", "<x/>",
+                          16000000, "</sheets></workbook>"});
+        } else if (kind == QLatin1String("endlessStyles")) {
+            parts.append({sheet, oneCell});
+            large.append({QStringLiteral("xl/styles.xml"), "<styleSheet><fonts>", "<font/>", 16000000, "</fonts></styleSheet>"});
         } else if (kind == QLatin1String("endlessTag")) {
             large.append({sheet, sheetHead + "<c r=\"A1\" x=\"", "a", 8 << 20, "\"/>" + sheetTail});
         }
@@ -136,6 +145,155 @@ private slots:
         const bool ok = wb.open(f, &error) && wb.selectSheet(1, &error);
         QVERIFY(!ok);
         QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+
+    // What the sheet and shared-text parts may hold as a spreadsheet program writes them: each row
+    // a sheet's cells (inside <sheetData>) and shared texts (inside <sst>), and the cells' texts.
+    void readsSheetXml_data()
+    {
+        QTest::addColumn<QByteArray>("cells");
+        QTest::addColumn<QByteArray>("shared");
+        QTest::addColumn<QStringList>("expected"); // "B3=text"; "B3=" for a cell that reads empty
+        QTest::newRow("predefined entities")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a&amp;b&lt;c&gt;d&quot;e&apos;f</t></is></c>"
+                          "<c r=\"B1\" t=\"s\"><v>0</v></c></row>")
+            << QByteArray("<si><t>O&apos;Brien &amp; &lt;Co&gt;</t></si>")
+            << QStringList{"A1=a&b<c>d\"e'f", "B1=O'Brien & <Co>"};
+        QTest::newRow("character references")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&#20013;&#x6587;&#x1F600;&#65;&#x9;</t></is></c></row>")
+            << QByteArray() << QStringList{QStringLiteral("A1=中文😀A\t")};
+        QTest::newRow("rich runs and phonetic hints")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                          "<c r=\"B1\" t=\"inlineStr\"><is><r><t>甲</t></r><r><rPr><b/></rPr><t>乙</t></r></is></c></row>")
+            << QByteArray("<si><r><rPr><b/><sz val=\"11\"/></rPr><t>螺</t></r><r><t>丝</t></r>"
+                          "<rPh sb=\"0\" eb=\"1\"><t>luo</t></rPh><phoneticPr fontId=\"1\"/></si>")
+            << QStringList{QStringLiteral("A1=螺丝"), QStringLiteral("B1=甲乙")};
+        QTest::newRow("blanks kept, line ends as one")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">  a b  </t></is></c>"
+                          "<c r=\"B1\" t=\"inlineStr\"><is><t>a\r\nb\rc\nd</t></is></c></row>")
+            << QByteArray() << QStringList{"A1=  a b  ", "B1=a\nb\nc\nd"};
+        QTest::newRow("cells and rows without their reference")
+            << QByteArray("<row r=\"3\"><c r=\"B3\"><v>1</v></c><c><v>2</v></c></row><row><c><v>3</v></c></row>"
+                          "<row r=\"7\" spans=\"1:2\"><c><v>4</v></c><c r=\"D7\"><v>5</v></c><c><v>6</v></c></row>")
+            << QByteArray() << QStringList{"B3=1", "C3=2", "A4=3", "A7=4", "D7=5", "E7=6", "A3="};
+        QTest::newRow("empty values")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v/></c><c r=\"B1\"><v></v></c><c r=\"C1\" t=\"b\"><v/></c>"
+                          "<c r=\"D1\" t=\"str\"><f>\"\"</f><v></v></c><c r=\"E1\" s=\"0\"/><c r=\"F1\" t=\"inlineStr\"><is><t/></is></c>"
+                          "<c r=\"G1\" t=\"s\"><v>0</v></c><c r=\"H1\"><v>7</v></c></row>")
+            << QByteArray("<si><t/></si>")
+            << QStringList{"A1=", "B1=", "C1=", "D1=", "E1=", "F1=", "G1=", "H1=7"};
+        QTest::newRow("numbers as the sheet shows them")
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>0</v></c><c r=\"B1\"><v>-12</v></c><c r=\"C1\"><v>007</v></c>"
+                          "<c r=\"D1\"><v>1.50</v></c><c r=\"E1\"><v>1E3</v></c><c r=\"F1\"><v>-0</v></c>"
+                          "<c r=\"G1\"><v>123456789012345678</v></c></row>")
+            << QByteArray()
+            << QStringList{"A1=0", "B1=-12", "C1=7", "D1=1.5", "E1=1000", "F1=0", "G1=1.23456789012346e+17"};
+        QTest::newRow("errors and formula results")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c><c r=\"B1\" t=\"e\"><v>#N/A</v></c>"
+                          "<c r=\"C1\" t=\"b\"><f>1=1</f><v>1</v></c><c r=\"D1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c></row>")
+            << QByteArray() << QStringList{"A1=#DIV/0!", "B1=#N/A", "C1=True", "D1=ab"};
+        QTest::newRow("character data sections, comments, instructions")
+            << QByteArray("<!-- a <c r=\"Z9\"> in a comment --><?x y?><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>"
+                          "<t>x<![CDATA[<a&amp;b>]]>y<!-- z --></t></is></c></row>")
+            << QByteArray() << QStringList{"A1=x<a&amp;b>y", "Z9="};
+        QTest::newRow("prefixed names, single quotes, blanks in tags")
+            << QByteArray("<x:row xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" r='2' >"
+                          "<x:c r = 'A2' t='inlineStr' ><x:is><x:t >p&gt;q</x:t ></x:is></x:c >"
+                          "<x:c r=\"B2\" t=\"s\"><x:v>0</x:v></x:c></x:row>")
+            << QByteArray("<si><t>\"s\"</t></si>") << QStringList{"A2=p>q", "B2=\"s\""};
+    }
+    void readsSheetXml()
+    {
+        QFETCH(QByteArray, cells);
+        QFETCH(QByteArray, shared);
+        QFETCH(QStringList, expected);
+        const QString f = path(QStringLiteral("xml.xlsx"));
+        QFile::remove(f);
+        TinyXlsx::Parts parts = TinyXlsx::frame();
+        parts.append({QStringLiteral("xl/worksheets/sheet1.xml"),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                      "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                          + cells + "</sheetData></worksheet>"});
+        if (!shared.isEmpty())
+            parts.append({QStringLiteral("xl/sharedStrings.xml"),
+                          "<?xml version=\"1.0\"?>\n<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                              + shared + "</sst>"});
+        QVERIFY(TinyXlsx::writeZip(f, parts));
+        Workbook wb;
+        QString error;
+        QVERIFY2(wb.open(f, &error) && wb.selectSheet(1, &error), qPrintable(error));
+        for (const QString &e : expected) {
+            const qsizetype eq = e.indexOf(QLatin1Char('='));
+            const QString ref = e.left(eq);
+            QString text;
+            QVERIFY(wb.cell(ref.mid(1).toInt(), ref.left(1), &text, &error));
+            QCOMPARE(text, e.mid(eq + 1));
+        }
+    }
+
+    // A text whose entities and line ends fall across the pieces the part is read in reads whole.
+    void readsAcrossPieces()
+    {
+        const QByteArray head = "<?xml version=\"1.0\"?><worksheet><sheetData><!--";
+        const QByteArray cell = "--><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>";
+        const QByteArray text = "&#x4E2D;\r\n&amp;";
+        for (int k = 0; k <= text.size(); ++k) {
+            const QString f = path(QStringLiteral("pieces%1.xlsx").arg(k));
+            TinyXlsx::Parts parts = TinyXlsx::frame();
+            // The first piece is 256 KiB: the text starts k bytes before its end.
+            const QByteArray pad(256 * 1024 - k - head.size() - cell.size(), 'p');
+            parts.append({QStringLiteral("xl/worksheets/sheet1.xml"),
+                          head + pad + cell + text + "</t></is></c></row></sheetData></worksheet>"});
+            QVERIFY(TinyXlsx::writeZip(f, parts));
+            Workbook wb;
+            QString error;
+            QVERIFY2(wb.open(f, &error) && wb.selectSheet(1, &error), qPrintable(error));
+            QCOMPARE(wb.cell(1, 1), QStringLiteral("中\n&"));
+        }
+    }
+
+    // A sheet that is not well-formed XML is refused with the reason, whatever it holds before.
+    void refusesMalformedXml_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QString>("reason");
+        const QByteArray head = "<worksheet><sheetData><row r=\"1\">";
+        const QByteArray tail = "</row></sheetData></worksheet>";
+        QTest::newRow("tags crossed") << head + "<c r=\"A1\"><v>1</c></v>" + tail << "格式错误";
+        QTest::newRow("an entity not declared") << head + "<c r=\"A1\" t=\"inlineStr\"><is><t>&nbsp;</t></is></c>" + tail << "格式错误";
+        QTest::newRow("a character XML cannot hold") << head + "<c r=\"A1\" t=\"inlineStr\"><is><t>&#0;</t></is></c>" + tail << "格式错误";
+        QTest::newRow("a reference in upper case") << head + "<c r=\"A1\" t=\"inlineStr\"><is><t>&#X41;</t></is></c>" + tail << "格式错误";
+        QTest::newRow("a reference past the last character") << head + "<c r=\"A1\" t=\"inlineStr\"><is><t>&#x110000;</t></is></c>" + tail << "格式错误";
+        QTest::newRow("an ampersand alone") << head + "<c r=\"A1\" t=\"inlineStr\"><is><t>a & b</t></is></c>" + tail << "格式错误";
+        QTest::newRow("an attribute without quotes") << head + "<c r=A1><v>1</v></c>" + tail << "格式错误";
+        QTest::newRow("an attribute without a value") << head + "<c r><v>1</v></c>" + tail << "格式错误";
+        QTest::newRow("a tag without a name") << head + "< r=\"A1\"/>" + tail << "格式错误";
+        QTest::newRow("a second root") << head + tail + "<worksheet/>" << "格式错误";
+        QTest::newRow("cut short") << head + "<c r=\"A1\"><v>1</v></c>" << "不完整";
+        QTest::newRow("cut inside a tag") << head + "<c r=\"A1" << "不完整";
+        QTest::newRow("cut inside a character data section") << head + "<c><v><![CDATA[1" << "不完整";
+        QTest::newRow("a bad cell reference") << head + "<c r=\"1A\"><v>1</v></c>" + tail << "无效的单元格引用";
+        QTest::newRow("a cell past the last column") << head + "<c r=\"XFE1\"><v>1</v></c>" + tail << "无效的单元格引用";
+        QTest::newRow("a row past the last") << "<worksheet><sheetData><row r=\"1048577\"><c><v>1</v></c>" + tail << "无效的单元格引用";
+        QTest::newRow("a shared text that is not there") << head + "<c r=\"A1\" t=\"s\"><v>0</v></c>" + tail << "无效的文本引用";
+        QTest::newRow("nested past all reason") << QByteArray("<a>").repeated(300) << "格式错误";
+        QTest::newRow("a document type") << "<!DOCTYPE worksheet>" + head + tail << "文档类型声明";
+    }
+    void refusesMalformedXml()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QString, reason);
+        const QString f = path(QStringLiteral("malformed.xlsx"));
+        QFile::remove(f);
+        TinyXlsx::Parts parts = TinyXlsx::frame();
+        parts.append({QStringLiteral("xl/worksheets/sheet1.xml"), sheet});
+        QVERIFY(TinyXlsx::writeZip(f, parts));
+        Workbook wb;
+        QString error;
+        QVERIFY2(wb.open(f, &error), qPrintable(error));
+        QVERIFY(!wb.selectSheet(1, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(wb.cell(1, 1), QString());
     }
 
     // The same sheet saved by a spreadsheet program as .xlsx and as .xls (data/cells.fods converted
@@ -161,12 +319,132 @@ private slots:
         QVERIFY2(wb.selectSheet(1, &error), qPrintable(error));
         for (int r = 0; r < expected.size(); ++r) {
             for (int c = 0; c < expected[r].size(); ++c) {
-                // libfreexl does not read a .xls's boolean cells (its BOOLERR records).
-                if (file.endsWith(QLatin1String(".xls")) && r > 0 && (c == 4 || c == 5))
-                    QEXPECT_FAIL("", "libfreexl reads no boolean cells", Continue);
                 QCOMPARE(wb.cell(r + 1, c + 1), expected[r][c]);
             }
             QCOMPARE(wb.cell(r + 1, expected[r].size() + 1), QString());
+        }
+    }
+
+    // Formulas read as their last results, the same from both formats (data/formulas.fods converted
+    // by LibreOffice to each): numbers, texts (one longer than a .xls record), errors, booleans,
+    // dates, an empty text.
+    void formulasInBothFormats_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow(".xlsx") << "formulas.xlsx";
+        QTest::newRow(".xls") << "formulas.xls";
+    }
+    void formulasInBothFormats()
+    {
+        QFETCH(QString, file);
+        const QStringList expected{"3", "螺丝 M3", "#DIV/0!", "#N/A", "True", "False", "2024-03-05", "0.3", "",
+                                   QString(9000, QChar(0x5B57)) + QStringLiteral("尾")};
+        Workbook wb;
+        QString error;
+        QVERIFY2(wb.open(QStringLiteral(NVKD_TEST_DATA "/") + file, &error), qPrintable(error));
+        QVERIFY2(wb.selectSheet(QStringLiteral("公式"), &error), qPrintable(error));
+        QCOMPARE(wb.cell(1, 1), QStringLiteral("和"));
+        for (int c = 0; c < expected.size(); ++c) {
+            QCOMPARE(wb.cell(2, c + 1), expected[c]);
+            QCOMPARE(wb.cellType(2, c + 1), expected[c].isEmpty() ? Workbook::Empty : Workbook::Formula);
+        }
+    }
+
+    // A boolean or error stored as its own record (as Excel writes them), made from the fixture by
+    // turning F2's formula record into one of the same length: the record and a record of no meaning.
+    void readsXlsBoolErr_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // the record's value and kind bytes
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("type");
+        QTest::newRow("true") << QByteArray::fromHex("0100") << "True" << int(Workbook::Boolean);
+        QTest::newRow("false") << QByteArray::fromHex("0000") << "False" << int(Workbook::Boolean);
+        QTest::newRow("#DIV/0!") << QByteArray::fromHex("0701") << "#DIV/0!" << int(Workbook::Text);
+        QTest::newRow("#N/A") << QByteArray::fromHex("2a01") << "#N/A" << int(Workbook::Text);
+    }
+    void readsXlsBoolErr()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        QFETCH(int, type);
+        QFile in(QStringLiteral(NVKD_TEST_DATA "/formulas.xls"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        // FORMULA, 29 bytes, row 1, column 5.
+        const qsizetype at = bytes.indexOf(QByteArray::fromHex("06001d0001000500"));
+        QVERIFY(at > 0);
+        const QByteArray boolErr = QByteArray::fromHex("0502080001000500") + QByteArray::fromHex("1600") + value;
+        const QByteArray filler = QByteArray::fromHex("ef001100") + QByteArray(17, '\0');
+        bytes.replace(at, 33, boolErr + filler);
+        const QString f = path(QStringLiteral("boolerr.xls"));
+        QFile out(f);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        Workbook wb;
+        QString error;
+        QVERIFY2(wb.open(f, &error) && wb.selectSheet(1, &error), qPrintable(error));
+        QCOMPARE(wb.cell(2, 6), text);
+        QCOMPARE(int(wb.cellType(2, 6)), type);
+        QCOMPARE(wb.cell(2, 5), QStringLiteral("True"));
+    }
+
+    // Damaged .xls files, cut short or with bytes changed in their tables and records, are refused
+    // or read, never read past their ends (the sanitizers watch).
+    void damagedXls_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("cut");  // bytes kept, -1 all
+        QTest::addColumn<int>("at");   // where bytes change, -1 nowhere
+        QTest::addColumn<QByteArray>("bytes");
+        for (const char *file : {"cells.xls", "formulas.xls"}) {
+            for (int cut : {0, 8, 511, 512, 1024, 1536, 2048, 4096, 6000})
+                QTest::addRow("%s cut to %d", file, cut) << file << cut << -1 << QByteArray();
+            const QByteArray ff = QByteArray::fromHex("ffffffff");
+            const QByteArray big = QByteArray::fromHex("00ffff7f");
+            const QByteArray zero = QByteArray(4, '\0');
+            const QList<QPair<int, QByteArray>> changes{
+                {30, QByteArray::fromHex("0c00")},  // sector size of another version
+                {44, ff}, {44, zero}, {48, ff}, {48, big}, {56, ff}, {56, zero}, {60, ff}, {68, zero}, {72, ff}, {76, ff}, {76, big}};
+            for (const auto &c : changes)
+                QTest::addRow("%s header at %d", file, c.first) << file << -1 << c.first << c.second;
+            // Sector tables, directory entries, records: words of all ones and of large numbers
+            // written over each part of the file in turn.
+            for (int at = 512; at < 6000; at += 97) {
+                QTest::addRow("%s ones at %d", file, at) << file << -1 << at << ff;
+                QTest::addRow("%s large at %d", file, at) << file << -1 << at << big;
+            }
+        }
+    }
+    void damagedXls()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, cut);
+        QFETCH(int, at);
+        QFETCH(QByteArray, bytes);
+        QFile in(QStringLiteral(NVKD_TEST_DATA "/") + file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray data = in.readAll();
+        if (cut >= 0)
+            data.truncate(cut);
+        if (at >= 0 && at + bytes.size() <= data.size())
+            data.replace(at, bytes.size(), bytes);
+        const QString f = path(QStringLiteral("damaged.xls"));
+        QFile out(f);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(data);
+        out.close();
+        Workbook wb;
+        QString error;
+        if (wb.open(f, &error)) {
+            for (int s = 1; s <= wb.sheetNames().size(); ++s) {
+                error.clear();
+                if (!wb.selectSheet(s, &error))
+                    QVERIFY(!error.isEmpty());
+                wb.cell(2, 1);
+            }
+        } else {
+            QVERIFY(!error.isEmpty());
         }
     }
 
