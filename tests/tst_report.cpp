@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +27,6 @@
 #include <QProcess>
 #include <QPrinter>
 #include <QRawFont>
-#include <QTextLayout>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
