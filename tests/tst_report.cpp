@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +30,6 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QRawFont>
-#include <QTextLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
