@@ -180,12 +180,14 @@ private:
 
     void put(const PGresult *res, int row, int i)
     {
-        if (m_pq.PQgetisnull(res, row, i)) {
+        // One call for most cells: a text value ends at its NUL and holds none, and only an empty
+        // one may be a NULL.
+        const char *p = m_getvalue(res, row, i);
+        if (!*p && m_pq.PQgetisnull(res, row, i)) {
             m_rows.setNull(i, m_nulls[size_t(i)]);
             return;
         }
-        const char *p = m_pq.PQgetvalue(res, row, i);
-        const int length = m_pq.PQgetlength(res, row, i);
+        const int length = int(std::strlen(p));
         switch (m_types[size_t(i)]) {
         case QMetaType::Bool:
             m_rows.set(i, QVariant(p[0] == 't'));
@@ -228,6 +230,7 @@ private:
     }
 
     const LibPq &m_pq = pq();
+    const decltype(LibPq::PQgetvalue) m_getvalue = m_pq.PQgetvalue; // held here, not looked up per cell
     DbResult &m_r;
     DbRows::Filler m_rows;
     bool m_started = false, m_failed = false;
@@ -239,6 +242,33 @@ private:
 };
 } // namespace
 
+namespace {
+// Rows a cursor hands over at a time: libpq holds one batch, never the whole result.
+const int BatchRows = 10000;
+
+// A statement that ends in "LIMIT <n>" asks for a few rows: they come in one result, without
+// the cursor's extra round trips (the typed lookup's probes).
+bool fewRows(const QString &sql)
+{
+    QStringView s = QStringView(sql).trimmed();
+    if (s.endsWith(QLatin1Char(';')))
+        s = s.chopped(1).trimmed();
+    qsizetype i = s.size();
+    while (i > 0 && s[i - 1].isDigit())
+        --i;
+    if (i == s.size())
+        return false;
+    return s.left(i).trimmed().endsWith(QLatin1String(" limit"), Qt::CaseInsensitive);
+}
+
+// A command on the connection; true when it succeeded.
+bool command(PGconn *h, const char *sql)
+{
+    const Result res{pq().PQexec(h, sql)};
+    return pq().PQresultStatus(res.res) == PGRES_COMMAND_OK;
+}
+} // namespace
+
 bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result)
 {
     PGconn *h = driverHandle<PGconn>(db, PostgresHandleType);
@@ -248,65 +278,92 @@ bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args
         if (!bindable(a))
             return false;
 
-    // Sent, then read one row at a time: the rows go straight into the store and libpq never holds
-    // the whole result (a million lines would otherwise sit in memory twice).
-    const QByteArray text = sql.toUtf8();
-    int sent = 0;
-    if (args.isEmpty()) {
-        sent = pq().PQsendQueryParams(h, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-    } else {
+    QByteArray text = sql.toUtf8();
+    if (!args.isEmpty()) {
         QByteArray numberedText;
         if (!numbered(text, int(args.size()), &numberedText))
             return false;
-        std::vector<QByteArray> values(size_t(args.size()));
-        std::vector<const char *> pointers(size_t(args.size()), nullptr);
-        std::vector<int> lengths(size_t(args.size()), 0), formats(size_t(args.size()), 0);
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            const QVariant &a = args[i];
-            if (Tfm_DM::isNullValue(a)) // a null text or bytes binds as NULL, as the driver binds it
-                continue;
-            switch (a.typeId()) {
-            case QMetaType::QByteArray:
-                values[size_t(i)] = a.toByteArray();
-                formats[size_t(i)] = 1;
-                break;
-            case QMetaType::Double:
-                values[size_t(i)] = QByteArray::number(a.toDouble(), 'g', QLocale::FloatingPointShortest);
-                break;
-            default:
-                values[size_t(i)] = a.toString().toUtf8();
-            }
-            pointers[size_t(i)] = values[size_t(i)].constData();
-            lengths[size_t(i)] = int(values[size_t(i)].size());
-        }
-        sent = pq().PQsendQueryParams(h, numberedText.constData(), int(args.size()), nullptr, pointers.data(),
-                                 lengths.data(), formats.data(), 0);
+        text = numberedText;
     }
-    if (!sent)
-        return false;
-    pq().PQsetSingleRowMode(h);
+    std::vector<QByteArray> values(size_t(args.size()));
+    std::vector<const char *> pointers(size_t(args.size()), nullptr);
+    std::vector<int> lengths(size_t(args.size()), 0), formats(size_t(args.size()), 0);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QVariant &a = args[i];
+        if (Tfm_DM::isNullValue(a)) // a null text or bytes binds as NULL, as the driver binds it
+            continue;
+        switch (a.typeId()) {
+        case QMetaType::QByteArray:
+            values[size_t(i)] = a.toByteArray();
+            formats[size_t(i)] = 1;
+            break;
+        case QMetaType::Double:
+            values[size_t(i)] = QByteArray::number(a.toDouble(), 'g', QLocale::FloatingPointShortest);
+            break;
+        default:
+            values[size_t(i)] = a.toString().toUtf8();
+        }
+        pointers[size_t(i)] = values[size_t(i)].constData();
+        lengths[size_t(i)] = int(values[size_t(i)].size());
+    }
+    const auto run = [&](const QByteArray &statement) {
+        return pq().PQexecParams(h, statement.constData(), int(args.size()), nullptr, pointers.data(), lengths.data(),
+                                 formats.data(), 0);
+    };
 
     DbResult r;
     RowReader reader(r);
-    bool ok = false;
-    // Every result is taken, also after a failure, so that the connection is idle again.
-    while (PGresult *part = pq().PQgetResult(h)) {
-        const Result res{part};
-        switch (pq().PQresultStatus(part)) {
-        case PGRES_SINGLE_TUPLE:
-            reader.add(part);
-            break;
-        case PGRES_TUPLES_OK: // the end of the rows (all of them when the mode could not be set)
-            reader.add(part);
-            r.rowsAffected = std::atoi(pq().PQcmdTuples(part)); // as the driver counts them
-            ok = true;
-            break;
-        default: // a statement that fails is run again through the driver, for its own error
-            ok = false;
-            reader.fail();
+    if (fewRows(sql)) {
+        const Result res{run(text)};
+        if (pq().PQresultStatus(res.res) != PGRES_TUPLES_OK)
+            return false; // a statement that fails is run again through the driver, for its own error
+        reader.add(res.res);
+        r.rowsAffected = std::atoi(pq().PQcmdTuples(res.res));
+    } else {
+        // Any other read goes through a cursor fetched in batches: the rows go straight into the
+        // store and libpq holds one batch at a time (a million lines would otherwise sit in memory
+        // twice), each batch one result (single rows would each be a result of their own).
+        // A cursor is planned for its first rows unless told that all of them are read.
+        if (!command(h, "BEGIN; SET LOCAL cursor_tuple_fraction = 1"))
+            return false;
+        bool ok = false;
+        {
+            const Result declared{run("DECLARE nvkd_rows NO SCROLL CURSOR FOR " + text)};
+            ok = pq().PQresultStatus(declared.res) == PGRES_COMMAND_OK;
         }
+        // The next batch is asked for before this one goes into the store, so that the server
+        // reads it while the rows of this one are taken.
+        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(BatchRows) + " FROM nvkd_rows";
+        const auto ask = [&] { return pq().PQsendQueryParams(h, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0; };
+        const auto take = [&] {
+            PGresult *batch = pq().PQgetResult(h);
+            while (PGresult *more = pq().PQgetResult(h)) // nothing after it: the connection is free again
+                pq().PQclear(more);
+            return batch;
+        };
+        int rows = 0;
+        ok = ok && ask();
+        for (bool more = ok; more;) {
+            const Result batch{take()};
+            ok = pq().PQresultStatus(batch.res) == PGRES_TUPLES_OK;
+            if (!ok)
+                break;
+            const int count = pq().PQntuples(batch.res);
+            more = count == BatchRows;
+            if (more && !ask()) {
+                ok = false;
+                break;
+            }
+            reader.add(batch.res);
+            rows += count;
+        }
+        // The transaction ends either way, and with it the cursor; a statement that fails is run
+        // again through the driver, for its own error.
+        if (!command(h, ok ? "COMMIT" : "ROLLBACK") || !ok)
+            return false;
+        r.rowsAffected = rows; // as the driver counts them
     }
-    if (!ok || reader.failed())
+    if (reader.failed())
         return false;
     r.ok = true;
     *result = std::move(r);

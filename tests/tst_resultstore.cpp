@@ -1,9 +1,11 @@
 // The compact result store filled from both engines, the batch statement and the two-row typed
 // lookup.
 #include "BaseOperate.h"
+#include "DbHandle.h"
 #include "DbPostgres.h"
 #include "DbSqlite.h"
 #include "GridFooter.h"
+#include "LibPq.h"
 #include "ListModel.h"
 #include "LookupStore.h"
 #include "Refer.h"
@@ -110,6 +112,15 @@ private slots:
         QTest::newRow("thousands of texts, repeated and not")
             << QStringLiteral("SELECT autoid,code,name,sppp,lsj,stop FROM tProduct WHERE code LIKE ? ORDER BY code")
             << QVariantList{QStringLiteral("R%")} << 6000;
+        // PostgreSQL hands long results over in batches of ten thousand rows, and a statement
+        // that ends in LIMIT in one go.
+        const QString fourTimes = QStringLiteral(
+            "SELECT P.code,P.name,P.sppp,P.lsj,k.i FROM tProduct P CROSS JOIN (SELECT 1 AS i UNION ALL SELECT 2 "
+            "UNION ALL SELECT 3 UNION ALL SELECT 4) k WHERE P.code LIKE ? ORDER BY P.code,k.i");
+        QTest::newRow("rows over several batches") << fourTimes << QVariantList{QStringLiteral("R%")} << 24000;
+        QTest::newRow("two batches exactly")
+            << fourTimes + QStringLiteral(" LIMIT 20000 OFFSET 0") << QVariantList{QStringLiteral("R%")} << 20000;
+        QTest::newRow("a few rows by LIMIT") << fourTimes + QStringLiteral(" LIMIT 3") << QVariantList{QStringLiteral("R%")} << 3;
     }
     void engineRoundTrip()
     {
@@ -154,6 +165,8 @@ private slots:
         QVERIFY(fm_DM->driver() == DbDriver::SQLite ? sqliteRead(connection, sql, bound, &direct)
                                                     : postgresRead(connection, sql, bound, &direct));
         QVERIFY2(direct.ok, qPrintable(direct.error));
+        if (fm_DM->driver() == DbDriver::PostgreSQL) // no transaction nor cursor left behind
+            QCOMPARE(pq().PQtransactionStatus(driverHandle<PGconn>(connection, PostgresHandleType)), PQTRANS_IDLE);
         QSqlQuery q(connection);
         q.setForwardOnly(true);
         if (fm_DM->driver() == DbDriver::PostgreSQL)
@@ -373,6 +386,10 @@ private slots:
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
         QCOMPARE(r.size(), 0);
+        if (fm_DM->driver() == DbDriver::PostgreSQL) {
+            const QSqlDatabase connection = QSqlDatabase::database(QStringLiteral("nvkd_main"), false);
+            QCOMPARE(pq().PQtransactionStatus(driverHandle<PGconn>(connection, PostgresHandleType)), PQTRANS_IDLE);
+        }
         // The connection is still usable.
         QVERIFY(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tRKMaster")).ok);
     }
