@@ -485,8 +485,8 @@ private:
             break;
         case PgMode::Cursor: {
             const bool idle = PQtransactionStatus(m_pg) == PQTRANS_IDLE;
-            if (idle)
-                pgCommand("BEGIN");
+            // Planned for all its rows, as the whole result is.
+            pgCommand(idle ? "BEGIN; SET LOCAL cursor_tuple_fraction = 1" : "SET LOCAL cursor_tuple_fraction = 1");
             pgSend("DECLARE nvkd_bench NO SCROLL CURSOR FOR " + text, args);
             pgResults(nullptr);
             const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(CursorBatch) + " FROM nvkd_bench";
