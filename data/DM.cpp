@@ -410,7 +410,7 @@ QVariant Tfm_DM::boundValue(const QVariant &a)
     }
 }
 
-DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args)
+DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args, bool list)
 {
     DbResult r;
     if (!db.isOpen()) {
@@ -424,7 +424,7 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
     // Lists and queries read their rows straight from SQLite; the driver runs the rest.
     if (driver == DbDriver::SQLite && sqliteRead(db, sql, bound, &r))
         return r;
-    if (driver == DbDriver::PostgreSQL && postgresRead(db, sql, bound, &r))
+    if (driver == DbDriver::PostgreSQL && postgresRead(db, sql, bound, &r, list))
         return r;
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -488,6 +488,17 @@ DbResult Tfm_DM::query(const QString &sql, const QVariantList &args) const
     }
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     return run(db, m_params.driver, sql, args);
+}
+
+DbResult Tfm_DM::queryList(const QString &sql, const QVariantList &args) const
+{
+    if (!QSqlDatabase::contains(m_connectionName)) {
+        DbResult r;
+        r.error = DbNotConnectedText;
+        return r;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    return run(db, m_params.driver, sql, args, true);
 }
 
 bool Tfm_DM::exec(const QString &sql, const QVariantList &args, QString *error) const

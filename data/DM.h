@@ -92,6 +92,9 @@ public:
     SqlDialect dialect() const { return SqlDialect(m_params.driver); }
 
     DbResult query(const QString &sql, const QVariantList &args = {}) const;
+    // The same for the rows of a list window, of any count: PostgreSQL hands them over through a
+    // cursor in batches, so that its client library never holds them all at once.
+    DbResult queryList(const QString &sql, const QVariantList &args = {}) const;
     bool exec(const QString &sql, const QVariantList &args = {}, QString *error = nullptr) const;
     // One statement run once per row of bound values, prepared once: many lines of one insert.
     // Stops at the first row that fails (*error names it); the caller's transaction undoes the rest.
@@ -142,7 +145,8 @@ public slots:
 private:
     void DataModuleCreate();
     static bool openConnection(QSqlDatabase &db, const ConnectParams &params, bool createFile, QString *error);
-    static DbResult run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args);
+    static DbResult run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args,
+                        bool list = false);
     static QVariant boundValue(const QVariant &value);
     static bool runScripts(QSqlDatabase &db, DbDriver driver, const QString &adminPassword, QString *error);
 

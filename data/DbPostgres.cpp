@@ -246,21 +246,6 @@ namespace {
 // Rows a cursor hands over at a time: libpq holds one batch, never the whole result.
 const int BatchRows = 10000;
 
-// A statement that ends in "LIMIT <n>" asks for a few rows: they come in one result, without
-// the cursor's extra round trips (the typed lookup's probes).
-bool fewRows(const QString &sql)
-{
-    QStringView s = QStringView(sql).trimmed();
-    if (s.endsWith(QLatin1Char(';')))
-        s = s.chopped(1).trimmed();
-    qsizetype i = s.size();
-    while (i > 0 && s[i - 1].isDigit())
-        --i;
-    if (i == s.size())
-        return false;
-    return s.left(i).trimmed().endsWith(QLatin1String(" limit"), Qt::CaseInsensitive);
-}
-
 // A command on the connection; true when it succeeded.
 bool command(PGconn *h, const char *sql)
 {
@@ -269,7 +254,7 @@ bool command(PGconn *h, const char *sql)
 }
 } // namespace
 
-bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result)
+bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result, bool inBatches)
 {
     PGconn *h = driverHandle<PGconn>(db, PostgresHandleType);
     if (!h || !pq().loaded() || pq().PQtransactionStatus(h) != PQTRANS_IDLE || !oneSelect(sql))
@@ -313,16 +298,16 @@ bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args
 
     DbResult r;
     RowReader reader(r);
-    if (fewRows(sql)) {
+    if (!inBatches) {
         const Result res{run(text)};
         if (pq().PQresultStatus(res.res) != PGRES_TUPLES_OK)
             return false; // a statement that fails is run again through the driver, for its own error
         reader.add(res.res);
         r.rowsAffected = std::atoi(pq().PQcmdTuples(res.res));
     } else {
-        // Any other read goes through a cursor fetched in batches: the rows go straight into the
-        // store and libpq holds one batch at a time (a million lines would otherwise sit in memory
-        // twice), each batch one result (single rows would each be a result of their own).
+        // Through a cursor fetched in batches: the rows go straight into the store and libpq holds
+        // one batch at a time (a million lines would otherwise sit in memory twice), each batch one
+        // result (single rows would each be a result of their own).
         // A cursor is planned for its first rows unless told that all of them are read.
         if (!command(h, "BEGIN; SET LOCAL cursor_tuple_fraction = 1"))
             return false;
