@@ -480,9 +480,10 @@ int main(int argc, char **argv)
             5,
             [&] {
                 return timed([&] {
+                    // As the preview lays out: small steps until the first page is done.
                     ReportLayout::Layouter layouter(t, shown);
-                    while (layouter.document().pages.isEmpty() && !layouter.step(400)) {
-                    }
+                    while (!layouter.pageDone(0))
+                        layouter.step(20);
                     page.fill(Qt::white);
                     QPainter p(&page);
                     ReportPainter::PagePainter(layouter.document(), &page).paint(p, 0);
