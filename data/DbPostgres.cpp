@@ -306,45 +306,73 @@ bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args
         r.rowsAffected = std::atoi(pq().PQcmdTuples(res.res));
     } else {
         // Through a cursor fetched in batches: the rows go straight into the store and libpq holds
-        // one batch at a time (a million lines would otherwise sit in memory twice), each batch one
-        // result (single rows would each be a result of their own).
-        // A cursor is planned for its first rows unless told that all of them are read.
-        if (!command(h, "BEGIN; SET LOCAL cursor_tuple_fraction = 1"))
+        // a few batches at a time (a million lines would otherwise sit in memory twice), each batch
+        // one result (single rows would each be a result of their own). The statements go in one
+        // pipeline, two batches asked for ahead, so that the server reads the next rows while
+        // these are taken, as it does for a plain statement.
+        const LibPq &api = pq();
+        if (!api.PQenterPipelineMode(h))
             return false;
-        bool ok = false;
-        {
-            const Result declared{run("DECLARE nvkd_rows NO SCROLL CURSOR FOR " + text)};
-            ok = pq().PQresultStatus(declared.res) == PGRES_COMMAND_OK;
-        }
-        // The next batch is asked for before this one goes into the store, so that the server
-        // reads it while the rows of this one are taken.
         const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(BatchRows) + " FROM nvkd_rows";
-        const auto ask = [&] { return pq().PQsendQueryParams(h, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0; };
-        const auto take = [&] {
-            PGresult *batch = pq().PQgetResult(h);
-            while (PGresult *more = pq().PQgetResult(h)) // nothing after it: the connection is free again
-                pq().PQclear(more);
-            return batch;
+        const auto send = [&](const QByteArray &statement) {
+            return api.PQsendQueryParams(h, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
         };
+        const auto flush = [&] { return api.PQsendFlushRequest(h) && api.PQflush(h) == 0; };
+        // The result of the next statement sent (the NULL after it taken too).
+        const auto take = [&] {
+            PGresult *res = api.PQgetResult(h);
+            while (PGresult *more = api.PQgetResult(h))
+                api.PQclear(more);
+            return res;
+        };
+        // A cursor is planned for its first rows unless told that all of them are read.
+        bool ok = send("BEGIN") && send("SET LOCAL cursor_tuple_fraction = 1");
+        if (ok) {
+            const int sent = api.PQsendQueryParams(h, ("DECLARE nvkd_rows NO SCROLL CURSOR FOR " + text).constData(),
+                                                   int(args.size()), nullptr, pointers.data(), lengths.data(),
+                                                   formats.data(), 0);
+            ok = sent && send(fetch) && send(fetch) && flush();
+        }
+        int asked = ok ? 2 : 0;
+        for (int i = 0; ok && i < 3; ++i) { // BEGIN, SET, DECLARE
+            const Result done{take()};
+            ok = api.PQresultStatus(done.res) == PGRES_COMMAND_OK;
+        }
         int rows = 0;
-        ok = ok && ask();
-        for (bool more = ok; more;) {
+        bool more = ok;
+        for (; asked > 0; --asked) { // also after a failure: every batch asked for is taken
             const Result batch{take()};
-            ok = pq().PQresultStatus(batch.res) == PGRES_TUPLES_OK;
-            if (!ok)
-                break;
-            const int count = pq().PQntuples(batch.res);
-            more = count == BatchRows;
-            if (more && !ask()) {
+            if (!ok || api.PQresultStatus(batch.res) != PGRES_TUPLES_OK) {
                 ok = false;
-                break;
+                continue;
+            }
+            const int count = api.PQntuples(batch.res);
+            if (more && count == BatchRows) {
+                if (send(fetch) && flush())
+                    ++asked;
+                else
+                    ok = false;
+            } else {
+                more = false; // the batch still asked for after the last comes back empty
             }
             reader.add(batch.res);
             rows += count;
         }
         // The transaction ends either way, and with it the cursor; a statement that fails is run
         // again through the driver, for its own error.
-        if (!command(h, ok ? "COMMIT" : "ROLLBACK") || !ok)
+        bool synced = send(ok ? "COMMIT" : "ROLLBACK") && api.PQpipelineSync(h);
+        while (synced) {
+            const Result res{api.PQgetResult(h)};
+            if (res.res && api.PQresultStatus(res.res) == PGRES_PIPELINE_SYNC)
+                break;
+            if (res.res && api.PQresultStatus(res.res) != PGRES_COMMAND_OK)
+                ok = false;
+        }
+        if (!api.PQexitPipelineMode(h))
+            return false;
+        if (api.PQtransactionStatus(h) != PQTRANS_IDLE) // a failure before the ROLLBACK left it open
+            command(h, "ROLLBACK");
+        if (!ok || !synced)
             return false;
         r.rowsAffected = rows; // as the driver counts them
     }
