@@ -375,6 +375,10 @@ private slots:
         QTest::newRow("fails after the first row")
             << QStringLiteral("SELECT abs(x) AS v FROM (SELECT 1 AS x UNION ALL SELECT -9223372036854775807 - 1) t")
             << QStringLiteral("SELECT 1 / x AS v FROM (VALUES (1), (0)) t(x)");
+        QTest::newRow("fails in a later batch")
+            << QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 30000) "
+                              "SELECT CASE WHEN i = 15000 THEN abs(-9223372036854775807 - 1) ELSE i END AS v FROM n")
+            << QStringLiteral("SELECT 1 / (x - 15000) AS v FROM generate_series(1, 30000) x");
         QTest::newRow("no such table") << QStringLiteral("SELECT * FROM tNoSuchTable")
                                        << QStringLiteral("SELECT * FROM tNoSuchTable");
         QTest::newRow("two statements") << QStringLiteral("SELECT 1; SELECT 2") << QStringLiteral("SELECT 1; SELECT FROM");
