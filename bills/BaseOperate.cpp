@@ -244,7 +244,7 @@ bool Tfm_BaseOperate::multiSelect() const
 bool Tfm_BaseOperate::ReopenList(const QString &head, const QString &tail)
 {
     setMultiSelect(false);
-    DbResult r = fm_DM->query(ListFilter::listSelect(head, FilterText, tail), FilterArgs);
+    DbResult r = fm_DM->queryList(ListFilter::listSelect(head, FilterText, tail), FilterArgs);
     const bool ok = r.ok;
     const QString error = r.error;
     if (ok) {

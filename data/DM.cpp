@@ -439,7 +439,7 @@ QVariant Tfm_DM::boundValue(const QVariant &a)
 }
 
 DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args,
-                     std::vector<QSqlQuery> *Failed)
+                     std::vector<QSqlQuery> *Failed, bool list)
 {
     DbResult r;
     if (!db.isOpen()) {
@@ -453,7 +453,7 @@ DbResult Tfm_DM::run(QSqlDatabase &db, DbDriver driver, const QString &sql, cons
     // Lists and queries read their rows straight from SQLite; the driver runs the rest.
     if (driver == DbDriver::SQLite && sqliteRead(db, sql, bound, &r))
         return r;
-    if (driver == DbDriver::PostgreSQL && postgresRead(db, sql, bound, &r))
+    if (driver == DbDriver::PostgreSQL && postgresRead(db, sql, bound, &r, list))
         return r;
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -520,6 +520,17 @@ DbResult Tfm_DM::query(const QString &sql, const QVariantList &args) const
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     DbResult r = run(db, m_params.driver, sql, args, failedQueries());
     return r;
+}
+
+DbResult Tfm_DM::queryList(const QString &sql, const QVariantList &args) const
+{
+    if (!QSqlDatabase::contains(m_connectionName)) {
+        DbResult r;
+        r.error = DbNotConnectedText;
+        return r;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    return run(db, m_params.driver, sql, args, failedQueries(), true);
 }
 
 bool Tfm_DM::exec(const QString &sql, const QVariantList &args, QString *error) const

@@ -100,6 +100,9 @@ public:
     SqlDialect dialect() const { return SqlDialect(m_params.driver); }
 
     DbResult query(const QString &sql, const QVariantList &args = {}) const;
+    // The same for the rows of a list window, of any count: PostgreSQL hands them over through a
+    // cursor in batches, so that its client library never holds them all at once.
+    DbResult queryList(const QString &sql, const QVariantList &args = {}) const;
     bool exec(const QString &sql, const QVariantList &args = {}, QString *error = nullptr) const;
     // One statement run once per row of bound values, prepared once: many lines of one insert.
     // Stops at the first row that fails (*error names it); the caller's transaction undoes the rest.
@@ -151,8 +154,9 @@ private:
     void DataModuleCreate();
     static bool openConnection(QSqlDatabase &db, const ConnectParams &params, bool createFile, QString *error);
     // A failed statement's query goes to *Failed (when given) rather than being released at once.
+    // A list's rows (list) come through PostgreSQL's cursor in batches.
     static DbResult run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args,
-                        std::vector<QSqlQuery> *Failed = nullptr);
+                        std::vector<QSqlQuery> *Failed = nullptr, bool list = false);
     // Where a failed statement's query waits for the end of its transaction: PostgreSQL refuses to
     // free a prepared statement in a transaction that failed, and would keep it for the
     // connection's life. Null outside a transaction.

@@ -182,12 +182,14 @@ private:
 
     void put(const PGresult *res, int row, int i)
     {
-        if (m_pq.PQgetisnull(res, row, i)) {
+        // One call for most cells: a text value ends at its NUL and holds none, and only an empty
+        // one may be a NULL.
+        const char *p = m_getvalue(res, row, i);
+        if (!*p && m_pq.PQgetisnull(res, row, i)) {
             m_rows.setNull(i, m_nulls[size_t(i)]);
             return;
         }
-        const char *p = m_pq.PQgetvalue(res, row, i);
-        const int length = m_pq.PQgetlength(res, row, i);
+        const int length = int(std::strlen(p));
         switch (m_types[size_t(i)]) {
         case QMetaType::Bool:
             m_rows.set(i, QVariant(p[0] == 't'));
@@ -230,6 +232,7 @@ private:
     }
 
     const LibPq &m_pq = pq();
+    const decltype(LibPq::PQgetvalue) m_getvalue = m_pq.PQgetvalue; // held here, not looked up per cell
     DbResult &m_r;
     DbRows::Filler m_rows;
     bool m_started = false, m_failed = false;
@@ -241,7 +244,19 @@ private:
 };
 } // namespace
 
-bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result)
+namespace {
+// Rows a cursor hands over at a time: libpq holds one batch, never the whole result.
+const int BatchRows = 10000;
+
+// A command on the connection; true when it succeeded.
+bool command(PGconn *h, const char *sql)
+{
+    const Result res{pq().PQexec(h, sql)};
+    return pq().PQresultStatus(res.res) == PGRES_COMMAND_OK;
+}
+} // namespace
+
+bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result, bool inBatches)
 {
     PGconn *h = driverHandle<PGconn>(db, PostgresHandleType);
     if (!h || !pq().loaded() || pq().PQtransactionStatus(h) != PQTRANS_IDLE || !oneSelect(sql))
@@ -250,65 +265,120 @@ bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args
         if (!bindable(a))
             return false;
 
-    // Sent, then read one row at a time: the rows go straight into the store and libpq never holds
-    // the whole result (a million lines would otherwise sit in memory twice).
-    const QByteArray text = sql.toUtf8();
-    int sent = 0;
-    if (args.isEmpty()) {
-        sent = pq().PQsendQueryParams(h, text.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-    } else {
+    QByteArray text = sql.toUtf8();
+    if (!args.isEmpty()) {
         QByteArray numberedText;
         if (!numbered(text, int(args.size()), &numberedText))
             return false;
-        std::vector<QByteArray> values(size_t(args.size()));
-        std::vector<const char *> pointers(size_t(args.size()), nullptr);
-        std::vector<int> lengths(size_t(args.size()), 0), formats(size_t(args.size()), 0);
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            const QVariant &a = args[i];
-            if (Tfm_DM::isNullValue(a)) // a null text or bytes binds as NULL, as the driver binds it
-                continue;
-            switch (a.typeId()) {
-            case QMetaType::QByteArray:
-                values[size_t(i)] = a.toByteArray();
-                formats[size_t(i)] = 1;
-                break;
-            case QMetaType::Double:
-                values[size_t(i)] = QByteArray::number(a.toDouble(), 'g', QLocale::FloatingPointShortest);
-                break;
-            default:
-                values[size_t(i)] = a.toString().toUtf8();
-            }
-            pointers[size_t(i)] = values[size_t(i)].constData();
-            lengths[size_t(i)] = int(values[size_t(i)].size());
-        }
-        sent = pq().PQsendQueryParams(h, numberedText.constData(), int(args.size()), nullptr, pointers.data(),
-                                 lengths.data(), formats.data(), 0);
+        text = numberedText;
     }
-    if (!sent)
-        return false;
-    pq().PQsetSingleRowMode(h);
+    std::vector<QByteArray> values(size_t(args.size()));
+    std::vector<const char *> pointers(size_t(args.size()), nullptr);
+    std::vector<int> lengths(size_t(args.size()), 0), formats(size_t(args.size()), 0);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QVariant &a = args[i];
+        if (Tfm_DM::isNullValue(a)) // a null text or bytes binds as NULL, as the driver binds it
+            continue;
+        switch (a.typeId()) {
+        case QMetaType::QByteArray:
+            values[size_t(i)] = a.toByteArray();
+            formats[size_t(i)] = 1;
+            break;
+        case QMetaType::Double:
+            values[size_t(i)] = QByteArray::number(a.toDouble(), 'g', QLocale::FloatingPointShortest);
+            break;
+        default:
+            values[size_t(i)] = a.toString().toUtf8();
+        }
+        pointers[size_t(i)] = values[size_t(i)].constData();
+        lengths[size_t(i)] = int(values[size_t(i)].size());
+    }
+    const auto run = [&](const QByteArray &statement) {
+        return pq().PQexecParams(h, statement.constData(), int(args.size()), nullptr, pointers.data(), lengths.data(),
+                                 formats.data(), 0);
+    };
 
     DbResult r;
     RowReader reader(r);
-    bool ok = false;
-    // Every result is taken, also after a failure, so that the connection is idle again.
-    while (PGresult *part = pq().PQgetResult(h)) {
-        const Result res{part};
-        switch (pq().PQresultStatus(part)) {
-        case PGRES_SINGLE_TUPLE:
-            reader.add(part);
-            break;
-        case PGRES_TUPLES_OK: // the end of the rows (all of them when the mode could not be set)
-            reader.add(part);
-            r.rowsAffected = std::atoi(pq().PQcmdTuples(part)); // as the driver counts them
-            ok = true;
-            break;
-        default: // a statement that fails is run again through the driver, for its own error
-            ok = false;
-            reader.fail();
+    if (!inBatches) {
+        const Result res{run(text)};
+        if (pq().PQresultStatus(res.res) != PGRES_TUPLES_OK)
+            return false; // a statement that fails is run again through the driver, for its own error
+        reader.add(res.res);
+        r.rowsAffected = std::atoi(pq().PQcmdTuples(res.res));
+    } else {
+        // Through a cursor fetched in batches: the rows go straight into the store and libpq holds
+        // a few batches at a time (a million lines would otherwise sit in memory twice), each batch
+        // one result (single rows would each be a result of their own). The statements go in one
+        // pipeline, two batches asked for ahead, so that the server reads the next rows while
+        // these are taken, as it does for a plain statement.
+        const LibPq &api = pq();
+        if (!api.PQenterPipelineMode(h))
+            return false;
+        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(BatchRows) + " FROM nvkd_rows";
+        const auto send = [&](const QByteArray &statement) {
+            return api.PQsendQueryParams(h, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
+        };
+        const auto flush = [&] { return api.PQsendFlushRequest(h) && api.PQflush(h) == 0; };
+        // The result of the next statement sent (the NULL after it taken too).
+        const auto take = [&] {
+            PGresult *res = api.PQgetResult(h);
+            while (PGresult *more = api.PQgetResult(h))
+                api.PQclear(more);
+            return res;
+        };
+        // A cursor is planned for its first rows unless told that all of them are read.
+        bool ok = send("BEGIN") && send("SET LOCAL cursor_tuple_fraction = 1");
+        if (ok) {
+            const int sent = api.PQsendQueryParams(h, ("DECLARE nvkd_rows NO SCROLL CURSOR FOR " + text).constData(),
+                                                   int(args.size()), nullptr, pointers.data(), lengths.data(),
+                                                   formats.data(), 0);
+            ok = sent && send(fetch) && send(fetch) && flush();
         }
+        int asked = ok ? 2 : 0;
+        for (int i = 0; ok && i < 3; ++i) { // BEGIN, SET, DECLARE
+            const Result done{take()};
+            ok = api.PQresultStatus(done.res) == PGRES_COMMAND_OK;
+        }
+        int rows = 0;
+        bool more = ok;
+        for (; asked > 0; --asked) { // also after a failure: every batch asked for is taken
+            const Result batch{take()};
+            if (!ok || api.PQresultStatus(batch.res) != PGRES_TUPLES_OK) {
+                ok = false;
+                continue;
+            }
+            const int count = api.PQntuples(batch.res);
+            if (more && count == BatchRows) {
+                if (send(fetch) && flush())
+                    ++asked;
+                else
+                    ok = false;
+            } else {
+                more = false; // the batch still asked for after the last comes back empty
+            }
+            reader.add(batch.res);
+            rows += count;
+        }
+        // The transaction ends either way, and with it the cursor; a statement that fails is run
+        // again through the driver, for its own error.
+        bool synced = send(ok ? "COMMIT" : "ROLLBACK") && api.PQpipelineSync(h);
+        while (synced) {
+            const Result res{api.PQgetResult(h)};
+            if (res.res && api.PQresultStatus(res.res) == PGRES_PIPELINE_SYNC)
+                break;
+            if (res.res && api.PQresultStatus(res.res) != PGRES_COMMAND_OK)
+                ok = false;
+        }
+        if (!api.PQexitPipelineMode(h))
+            return false;
+        if (api.PQtransactionStatus(h) != PQTRANS_IDLE) // a failure before the ROLLBACK left it open
+            command(h, "ROLLBACK");
+        if (!ok || !synced)
+            return false;
+        r.rowsAffected = rows; // as the driver counts them
     }
-    if (!ok || reader.failed())
+    if (reader.failed())
         return false;
     r.ok = true;
     *result = std::move(r);

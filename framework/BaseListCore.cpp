@@ -111,7 +111,7 @@ bool TBaseListCore::OpenList(const QString &selectHead, const QString &orderBy)
     closeList();
     DbResult r;
     if (fm_DM)
-        r = fm_DM->query(ListFilter::listSelect(selectHead, FilterText, orderBy), FilterArgs);
+        r = fm_DM->queryList(ListFilter::listSelect(selectHead, FilterText, orderBy), FilterArgs);
     else
         r.error = DbNotConnectedText;
     if (!r.ok) {

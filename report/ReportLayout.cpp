@@ -987,6 +987,11 @@ bool Layouter::step(int rows)
     return d->step(qMax(1, rows));
 }
 
+bool Layouter::pageDone(int page) const
+{
+    return page >= 0 && page < d->doc.pages.size() && (page + 1 < d->doc.pages.size() || d->phase == Done);
+}
+
 const Document &Layouter::document() const
 {
     return d->doc;

@@ -121,6 +121,9 @@ public:
     // Lays out about `rows` more data rows; true once the document is complete or has failed.
     bool step(int rows = 200);
     void run() { while (!step(1 << 20)) {} }
+    // Whether page `page` (0-based) is laid out to its end: a later page is begun, or the layout
+    // is done. The preview shows the first page from then on.
+    bool pageDone(int page) const;
     const Document &document() const;
     Document takeDocument();
 

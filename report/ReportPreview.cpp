@@ -214,8 +214,11 @@ void ReportPreview::layoutSlice()
     QElapsedTimer clock;
     clock.start();
     bool done = false;
-    for (int rows = 0; !done && rows < SliceRows && clock.elapsed() < SliceMs; rows += SliceStep)
+    for (int rows = 0; !done && rows < SliceRows && clock.elapsed() < SliceMs; rows += SliceStep) {
         done = layouter->step(SliceStep);
+        if (first && layouter->pageDone(0))
+            break; // the first page is shown at once, the rest follow in the next slices
+    }
     if (done)
         timer->stop();
     updateStatus();

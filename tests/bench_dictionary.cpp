@@ -1,5 +1,5 @@
 // Opens the dictionary list over 100,000 entries and compares the time with the client library
-// (sqlite3, libpq) reading the same rows alone. Not a test: tools/bench.sh runs it on both engines
+// (sqlite3, libpq) reading the same rows into a bare QTableView, and reading them alone. Not a test: tools/bench.sh runs it on both engines
 // (NVKD_TEST_ENGINE=sqlite|postgresql; PostgreSQL needs the NVKD_TEST_PG_* variables).
 #include "AppStart.h"
 #include "Bench.h"
@@ -35,28 +35,36 @@ int main(int argc, char **argv)
                                                QLatin1String(record.orderBy));
 
     const Bench::RawReader raw; // goes before the database
-    QList<double> bare, window;
     int listed = 0;
-    for (int round = 0; round < 5; ++round) {
+    QList<TListColumn> columns;
+    QList<double> rawMs;
+    const auto open = [&] {
         QElapsedTimer t;
-        if (round % 2 == 0)
-            bare << raw.ms(sql, {3});
-
-        Tfm_Dictionary list;
+        t.start();
+        Tfm_Dictionary list; // built in the time, as the menu builds it
         list.setObjectName(QStringLiteral("fm_Dictionarybench"));
         list.resize(1000, 700);
-        t.restart();
         list.show(); // loads the list
         QApplication::processEvents(); // and draws it
-        window << t.nsecsElapsed() / 1e6;
+        const double ms = t.nsecsElapsed() / 1e6;
         listed = list.qry_List->rowCount();
+        columns = list.qry_List->columns();
         list.close();
-        if (round % 2 == 1)
-            bare << raw.ms(sql, {3});
-    }
-    const double b = Bench::median(bare), w = Bench::median(window);
-    // No goal is set for this one: "-" in the goal column.
-    std::printf("BENCH dictionary list %d entries (%d listed) vs %s | %s | %.1f | %.1f | %.2f | -\n", Rows, listed,
-                qPrintable(raw.name()), qPrintable(TestDb::engineName()), w, b, w / b);
+        return ms;
+    };
+    open(); // the columns, untimed
+    const auto [w, b] = Bench::interleaved(5, open, [&] {
+        double r = 0;
+        const double ms = Bench::bareGrid(raw, {{sql, {3}}}, columns, QSize(1000, 700), &r);
+        rawMs << r;
+        return ms;
+    });
+    const bool holds = w <= 1.3 * b + 5;
+    std::printf("BENCH dictionary list open, %d entries (%d listed) vs raw read + bare QTableView (B) | %s | %.1f | %.1f | %.2f | "
+                "<= 1.3 x B + 5 ms: %s\n",
+                Rows, listed, qPrintable(TestDb::engineName()), w, b, w / b, holds ? "holds" : "FAILS");
+    std::printf("BENCH dictionary list open, %d entries vs %s alone (%s) | %s | %.1f | %.1f | %.2f | -\n", Rows,
+                qPrintable(raw.name()), qPrintable(raw.way()), qPrintable(TestDb::engineName()), w, Bench::median(rawMs),
+                w / Bench::median(rawMs));
     return 0;
 }

@@ -148,23 +148,28 @@ int main(int argc, char **argv)
             sheet.Row(r, scratch);
         std::printf("gathering alone: %.0f ms\n", g.nsecsElapsed() / 1e6);
     }
-    QList<double> program, bare;
-    for (int round = 0; round < Rounds; ++round) {
-        QFile::remove(programFile);
-        QFile::remove(bareFile);
-        answers.clear();
-        QElapsedTimer t;
-        t.start();
-        list.btn_Export->trigger();
-        program << t.nsecsElapsed() / 1e6;
-        if (answers.texts != QStringList{ListExport::DoneText}) {
-            std::fprintf(stderr, "export failed: %s\n", qPrintable(answers.texts.join(QLatin1Char('|'))));
-            return 1;
-        }
-        bare << bareWrite(bareFile, captions, cells);
-    }
-    const double p = Bench::median(program), b = Bench::median(bare);
-    std::printf("BENCH export 100k products | %s | %.0f | %.0f | %.2f | 1.3\n", qPrintable(TestDb::engineName()), p, b, p / b);
+    // Program and bare writes alternate, the bare first in even rounds.
+    const auto [p, b] = Bench::interleaved(
+        Rounds,
+        [&] {
+            QFile::remove(programFile);
+            answers.clear();
+            QElapsedTimer t;
+            t.start();
+            list.btn_Export->trigger();
+            const double ms = t.nsecsElapsed() / 1e6;
+            if (answers.texts != QStringList{ListExport::DoneText}) {
+                std::fprintf(stderr, "export failed: %s\n", qPrintable(answers.texts.join(QLatin1Char('|'))));
+                std::exit(1);
+            }
+            return ms;
+        },
+        [&] {
+            QFile::remove(bareFile);
+            return bareWrite(bareFile, captions, cells);
+        });
+    std::printf("BENCH export 100k products vs libxlsxwriter writing the same cells | %s | %.0f | %.0f | %.2f | <= 1.3 x: %s\n",
+                qPrintable(TestDb::engineName()), p, b, p / b, p <= 1.3 * b ? "holds" : "FAILS");
 
     // The memory the export itself takes, for a tenth of the rows and for all of them.
     cells.clear();

@@ -2,9 +2,10 @@
 // product list of 100,000 rows and a bill of 500 lines, each from its window's query through the
 // stored default template, layout and PDF; against the same rows read by the client library (as
 // Bench::RawReader reads them) drawn as the same texts by a bare QPdfWriter loop. Also the
-// preview's first page of the long list against laying out all of it. Medians of interleaved runs.
+// preview's first page of the long list, laid out and painted, against a bare first page of the same
+// rows. Medians of interleaved runs.
 // Prints one line per measurement (not a test; tools/bench.sh runs it):
-//   BENCH <work> | <engine> | <program ms> | <bare ms> | <ratio> | <goal ratio>
+//   BENCH <work> | <engine> | <program ms> | <bare ms> | <ratio> | <goal: holds or FAILS>
 #include "AppStart.h"
 #include "Bench.h"
 #include "LSGLEdit.h"
@@ -14,6 +15,7 @@
 #include "ReportDefaults.h"
 #include "ReportEngine.h"
 #include "ReportLayout.h"
+#include "ReportPainter.h"
 #include "ReportStore.h"
 #include "ReportTemplate.h"
 #include "TestPrompt.h"
@@ -23,11 +25,13 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -107,32 +111,16 @@ QVector<Printed> printedColumns(const ReportBand &band, const QStringList &capti
     return out;
 }
 
-// Walks the cells of raw rows in order, giving each row's printed texts.
+// Walks the rows of a raw result in order, giving each row's printed texts.
 class RawTexts
 {
 public:
     explicit RawTexts(const Bench::RawRows &rows) : m_rows(rows) {}
     QStringList next(const QVector<Printed> &printed)
     {
-        const size_t n = m_rows.names.size();
-        QVector<QString> cells(static_cast<qsizetype>(n));
-        for (size_t c = 0; c < n; ++c, ++m_cell) {
-            if (m_rows.isNull(m_cell))
-                continue;
-            const int type = m_rows.types.empty() ? SQLITE_TEXT : m_rows.types[m_cell];
-            if (type == SQLITE_INTEGER) {
-                cells[int(c)] = QString::number(m_rows.integers[m_integer++]);
-            } else if (type == SQLITE_FLOAT) {
-                cells[int(c)] = QString::number(m_rows.reals[m_real++], 'g', 15);
-            } else {
-                const size_t from = m_text ? m_rows.ends[m_text - 1] : 0;
-                cells[int(c)] = QString::fromUtf8(m_rows.bytes.data() + from, qsizetype(m_rows.ends[m_text] - from));
-                ++m_text;
-            }
-        }
         QStringList out;
         for (const Printed &p : printed) {
-            const QString &v = cells[p.column];
+            const QString v = m_rows.cell(m_row, p.column).text();
             if (p.check)
                 out << (v.trimmed() == QLatin1String("1") ? QStringLiteral("是") : QStringLiteral("否"));
             else if (p.decimals >= 0)
@@ -140,12 +128,13 @@ public:
             else
                 out << v;
         }
+        ++m_row;
         return out;
     }
 
 private:
     const Bench::RawRows &m_rows;
-    size_t m_cell = 0, m_integer = 0, m_real = 0, m_text = 0;
+    int m_row = 0;
 };
 
 struct Bare
@@ -155,20 +144,25 @@ struct Bare
     double s = 1; // device pixels per point
 };
 
+Bare bareFonts(double dpi)
+{
+    Bare b;
+    b.font = QFont(QStringLiteral("WenQuanYi Micro Hei"));
+    b.font.setPointSizeF(10);
+    b.bold = b.font;
+    b.bold.setBold(true);
+    b.s = dpi / 72.0;
+    b.pen = QPen(Qt::black, 0.6 * b.s);
+    return b;
+}
+
 Bare bareSetup(QPdfWriter &pdf, const QSizeF &pagePt, bool landscape)
 {
     pdf.setResolution(600);
     const QSizeF portrait = landscape ? pagePt.transposed() : pagePt;
     pdf.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::ExactMatch),
                                   landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
-    Bare b;
-    b.font = QFont(QStringLiteral("WenQuanYi Micro Hei"));
-    b.font.setPointSizeF(10);
-    b.bold = b.font;
-    b.bold.setBold(true);
-    b.s = pdf.resolution() / 72.0;
-    b.pen = QPen(Qt::black, 0.6 * b.s);
-    return b;
+    return bareFonts(pdf.resolution());
 }
 
 // One grid row of text cells with their frames, in points.
@@ -209,52 +203,61 @@ QVector<double> widthsInPoints(const ReportModel::Template &t, int count)
     return widths;
 }
 
-// The list: title, page header, captions on every page, one row per record, page numbers.
+// The list's pages drawn with p, at most maxPages of them: title, page header, captions on every
+// page, one row per record, page numbers; newPage starts each page after the first. The pages drawn.
+int drawList(QPainter &p, const Bare &b, const ReportModel::Template &t, const Bench::RawRows &rows, const ReportBand &band,
+             const QStringList &captions, int maxPages, const std::function<void()> &newPage)
+{
+    const QVector<Printed> printed = printedColumns(band, captions, rows);
+    RawTexts texts(rows);
+    p.setPen(b.pen);
+    const QVector<double> widths = widthsInPoints(t, captions.size());
+    const double left = t.page.left * PtPerMm, top = t.page.top * PtPerMm, rowH = 6 * PtPerMm;
+    const double bottom = (t.pageHeight() - t.page.bottom - 7) * PtPerMm;
+    QVector<int> flags(widths.size(), Qt::AlignLeft | Qt::AlignVCenter);
+    for (int c = 0; c < printed.size(); ++c)
+        if (printed[c].decimals >= 0)
+            flags[c] = Qt::AlignRight | Qt::AlignVCenter;
+    const double total = t.printableWidth() * PtPerMm;
+    int r = 0, pageNo = 0;
+    const int perPage = int((bottom - top - 25 * PtPerMm) / rowH);
+    const int count = (rows.rows + perPage - 1) / perPage;
+    while (r < rows.rows && pageNo < maxPages) {
+        if (pageNo++ > 0)
+            newPage();
+        double y = top;
+        if (pageNo == 1) {
+            p.setFont(b.bold);
+            p.drawText(QRectF(left * b.s, y * b.s, total * b.s, 11 * PtPerMm * b.s), Qt::AlignCenter, QStringLiteral("物品信息"));
+            y += 11 * PtPerMm;
+        }
+        p.setFont(b.font);
+        p.drawText(QRectF(left * b.s, y * b.s, total / 2 * b.s, 7 * PtPerMm * b.s), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("单位名称：Norvale软件"));
+        p.drawText(QRectF((left + total / 2) * b.s, y * b.s, total / 4 * b.s, 7 * PtPerMm * b.s),
+                   Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("操作员：管理员"));
+        p.drawText(QRectF((left + total * 3 / 4) * b.s, y * b.s, total / 4 * b.s, 7 * PtPerMm * b.s),
+                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("打印日期：") + QDate::currentDate().toString(Qt::ISODate));
+        y += 7 * PtPerMm;
+        r = bareGrid(p, b, left, y, rowH, bottom, widths, captions, flags, texts, printed, r, rows.rows);
+        p.drawText(QRectF(left * b.s, bottom * b.s, total * b.s, 7 * PtPerMm * b.s), Qt::AlignCenter,
+                   QStringLiteral("第%1页 共%2页").arg(pageNo).arg(count));
+    }
+    return pageNo;
+}
+
+// The list read raw and drawn on a bare QPdfWriter.
 double bareList(const ReportModel::Template &t, const QString &sql, const QVariantList &args, const ReportBand &band,
                 const QStringList &captions, const QString &file, int *pageCount)
 {
+    raw->prepare(sql, args);
     return timed([&] {
         const Bench::RawRows rows = raw->read(sql, args);
-        const QVector<Printed> printed = printedColumns(band, captions, rows);
-        RawTexts texts(rows);
         QPdfWriter pdf(file);
         const QSizeF page(t.pageWidth() * PtPerMm, t.pageHeight() * PtPerMm);
         const Bare b = bareSetup(pdf, page, t.page.landscape);
         QPainter p(&pdf);
-        p.setPen(b.pen);
-        const QVector<double> widths = widthsInPoints(t, captions.size());
-        const double left = t.page.left * PtPerMm, top = t.page.top * PtPerMm, rowH = 6 * PtPerMm;
-        const double bottom = (t.pageHeight() - t.page.bottom - 7) * PtPerMm;
-        QVector<int> flags(widths.size(), Qt::AlignLeft | Qt::AlignVCenter);
-        for (int c = 0; c < printed.size(); ++c)
-            if (printed[c].decimals >= 0)
-                flags[c] = Qt::AlignRight | Qt::AlignVCenter;
-        const double total = t.printableWidth() * PtPerMm;
-        int r = 0, pageNo = 0;
-        const int perPage = int((bottom - top - 25 * PtPerMm) / rowH);
-        const int count = (rows.rows + perPage - 1) / perPage;
-        while (r < rows.rows) {
-            if (pageNo++ > 0)
-                pdf.newPage();
-            double y = top;
-            if (pageNo == 1) {
-                p.setFont(b.bold);
-                p.drawText(QRectF(left * b.s, y * b.s, total * b.s, 11 * PtPerMm * b.s), Qt::AlignCenter, QStringLiteral("物品信息"));
-                y += 11 * PtPerMm;
-            }
-            p.setFont(b.font);
-            p.drawText(QRectF(left * b.s, y * b.s, total / 2 * b.s, 7 * PtPerMm * b.s), Qt::AlignLeft | Qt::AlignVCenter,
-                       QStringLiteral("单位名称：Norvale软件"));
-            p.drawText(QRectF((left + total / 2) * b.s, y * b.s, total / 4 * b.s, 7 * PtPerMm * b.s),
-                       Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("操作员：管理员"));
-            p.drawText(QRectF((left + total * 3 / 4) * b.s, y * b.s, total / 4 * b.s, 7 * PtPerMm * b.s),
-                       Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("打印日期：") + QDate::currentDate().toString(Qt::ISODate));
-            y += 7 * PtPerMm;
-            r = bareGrid(p, b, left, y, rowH, bottom, widths, captions, flags, texts, printed, r, rows.rows);
-            p.drawText(QRectF(left * b.s, bottom * b.s, total * b.s, 7 * PtPerMm * b.s), Qt::AlignCenter,
-                       QStringLiteral("第%1页 共%2页").arg(pageNo).arg(count));
-        }
-        *pageCount = pageNo;
+        *pageCount = drawList(p, b, t, rows, band, captions, INT_MAX, [&] { pdf.newPage(); });
     });
 }
 
@@ -268,6 +271,8 @@ double bareBill(const ReportModel::Template &t, qint64 id, const QString &billNo
     const QStringList headCaptions = {QStringLiteral("单据编号"), QStringLiteral("开单日期"), QStringLiteral("结款方式"),
                                       QStringLiteral("客户名称"), QStringLiteral("联系人"),   QStringLiteral("联系电话"),
                                       QStringLiteral("客户地址")};
+    raw->prepare(QStringLiteral("SELECT * FROM tRKMaster WHERE AutoID=?"), {id});
+    raw->prepare(QStringLiteral("SELECT * FROM tRKDetail WHERE BillNo=? ORDER BY AutoID"), {billNo});
     return timed([&] {
         const Bench::RawRows headRows = raw->read(QStringLiteral("SELECT * FROM tRKMaster WHERE AutoID=?"), {id});
         const Bench::RawRows lines = raw->read(QStringLiteral("SELECT * FROM tRKDetail WHERE BillNo=? ORDER BY AutoID"), {billNo});
@@ -343,8 +348,8 @@ void compare(const QString &work, int rounds, int pages, const std::function<dou
     if (const int more = qEnvironmentVariableIntValue("NVKD_BENCH_ROUNDS"); more > 0)
         rounds = more;
     const auto [pm, bm] = Bench::interleaved(rounds, program, bare);
-    std::printf("BENCH %s (%d pages) | %s | %.1f | %.1f | %.2f | %.1f\n", qPrintable(work), pages, qPrintable(engine), pm, bm,
-                pm / bm, Goal);
+    std::printf("BENCH %s (%d pages) | %s | %.1f | %.1f | %.2f | <= %.1f x: %s\n", qPrintable(work), pages, qPrintable(engine), pm,
+                bm, pm / bm, Goal, pm <= Goal * bm ? "holds" : "FAILS");
     std::fflush(stdout);
 }
 
@@ -445,7 +450,9 @@ int main(int argc, char **argv)
                 [&] { return bareBill(t, id, QStringLiteral("BENCH500"), data, bareFile, &pages); });
     }
     if (wanted(QStringLiteral("report preview"))) {
-        // The preview shows its first page before the last is laid out: time to the first page.
+        // The preview shows its first page before the last is laid out: from the rows read to the
+        // first page laid out and painted, against the same rows read raw beforehand and their first
+        // page drawn bare, on images of the page's size.
         auto w = std::make_unique<Tfm_Product>();
         w->show();
         QApplication::processEvents();
@@ -455,15 +462,45 @@ int main(int argc, char **argv)
         QString error;
         if (!ReportEngine::readForPrint(shownPath, shown, &t, &error))
             return 1;
-        QElapsedTimer timer;
-        timer.start();
-        ReportLayout::Layouter layouter(t, shown);
-        layouter.step(400);
-        const double first = timer.nsecsElapsed() / 1e6;
-        layouter.run();
-        const double all = timer.nsecsElapsed() / 1e6;
-        std::printf("BENCH report preview, first page of %d rows (bare: all %d pages laid out) | %s | %.1f | %.1f | %.3f | 1.0\n",
-                    shown.master.rowCount, int(layouter.document().pages.size()), qPrintable(engine), first, all, first / all);
+        const Records::RecordType &record = Records::byKey(WindowKeys::Product);
+        const Bench::RawRows rows =
+            raw->read(ListFilter::listSelect(QLatin1String(record.selectHead), w->FilterText, QLatin1String(record.orderBy)),
+                      w->FilterArgs);
+        QStringList captions;
+        for (const DefaultReport &d : DefaultReports())
+            if (d.FormKey == QLatin1String("fm_Product"))
+                captions = d.Columns;
+        const double dpi = 96;
+        QImage page(QSizeF(t.pageWidth() * PtPerMm * dpi / 72, t.pageHeight() * PtPerMm * dpi / 72).toSize(),
+                    QImage::Format_ARGB32_Premultiplied);
+        page.setDotsPerMeterX(int(dpi / 0.0254));
+        page.setDotsPerMeterY(int(dpi / 0.0254));
+        int shownPages = 0;
+        const auto [first, bareFirst] = Bench::interleaved(
+            5,
+            [&] {
+                return timed([&] {
+                    // As the preview lays out: small steps until the first page is done.
+                    ReportLayout::Layouter layouter(t, shown);
+                    while (!layouter.pageDone(0))
+                        layouter.step(20);
+                    page.fill(Qt::white);
+                    QPainter p(&page);
+                    ReportPainter::PagePainter(layouter.document(), &page).paint(p, 0);
+                    shownPages = int(layouter.document().pages.size());
+                });
+            },
+            [&] {
+                return timed([&] {
+                    page.fill(Qt::white);
+                    QPainter p(&page);
+                    drawList(p, bareFonts(dpi), t, rows, shown.master, captions, 1, [] {});
+                });
+            });
+        std::printf("BENCH report preview, first page of %d rows laid out and painted (%d pages when shown) vs a bare first "
+                    "page of raw rows | %s | %.1f | %.1f | %.2f | <= %.1f x: %s\n",
+                    shown.master.rowCount, shownPages, qPrintable(engine), first, bareFirst, first / bareFirst, Goal,
+                    first <= Goal * bareFirst ? "holds" : "FAILS");
     }
     ReportEngine::setPreviewHook(nullptr);
     return 0;

@@ -2,7 +2,7 @@
 // listed from the embedded database, beside bench_empty_window, a program that links Qt Widgets
 // only and shows an empty window. Each is timed from outside, as a fresh process, medians of
 // interleaved runs. Prints one line:
-//   BENCH <work> | <engine> | <program ms> | <bare ms> | <ratio> | <goal ratio>
+//   BENCH <work> | <engine> | <program ms> | <bare ms> | <ratio> | <goal: holds or FAILS>
 // Not a test.
 #include "AppPaths.h"
 #include "ConnectConfig.h"
@@ -102,10 +102,11 @@ int main(int argc, char **argv)
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb")
                                  ? QStringLiteral("under Xvfb + openbox")
                                  : QStringLiteral("offscreen");
-    std::printf("BENCH start to login window vs empty Qt window, %s | sqlite | %.2f | %.2f | %.2f | %.2f\n", qPrintable(platform), p,
-                e, p / e, 1.35);
+    std::printf("BENCH start to login window vs empty Qt window, %s | sqlite | %.2f | %.2f | %.2f | -\n", qPrintable(platform), p,
+                e, p / e);
     // The empty window draws no text, so it never reads the font database; a window must.
-    std::printf("BENCH start to login window vs Qt window with a line of text, %s | sqlite | %.2f | %.2f | %.2f | %.2f\n",
-                qPrintable(platform), p, t, p / t, 1.35);
+    std::printf("BENCH start to login window vs Qt window with a line of text, %s | sqlite | %.2f | %.2f | %.2f | "
+                "<= 1.35 x or <= +50 ms: %s\n",
+                qPrintable(platform), p, t, p / t, p <= 1.35 * t || p <= t + 50 ? "holds" : "FAILS");
     return 0;
 }

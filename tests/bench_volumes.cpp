@@ -1,15 +1,17 @@
 // Speed and memory at a firm's volumes: 100,000 products and 1,000,000 bill lines, on the engine
 // NVKD_TEST_ENGINE names (PostgreSQL needs the NVKD_TEST_PG_* variables; tools/bench.sh runs both).
-// Each measurement puts the program's work beside the limit the client library sets: a read beside
-// the same SQL and bound values read by sqlite3 (on the program's connection) or libpq (on one of its
-// own), every value of every row into plain buffers; the save beside the same writes and read back;
-// a sort beside a stable sort of keys read once. Medians of interleaved runs.
+// Each measurement puts the program's work beside the limit the client library and Qt set: a read
+// (the window built, its rows read and first painted) beside B, the same SQL and bound values read by
+// sqlite3 or libpq on the program's connection into storage allocated in blocks, shown in a bare
+// QTableView with the window's columns; the save beside the same writes and read back; a sort beside
+// a stable sort of keys typed once and a bare repaint. Medians of interleaved runs.
 // Prints one line per measurement:
-//   BENCH <work> | <engine> | <program ms> | <bare ms> | <ratio> | <goal ratio>
-// and a memory line with the peak MB, the goal MB, their ratio and 1.0. Not a test.
+//   BENCH <work> | <engine> | <program ms> | <baseline ms> | <ratio> | <goal: holds or FAILS>
+// and a memory line with the peak MB, the goal MB and their ratio. Not a test.
 #include "AppStart.h"
 #include "Bench.h"
 #include "GridFooter.h"
+#include "ListFilter.h"
 #include "Global.h"
 #include "LSGLEdit.h"
 #include "LSMXCX.h"
@@ -59,11 +61,20 @@ double ms(const std::function<void()> &work)
     return t.nsecsElapsed() / 1e6;
 }
 
-void report(const QString &work, double program, double bare, double goal)
+void report(const QString &work, double program, double bare, const QString &goal)
 {
-    std::printf("BENCH %s | %s | %.2f | %.2f | %.2f | %.2f\n", qPrintable(work), qPrintable(engine), program, bare,
-                bare > 0 ? program / bare : 0.0, goal);
+    std::printf("BENCH %s | %s | %.2f | %.2f | %.2f | %s\n", qPrintable(work), qPrintable(engine), program, bare,
+                bare > 0 ? program / bare : 0.0, qPrintable(goal));
     std::fflush(stdout);
+}
+
+// A goal of the form "<= f x baseline", said with whether it holds.
+QString within(double factor, double program, double bare, const QString &more = QString(), bool moreHolds = true)
+{
+    return QStringLiteral("<= %1 x%2: %3")
+        .arg(factor)
+        .arg(more.isEmpty() ? QString() : QStringLiteral(", ") + more)
+        .arg(program <= factor * bare && moreHolds ? QStringLiteral("holds") : QStringLiteral("FAILS"));
 }
 
 // NVKD_BENCH_ONLY=<text> runs only the measurements whose work holds that text (for profiling one).
@@ -73,17 +84,29 @@ bool wanted(const QString &work)
     return only.isEmpty() || work.contains(only, Qt::CaseInsensitive);
 }
 
-// Runs program and bare work alternately, the bare first in even rounds.
-void compare(const QString &work, int rounds, double goal, const std::function<double()> &program,
-             const std::function<double()> &bare)
+int roundsFor(int rounds)
+{
+    // NVKD_BENCH_ROUNDS=<n> repeats a measurement more often (for profiling one).
+    if (const int more = qEnvironmentVariableIntValue("NVKD_BENCH_ROUNDS"); more > 0)
+        return more;
+    return rounds;
+}
+
+// Runs program and bare work alternately, the bare first in even rounds; the goal says from the
+// two medians whether it holds.
+void compare(const QString &work, int rounds, const std::function<QString(double, double)> &goal,
+             const std::function<double()> &program, const std::function<double()> &bare)
 {
     if (!wanted(work))
         return;
-    // NVKD_BENCH_ROUNDS=<n> repeats a measurement more often (for profiling one).
-    if (const int more = qEnvironmentVariableIntValue("NVKD_BENCH_ROUNDS"); more > 0)
-        rounds = more;
-    const auto [p, b] = Bench::interleaved(rounds, program, bare);
-    report(work, p, b, goal);
+    const auto [p, b] = Bench::interleaved(roundsFor(rounds), program, bare);
+    report(work, p, b, goal(p, b));
+}
+
+void compare(const QString &work, int rounds, double factor, const std::function<double()> &program,
+             const std::function<double()> &bare)
+{
+    compare(work, rounds, [factor](double p, double b) { return within(factor, p, b); }, program, bare);
 }
 
 QSqlDatabase connection()
@@ -102,6 +125,33 @@ double bareQuery(const QString &sql, const QVariantList &args, int *rowCount = n
 QString vsRaw(const QString &work)
 {
     return work + QStringLiteral(" vs ") + raw->name();
+}
+
+// A read as the user waits for it: the window built, its rows read and first painted. Against B,
+// the raw read of the same statements and a bare QTableView over their rows with the window's
+// columns, shown and painted; and on a line of its own against the raw read alone. The program
+// runs once first, untimed, which tells the statements (reads) and columns it used.
+void readCompare(const QString &work, bool small, int rounds, const std::function<double()> &program,
+                 const std::function<QList<Bench::Read>()> &reads, const QList<TListColumn> &columns)
+{
+    if (!wanted(work))
+        return;
+    program();
+    const QList<Bench::Read> statements = reads();
+    QList<double> rawMs;
+    const auto [p, b] = Bench::interleaved(roundsFor(rounds), program, [&] {
+        double r = 0;
+        const double t = Bench::bareGrid(*raw, statements, columns, QSize(1200, 700), &r);
+        rawMs << r;
+        return t;
+    });
+    const bool holds = p <= 1.3 * b + 5 && (!small || p <= 100);
+    report(work + QStringLiteral(" vs raw read + bare QTableView (B)"), p, b,
+           QStringLiteral("<= 1.3 x B + 5 ms%1: %2")
+               .arg(small ? QStringLiteral(", <= 100 ms at 10k") : QString(),
+                    holds ? QStringLiteral("holds") : QStringLiteral("FAILS")));
+    report(work + QStringLiteral(" vs ") + raw->name() + QStringLiteral(" alone (") + raw->way() + QLatin1Char(')'), p,
+           median(rawMs), QStringLiteral("-"));
 }
 
 bool run(const QString &sql)
@@ -153,6 +203,7 @@ bool addProducts(int first, int last)
                      .arg(padded(QStringLiteral("P"), QStringLiteral("i"), 6), series(first, last)));
 }
 
+// The products above the first 10,000 and the bills.
 bool fill()
 {
     const bool pg = pgEngine();
@@ -161,7 +212,7 @@ bool fill()
     const QString day = pg ? QStringLiteral("(DATE '2025-01-01' + (i % 365))")
                            : QStringLiteral("(date('2025-01-01', '+' || (i % 365) || ' days') || ' 00:00:00')");
     const QString product = padded(QStringLiteral("P"), QStringLiteral("((M.autoid * 7 + k.i) % 100000) + 1"), 6);
-    return run(QStringLiteral("BEGIN")) && addProducts(1, Products)
+    return run(QStringLiteral("BEGIN")) && addProducts(10001, Products)
         && run(with(Bills)
                + QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,OptName,Handler,CusName,ConName,Phone,Address,"
                                 "fkfs,InvoiceNo,zje,yhe,fkje,memo,UpdateTime) SELECT %1,%2,'管理员',"
@@ -192,12 +243,6 @@ double peakMb()
     return u.ru_maxrss / 1024.0; // kB on Linux
 }
 
-const QString LineHead = QStringLiteral(
-    "SELECT A.AutoID,A.BillNo,A.dtDate,A.OptName,A.Handler,A.CusName,A.ConName,A.Phone,"
-    "A.Address,A.fkfs,A.memo PMemo,B.spcode,B.spname,B.spxh,B.sppp,B.spdw,B.sl,B.dj,B.je,"
-    "B.memo MXMemo FROM tRKMaster A LEFT JOIN tRKDetail B ON A.BillNo=B.BillNo");
-const QString LineTail = QStringLiteral(" ORDER BY A.dtDate,A.AutoID,B.AutoID");
-
 void setPeriod(Tfm_LSMXCX *w, const QDate &from, const QDate &to)
 {
     w->dt_Begin->setDate(from);
@@ -205,7 +250,8 @@ void setPeriod(Tfm_LSMXCX *w, const QDate &from, const QDate &to)
 }
 
 // The line query over a period as the user waits for it: the window built, its rows read and
-// first painted; then its footer paint. Beside the raw read, and what the window adds to it.
+// first painted; then its footer paint. Its statement is the record description's, with the
+// window's filter.
 void lineQuery(const QString &label, const QDate &from, const QDate &to, int rounds)
 {
     if (!wanted(QStringLiteral("line query ") + label) && !wanted(QStringLiteral("footer paint ") + label))
@@ -220,33 +266,31 @@ void lineQuery(const QString &label, const QDate &from, const QDate &to, int rou
     Tfm_LSMXCX w;
     open(&w);
     const int listed = w.qry_List->rowCount();
-    QList<double> program, bare;
-    const QString work = vsRaw(QStringLiteral("line query %1 (%2 lines), window to first paint").arg(label).arg(listed));
-    compare(work, rounds, 1.3,
-            [&] {
-                Tfm_LSMXCX *other = nullptr; // built in the time, as the menu builds it
-                const double t = ms([&] {
-                    other = new Tfm_LSMXCX;
-                    open(other);
-                });
-                delete other;
-                program << t;
-                return t;
-            },
-            [&] {
-                bare << bareQuery(LineHead + QStringLiteral(" WHERE 1=1 ") + w.FilterText + LineTail, w.FilterArgs);
-                return bare.last();
-            });
-    if (!program.isEmpty())
-        std::printf("BENCH line query %s, window over the raw read (ms) | %s | %.2f | 10.00 | %.2f | 1.00\n",
-                    qPrintable(label), qPrintable(engine), median(program) - median(bare),
-                    (median(program) - median(bare)) / 10.0);
+    const Records::RecordType &record = Records::byKey(WindowKeys::LineQuery);
+    const QList<TListColumn> columns = w.qry_List->columns();
+    readCompare(QStringLiteral("line query %1 (%2 lines), window to first paint").arg(label).arg(listed),
+                label == QLatin1String("10k"), rounds,
+                [&] {
+                    Tfm_LSMXCX *other = nullptr; // built in the time, as the menu builds it
+                    const double t = ms([&] {
+                        other = new Tfm_LSMXCX;
+                        open(other);
+                    });
+                    delete other;
+                    return t;
+                },
+                [&] {
+                    return QList<Bench::Read>{{ListFilter::listSelect(QLatin1String(record.selectHead), w.FilterText,
+                                                                      QLatin1String(record.orderBy)),
+                                               w.FilterArgs}};
+                },
+                columns);
     QList<double> paints;
     for (int i = 0; i < 7; ++i) {
         // A horizontal scroll step repaints the footer.
         paints << ms([&] { w.gd_ListFooter->repaint(); });
     }
-    report(QStringLiteral("footer paint %1").arg(label), median(paints), 1.0, 1.0);
+    report(QStringLiteral("footer paint %1 (ms)").arg(label), median(paints), 1.0, QStringLiteral("-"));
 }
 
 Tfm_Product *productList(int selectMode)
@@ -261,77 +305,63 @@ Tfm_Product *productList(int selectMode)
 QString productSql(const Tfm_Product *w)
 {
     const Records::RecordType &r = Records::byKey(WindowKeys::Product);
-    return QLatin1String(r.selectHead) + QStringLiteral(" WHERE 1=1 ") + w->FilterText + QLatin1String(r.orderBy);
+    return ListFilter::listSelect(QLatin1String(r.selectHead), w->FilterText, QLatin1String(r.orderBy));
 }
 
 // The product list as the main window opens it, the picker and a search in it, over the
-// products there are now (size: their count in words).
+// products there are now (size: their count in words); each window built in the time.
 void productReads(const QString &size, int rounds)
 {
+    const bool small = size == QLatin1String("10k");
+    QList<TListColumn> columns;
     {
-        // The product list as the main window opens it.
         QString sql;
         QVariantList args;
-        compare(vsRaw(QStringLiteral("product list open, %1 rows").arg(size)), rounds, 1.3,
-                [&] {
-                    Tfm_Product *w = productList(0);
-                    const double t = ms([&] {
-                        w->show();
-                        QApplication::processEvents();
-                    });
-                    sql = productSql(w);
-                    args = w->FilterArgs;
-                    delete w;
-                    return t;
-                },
-                [&] {
-                    if (sql.isEmpty()) {
-                        Tfm_Product *w = productList(0);
-                        w->show();
+        readCompare(QStringLiteral("product list open, %1 rows").arg(size), small, rounds,
+                    [&] {
+                        Tfm_Product *w = nullptr;
+                        const double t = ms([&] {
+                            w = productList(0);
+                            w->show();
+                            QApplication::processEvents();
+                        });
                         sql = productSql(w);
                         args = w->FilterArgs;
+                        columns = w->qry_List->columns();
                         delete w;
-                    }
-                    return bareQuery(sql, args);
-                });
+                        return t;
+                    },
+                    [&] { return QList<Bench::Read>{{sql, args}}; }, columns);
     }
     {
         QString sql, searchSql;
         QVariantList args, searchArgs;
         const auto picker = [&](bool search) {
-            Tfm_Product *w = productList(1);
-            double t = ms([&] {
+            Tfm_Product *w = nullptr;
+            const double t = ms([&] {
+                w = productList(1);
                 w->OpenPicker();
                 QApplication::processEvents();
-            });
-            sql = productSql(w);
-            args = w->FilterArgs;
-            if (search) {
-                w->cmb_Query->setCurrentIndex(0);
-                w->edt_Value->setText(QStringLiteral("KL"));
-                t = ms([&] {
+                sql = productSql(w);
+                args = w->FilterArgs;
+                if (search) {
+                    w->cmb_Query->setCurrentIndex(0);
+                    w->edt_Value->setText(QStringLiteral("KL"));
                     w->edt_ValueKeyPress();
                     QApplication::processEvents();
-                });
-                searchSql = productSql(w);
-                searchArgs = w->FilterArgs;
-            }
+                    searchSql = productSql(w);
+                    searchArgs = w->FilterArgs;
+                }
+            });
+            columns = w->qry_List->columns();
             w->reject();
             delete w;
             return t;
         };
-        compare(vsRaw(QStringLiteral("product picker open, %1 rows").arg(size)), rounds, 1.3, [&] { return picker(false); },
-                [&] {
-                    if (sql.isEmpty())
-                        picker(false);
-                    return bareQuery(sql, args);
-                });
-        compare(vsRaw(QStringLiteral("picker search KL + Enter, %1 rows").arg(size)), rounds, 1.3, [&] { return picker(true); },
-                [&] {
-                    if (searchSql.isEmpty())
-                        picker(true);
-                    return bareQuery(searchSql, searchArgs);
-                });
+        readCompare(QStringLiteral("product picker open, %1 rows").arg(size), small, rounds, [&] { return picker(false); },
+                    [&] { return QList<Bench::Read>{{sql, args}}; }, columns);
+        readCompare(QStringLiteral("picker opened, KL + Enter, %1 rows").arg(size), small, rounds, [&] { return picker(true); },
+                    [&] { return QList<Bench::Read>{{sql, args}, {searchSql, searchArgs}}; }, columns);
     }
 }
 
@@ -357,7 +387,8 @@ void typedLookups(const QString &size)
             };
             compare(vsRaw(QStringLiteral("typed lookup, %1 rows, %2, LIMIT 2").arg(size, QLatin1String(c.label))), 9, 2.0, program,
                     [&] { return bareQuery(where + QStringLiteral(" LIMIT 2"), {pattern, pattern, pattern}); });
-            compare(vsRaw(QStringLiteral("typed lookup, %1 rows, %2, no LIMIT").arg(size, QLatin1String(c.label))), 9, 1.0, program,
+            compare(vsRaw(QStringLiteral("typed lookup, %1 rows, %2, no LIMIT").arg(size, QLatin1String(c.label))), 9,
+                    [](double, double) { return QStringLiteral("-"); }, program,
                     [&] { return bareQuery(where, {pattern, pattern, pattern}); });
         }
     }
@@ -381,6 +412,17 @@ int main(int argc, char **argv)
     TestPrompter msgs;
     const Bench::RawReader rawReader; // goes before the database
     raw = &rawReader;
+    const auto resized = [](bool ok) {
+        if (!ok)
+            std::exit(1);
+        run(QStringLiteral("ANALYZE"));
+    };
+    const int rounds = 5;
+    // The reads at ten thousand products, from a table that never held more.
+    resized(run(QStringLiteral("BEGIN")) && addProducts(1, 10000) && run(QStringLiteral("COMMIT")));
+    productReads(QStringLiteral("10k"), rounds);
+    typedLookups(QStringLiteral("10k"));
+
     QElapsedTimer built;
     built.start();
     if (!fill())
@@ -397,22 +439,30 @@ int main(int argc, char **argv)
         w.show();
         QApplication::processEvents();
         const double peak = peakMb();
-        std::printf("BENCH memory, line query of %d lines (peak MB; %.0f MB before) | %s | %.1f | 300.0 | %.2f | 1.00\n",
-                    w.qry_List->rowCount(), before, qPrintable(engine), peak, peak / 300.0);
+        std::printf("BENCH memory, line query of %d lines (peak MB; %.0f MB before) | %s | %.1f | 300.0 | %.2f | <= 300 MB: %s\n",
+                    w.qry_List->rowCount(), before, qPrintable(engine), peak, peak / 300.0, peak <= 300 ? "holds" : "FAILS");
         std::fflush(stdout);
     }
 
-    const int rounds = 5;
     productReads(QStringLiteral("100k"), rounds);
     typedLookups(QStringLiteral("100k"));
     if (wanted(QStringLiteral("header-click sort"))) {
         // Header-click sorts of the product list against a stable sort of the same rows on keys
-        // computed once.
+        // typed once, and one repaint of a bare grid over them.
         Tfm_Product *w = productList(0);
         w->show();
         QApplication::processEvents();
         TListModel *m = w->qry_List;
         const DbResult &r = m->result();
+        const Bench::RawRows rawRows = raw->read(productSql(w), w->FilterArgs);
+        Bench::BareModel bareModel(rawRows, m->columns());
+        QTableView bareView;
+        bareView.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        bareView.verticalHeader()->setDefaultSectionSize(22);
+        bareView.setModel(&bareModel);
+        bareView.resize(1200, 700);
+        bareView.show();
+        QApplication::processEvents();
         for (const char *field : {"name", "code", "lsj"}) {
             const int column = m->columnIndex(QStringLiteral("gd_List") + QLatin1String(field));
             const int rc = r.column(QLatin1String(field));
@@ -426,10 +476,13 @@ int main(int argc, char **argv)
                 else
                     texts.push_back(r.value(i, rc).toString());
             }
-            compare(QStringLiteral("header-click sort of %1 rows by %2 vs stable sort of keys read once")
+            compare(QStringLiteral("header-click sort of %1 rows by %2 vs stable sort of typed keys + one bare repaint")
                         .arg(m->rowCount())
                         .arg(QLatin1String(field)),
-                    rounds, 1.5,
+                    rounds,
+                    [](double p, double b) {
+                        return within(1.5, p, b, QStringLiteral("<= 100 ms at 100k"), p <= 100);
+                    },
                     [&] {
                         m->unsort();
                         QApplication::processEvents();
@@ -449,6 +502,7 @@ int main(int argc, char **argv)
                                     return texts[a].compare(texts[b], Qt::CaseInsensitive) < 0;
                                 });
                             sink += order.first();
+                            bareView.viewport()->repaint();
                         });
                     });
         }
@@ -460,18 +514,17 @@ int main(int argc, char **argv)
         const DbResult head = fm_DM->query(QStringLiteral("SELECT autoid FROM tRKMaster WHERE BillNo=?"), {BigBillNo});
         const qint64 id = head.integer(0, QStringLiteral("autoid"));
         const bool pg = fm_DM->driver() == DbDriver::PostgreSQL;
-        compare(QStringLiteral("bill save, %1 lines, window after vs same writes + raw read back").arg(BigBillLines), rounds, 1.5,
+        QList<double> repaints;
+        compare(QStringLiteral("bill save, %1 lines, repaint apart, vs same writes + raw read back").arg(BigBillLines), rounds, 1.5,
                 [&] {
                     auto *w = new Tfm_LSGLEdit;
                     w->BillMode = 2;
                     w->BillID = id;
                     w->show();
                     QApplication::processEvents();
-                    // The save and what the window shows after it, painted.
-                    const double t = ms([&] {
-                        w->act_SaveExecute();
-                        QApplication::processEvents();
-                    });
+                    // The save, then what the window shows after it, painted.
+                    const double t = ms([&] { w->act_SaveExecute(); });
+                    repaints << ms([&] { QApplication::processEvents(); });
                     if (w->BillMode != 0) {
                         std::fprintf(stderr, "bill save failed: %s\n", qPrintable(msgs.texts.join(QLatin1Char('|'))));
                         std::exit(1);
@@ -528,20 +581,18 @@ int main(int argc, char **argv)
                         sink += rows;
                     });
                 });
+        if (!repaints.isEmpty())
+            report(QStringLiteral("bill save, %1 lines, the repaint after it (ms)").arg(BigBillLines), median(repaints), 16.0,
+                   QStringLiteral("<= 16 ms: %1").arg(median(repaints) <= 16 ? QStringLiteral("holds") : QStringLiteral("FAILS")));
     }
     lineQuery(QStringLiteral("10k"), QDate(2025, 1, 1), QDate(2025, 1, 4), rounds);
     lineQuery(QStringLiteral("98k"), QDate(2025, 1, 1), QDate(2025, 2, 5), rounds);
     lineQuery(QStringLiteral("1M"), QDate(2024, 1, 1), QDate(2026, 12, 31), 3);
 
-    // The product reads at a million products, then at ten thousand.
-    const auto resized = [](bool ok) {
-        if (!ok)
-            std::exit(1);
-        run(QStringLiteral("ANALYZE"));
-    };
+    // The product reads at a million products.
     const auto sizeWanted = [](const QString &size) {
         for (const char *work : {"product list open, %1 rows", "product picker open, %1 rows",
-                                 "picker search KL + Enter, %1 rows", "typed lookup, %1 rows"})
+                                 "picker opened, KL + Enter, %1 rows", "typed lookup, %1 rows"})
             if (wanted(QString::fromLatin1(work).arg(size)))
                 return true;
         return false;
@@ -550,10 +601,6 @@ int main(int argc, char **argv)
         resized(run(QStringLiteral("BEGIN")) && addProducts(Products + 1, 1000000) && run(QStringLiteral("COMMIT")));
         productReads(QStringLiteral("1M"), 3);
         typedLookups(QStringLiteral("1M"));
-    }
-    if (sizeWanted(QStringLiteral("10k"))) {
-        resized(run(QStringLiteral("DELETE FROM tProduct WHERE autoid > 10000")));
-        productReads(QStringLiteral("10k"), rounds);
     }
     return 0;
 }

@@ -971,6 +971,31 @@ private slots:
         QCOMPARE(next, rows + 1);
     }
 
+    // The preview shows the first page as soon as it is laid out to its end, before the rest: a
+    // page is done once the next one is begun, and is then the page the whole layout gives.
+    void firstPageEarly()
+    {
+        const Template t = parse(listTemplate());
+        const ReportData data = listData(400);
+        const Document whole = ReportLayout::layout(t, data, QDate(2026, 12, 13));
+        QVERIFY(whole.pages.size() >= 5);
+        ReportLayout::Layouter layouter(t, data, QDate(2026, 12, 13));
+        QVERIFY(!layouter.pageDone(0));
+        while (!layouter.pageDone(0))
+            QVERIFY(!layouter.step(1));
+        QCOMPARE(layouter.document().pages.size(), 2);
+        QVERIFY(!layouter.pageDone(1));
+        // The page count is not known yet: "…" stands for it.
+        QStringList early = layouter.document().pageTexts(0), final = whole.pageTexts(0);
+        QCOMPARE(early.last(), QStringLiteral("第1页 共…页"));
+        early.removeLast();
+        final.removeLast();
+        QCOMPARE(early, final);
+        layouter.run();
+        QVERIFY(layouter.pageDone(int(whole.pages.size()) - 1));
+        QCOMPARE(layouter.document().pageTexts(0), whole.pageTexts(0));
+    }
+
     // A bill: the header, its lines under it (the line header again on every page), the footer with
     // the sums after the last line, then the signatures.
     void billPages()

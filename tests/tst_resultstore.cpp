@@ -1,9 +1,11 @@
 // The compact result store filled from both engines, the batch statement and the two-row typed
 // lookup.
 #include "BaseOperate.h"
+#include "DbHandle.h"
 #include "DbPostgres.h"
 #include "DbSqlite.h"
 #include "GridFooter.h"
+#include "LibPq.h"
 #include "ListModel.h"
 #include "LookupStore.h"
 #include "Refer.h"
@@ -110,6 +112,13 @@ private slots:
         QTest::newRow("thousands of texts, repeated and not")
             << QStringLiteral("SELECT autoid,code,name,sppp,lsj,stop FROM tProduct WHERE code LIKE ? ORDER BY code")
             << QVariantList{QStringLiteral("R%")} << 6000;
+        // PostgreSQL hands a list's rows over in batches of ten thousand.
+        const QString fourTimes = QStringLiteral(
+            "SELECT P.code,P.name,P.sppp,P.lsj,k.i FROM tProduct P CROSS JOIN (SELECT 1 AS i UNION ALL SELECT 2 "
+            "UNION ALL SELECT 3 UNION ALL SELECT 4) k WHERE P.code LIKE ? ORDER BY P.code,k.i");
+        QTest::newRow("rows over several batches") << fourTimes << QVariantList{QStringLiteral("R%")} << 24000;
+        QTest::newRow("two batches exactly")
+            << fourTimes + QStringLiteral(" LIMIT 20000 OFFSET 0") << QVariantList{QStringLiteral("R%")} << 20000;
     }
     void engineRoundTrip()
     {
@@ -152,8 +161,12 @@ private slots:
         QSqlDatabase connection = QSqlDatabase::database(QStringLiteral("nvkd_main"), false);
         DbResult direct;
         QVERIFY(fm_DM->driver() == DbDriver::SQLite ? sqliteRead(connection, sql, bound, &direct)
-                                                    : postgresRead(connection, sql, bound, &direct));
+                                                    : postgresRead(connection, sql, bound, &direct, true));
+        const DbResult listed = fm_DM->queryList(sql, args); // a list's read: in batches on PostgreSQL
+        QVERIFY2(listed.ok, qPrintable(listed.error));
         QVERIFY2(direct.ok, qPrintable(direct.error));
+        if (fm_DM->driver() == DbDriver::PostgreSQL) // no transaction nor cursor left behind
+            QCOMPARE(pq().PQtransactionStatus(driverHandle<PGconn>(connection, PostgresHandleType)), PQTRANS_IDLE);
         QSqlQuery q(connection);
         q.setForwardOnly(true);
         if (fm_DM->driver() == DbDriver::PostgreSQL)
@@ -162,7 +175,7 @@ private slots:
         for (const QVariant &a : bound)
             q.addBindValue(a);
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        for (const DbResult *x : {&r, static_cast<const DbResult *>(&direct)}) {
+        for (const DbResult *x : {&r, static_cast<const DbResult *>(&direct), static_cast<const DbResult *>(&listed)}) {
             QCOMPARE(x->columns.size(), q.record().count());
             for (int c = 0; c < q.record().count(); ++c)
                 QCOMPARE(x->columns[c], q.record().fieldName(c));
@@ -171,7 +184,7 @@ private slots:
         while (q.next()) {
             for (int c = 0; c < q.record().count(); ++c) {
                 const QVariant bare = q.value(c);
-                for (const DbResult *x : {&r, static_cast<const DbResult *>(&direct)}) {
+                for (const DbResult *x : {&r, static_cast<const DbResult *>(&direct), static_cast<const DbResult *>(&listed)}) {
                     const QVariant v = x->value(row, c);
                     QCOMPARE(v.isNull(), bare.isNull());
                     QCOMPARE(v.typeId(), bare.typeId());
@@ -183,6 +196,7 @@ private slots:
         }
         QCOMPARE(r.size(), row);
         QCOMPARE(direct.size(), row);
+        QCOMPARE(listed.size(), row);
         if (rows >= 0)
             QCOMPARE(row, rows);
         else
@@ -361,6 +375,10 @@ private slots:
         QTest::newRow("fails after the first row")
             << QStringLiteral("SELECT abs(x) AS v FROM (SELECT 1 AS x UNION ALL SELECT -9223372036854775807 - 1) t")
             << QStringLiteral("SELECT 1 / x AS v FROM (VALUES (1), (0)) t(x)");
+        QTest::newRow("fails in a later batch")
+            << QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 30000) "
+                              "SELECT CASE WHEN i = 15000 THEN abs(-9223372036854775807 - 1) ELSE i END AS v FROM n")
+            << QStringLiteral("SELECT 1 / (x - 15000) AS v FROM generate_series(1, 30000) x");
         QTest::newRow("no such table") << QStringLiteral("SELECT * FROM tNoSuchTable")
                                        << QStringLiteral("SELECT * FROM tNoSuchTable");
         QTest::newRow("two statements") << QStringLiteral("SELECT 1; SELECT 2") << QStringLiteral("SELECT 1; SELECT FROM");
@@ -369,12 +387,19 @@ private slots:
     {
         QFETCH(QString, sqlite);
         QFETCH(QString, postgresql);
-        const DbResult r = fm_DM->query(fm_DM->driver() == DbDriver::SQLite ? sqlite : postgresql);
-        QVERIFY(!r.ok);
-        QVERIFY(!r.error.isEmpty());
-        QCOMPARE(r.size(), 0);
-        // The connection is still usable.
-        QVERIFY(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tRKMaster")).ok);
+        const QString sql = fm_DM->driver() == DbDriver::SQLite ? sqlite : postgresql;
+        for (const bool list : {false, true}) { // in one result, and a list's in batches
+            const DbResult r = list ? fm_DM->queryList(sql) : fm_DM->query(sql);
+            QVERIFY(!r.ok);
+            QVERIFY(!r.error.isEmpty());
+            QCOMPARE(r.size(), 0);
+            if (fm_DM->driver() == DbDriver::PostgreSQL) {
+                const QSqlDatabase connection = QSqlDatabase::database(QStringLiteral("nvkd_main"), false);
+                QCOMPARE(pq().PQtransactionStatus(driverHandle<PGconn>(connection, PostgresHandleType)), PQTRANS_IDLE);
+            }
+            // The connection is still usable.
+            QVERIFY(fm_DM->query(QStringLiteral("SELECT COUNT(*) AS n FROM tRKMaster")).ok);
+        }
     }
 
     // A batch stops at the first failing row; the transaction around it undoes the rows before.

@@ -2,7 +2,7 @@
 # Builds an optimised tree (build-bench/), starts a throwaway PostgreSQL server as tools/test.sh
 # does, runs every benchmark of the project (those that touch a database once per engine) and
 # prints one line per measurement:
-#   BENCH <work> | <engine> | <program ms> | <bare ms> | <ratio> | <goal ratio>
+#   BENCH <work> | <engine> | <program ms> | <baseline ms> | <ratio> | <goal, and whether it holds>
 # Pass benchmark names to run only those (e.g. tools/bench.sh bench_report); NVKD_BENCH_ONLY=<text>
 # runs only the measurements of bench_volumes whose work holds that text.
 set -euo pipefail
