@@ -100,8 +100,8 @@ public:
     SqlDialect dialect() const { return SqlDialect(m_params.driver); }
 
     DbResult query(const QString &sql, const QVariantList &args = {}) const;
-    // The same for the rows of a list window, of any count: PostgreSQL hands them over through a
-    // cursor in batches, so that its client library never holds them all at once.
+    // The same for the rows of a list window, of any count: PostgreSQL's are taken one at a time
+    // as they come, so that its client library never holds them all at once.
     DbResult queryList(const QString &sql, const QVariantList &args = {}) const;
     bool exec(const QString &sql, const QVariantList &args = {}, QString *error = nullptr) const;
     // One statement run once per row of bound values, prepared once: many lines of one insert.

@@ -245,18 +245,9 @@ private:
 } // namespace
 
 namespace {
-// Rows a cursor hands over at a time: libpq holds one batch, never the whole result.
-const int BatchRows = 10000;
-
-// A command on the connection; true when it succeeded.
-bool command(PGconn *h, const char *sql)
-{
-    const Result res{pq().PQexec(h, sql)};
-    return pq().PQresultStatus(res.res) == PGRES_COMMAND_OK;
-}
 } // namespace
 
-bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result, bool inBatches)
+bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result, bool list)
 {
     PGconn *h = driverHandle<PGconn>(db, PostgresHandleType);
     if (!h || !pq().loaded() || pq().PQtransactionStatus(h) != PQTRANS_IDLE || !oneSelect(sql))
@@ -300,83 +291,42 @@ bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args
 
     DbResult r;
     RowReader reader(r);
-    if (!inBatches) {
+    if (!list) {
         const Result res{run(text)};
         if (pq().PQresultStatus(res.res) != PGRES_TUPLES_OK)
             return false; // a statement that fails is run again through the driver, for its own error
         reader.add(res.res);
         r.rowsAffected = std::atoi(pq().PQcmdTuples(res.res));
     } else {
-        // Through a cursor fetched in batches: the rows go straight into the store and libpq holds
-        // a few batches at a time (a million lines would otherwise sit in memory twice), each batch
-        // one result (single rows would each be a result of their own). The statements go in one
-        // pipeline, two batches asked for ahead, so that the server reads the next rows while
-        // these are taken, as it does for a plain statement.
-        const LibPq &api = pq();
-        if (!api.PQenterPipelineMode(h))
+        // A list's rows are taken one at a time as the server sends them: they go straight into
+        // the store and libpq never holds the whole result (a million lines would otherwise sit in
+        // memory twice), and the server may read them with parallel workers, which it never does
+        // for a cursor (a cursor fetched in batches took 1.5 to 3.5 times as long for the line
+        // query at 10,000 and 100,000 lines).
+        if (!pq().PQsendQueryParams(h, text.constData(), int(args.size()), nullptr, pointers.data(), lengths.data(),
+                                    formats.data(), 0))
             return false;
-        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(BatchRows) + " FROM nvkd_rows";
-        const auto send = [&](const QByteArray &statement) {
-            return api.PQsendQueryParams(h, statement.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 0;
-        };
-        const auto flush = [&] { return api.PQsendFlushRequest(h) && api.PQflush(h) == 0; };
-        // The result of the next statement sent (the NULL after it taken too).
-        const auto take = [&] {
-            PGresult *res = api.PQgetResult(h);
-            while (PGresult *more = api.PQgetResult(h))
-                api.PQclear(more);
-            return res;
-        };
-        // A cursor is planned for its first rows unless told that all of them are read.
-        bool ok = send("BEGIN") && send("SET LOCAL cursor_tuple_fraction = 1");
-        if (ok) {
-            const int sent = api.PQsendQueryParams(h, ("DECLARE nvkd_rows NO SCROLL CURSOR FOR " + text).constData(),
-                                                   int(args.size()), nullptr, pointers.data(), lengths.data(),
-                                                   formats.data(), 0);
-            ok = sent && send(fetch) && send(fetch) && flush();
-        }
-        int asked = ok ? 2 : 0;
-        for (int i = 0; ok && i < 3; ++i) { // BEGIN, SET, DECLARE
-            const Result done{take()};
-            ok = api.PQresultStatus(done.res) == PGRES_COMMAND_OK;
-        }
-        int rows = 0;
-        bool more = ok;
-        for (; asked > 0; --asked) { // also after a failure: every batch asked for is taken
-            const Result batch{take()};
-            if (!ok || api.PQresultStatus(batch.res) != PGRES_TUPLES_OK) {
-                ok = false;
-                continue;
-            }
-            const int count = api.PQntuples(batch.res);
-            if (more && count == BatchRows) {
-                if (send(fetch) && flush())
-                    ++asked;
-                else
-                    ok = false;
-            } else {
-                more = false; // the batch still asked for after the last comes back empty
-            }
-            reader.add(batch.res);
-            rows += count;
-        }
-        // The transaction ends either way, and with it the cursor; a statement that fails is run
-        // again through the driver, for its own error.
-        bool synced = send(ok ? "COMMIT" : "ROLLBACK") && api.PQpipelineSync(h);
-        while (synced) {
-            const Result res{api.PQgetResult(h)};
-            if (res.res && api.PQresultStatus(res.res) == PGRES_PIPELINE_SYNC)
+        pq().PQsetSingleRowMode(h);
+        bool ok = false;
+        // Every result is taken, also after a failure, so that the connection is idle again.
+        while (PGresult *part = pq().PQgetResult(h)) {
+            const Result res{part};
+            switch (pq().PQresultStatus(part)) {
+            case PGRES_SINGLE_TUPLE:
+                reader.add(part);
                 break;
-            if (res.res && api.PQresultStatus(res.res) != PGRES_COMMAND_OK)
+            case PGRES_TUPLES_OK: // the end of the rows (all of them when the mode could not be set)
+                reader.add(part);
+                r.rowsAffected = std::atoi(pq().PQcmdTuples(part)); // as the driver counts them
+                ok = true;
+                break;
+            default: // a statement that fails is run again through the driver, for its own error
                 ok = false;
+                reader.fail();
+            }
         }
-        if (!api.PQexitPipelineMode(h))
+        if (!ok)
             return false;
-        if (api.PQtransactionStatus(h) != PQTRANS_IDLE) // a failure before the ROLLBACK left it open
-            command(h, "ROLLBACK");
-        if (!ok || !synced)
-            return false;
-        r.rowsAffected = rows; // as the driver counts them
     }
     if (reader.failed())
         return false;

@@ -12,7 +12,7 @@ class DbResult;
 // anything but one SELECT, a connection inside a transaction or busy, bound values of other types
 // than texts, numbers and bytes, and a statement that fails (the driver then gives its own error).
 // args are bound as they stand (the data module has already turned dates and bools into texts and
-// numbers). inBatches: the rows of a list, of any count, come through a cursor in batches, so that
-// libpq never holds them all; otherwise in one result, the fewest round trips for a few rows.
+// numbers). list: the rows of a list, of any count, are taken one at a time as they come, so that
+// libpq never holds them all; otherwise in one result, the least work for a few rows.
 bool postgresRead(QSqlDatabase &db, const QString &sql, const QVariantList &args, DbResult *result,
-                  bool inBatches = false);
+                  bool list = false);

@@ -11,13 +11,10 @@ const LibPq &pq()
         NVKD_FIND(PQclear);
         NVKD_FIND(PQcmdTuples);
         NVKD_FIND(PQconnectdbParams);
-        NVKD_FIND(PQenterPipelineMode);
         NVKD_FIND(PQerrorMessage);
         NVKD_FIND(PQexec);
         NVKD_FIND(PQexecParams);
-        NVKD_FIND(PQexitPipelineMode);
         NVKD_FIND(PQfinish);
-        NVKD_FIND(PQflush);
         NVKD_FIND(PQfname);
         NVKD_FIND(PQfreemem);
         NVKD_FIND(PQftype);
@@ -27,11 +24,9 @@ const LibPq &pq()
         NVKD_FIND(PQgetvalue);
         NVKD_FIND(PQnfields);
         NVKD_FIND(PQntuples);
-        NVKD_FIND(PQpipelineSync);
         NVKD_FIND(PQputCopyData);
         NVKD_FIND(PQputCopyEnd);
         NVKD_FIND(PQresultStatus);
-        NVKD_FIND(PQsendFlushRequest);
         NVKD_FIND(PQsendQueryParams);
         NVKD_FIND(PQsetNoticeProcessor);
         NVKD_FIND(PQsetSingleRowMode);

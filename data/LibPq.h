@@ -11,13 +11,10 @@ struct LibPq
     decltype(&::PQclear) PQclear = nullptr;
     decltype(&::PQcmdTuples) PQcmdTuples = nullptr;
     decltype(&::PQconnectdbParams) PQconnectdbParams = nullptr;
-    decltype(&::PQenterPipelineMode) PQenterPipelineMode = nullptr;
     decltype(&::PQerrorMessage) PQerrorMessage = nullptr;
     decltype(&::PQexec) PQexec = nullptr;
     decltype(&::PQexecParams) PQexecParams = nullptr;
-    decltype(&::PQexitPipelineMode) PQexitPipelineMode = nullptr;
     decltype(&::PQfinish) PQfinish = nullptr;
-    decltype(&::PQflush) PQflush = nullptr;
     decltype(&::PQfname) PQfname = nullptr;
     decltype(&::PQfreemem) PQfreemem = nullptr;
     decltype(&::PQftype) PQftype = nullptr;
@@ -27,11 +24,9 @@ struct LibPq
     decltype(&::PQgetvalue) PQgetvalue = nullptr;
     decltype(&::PQnfields) PQnfields = nullptr;
     decltype(&::PQntuples) PQntuples = nullptr;
-    decltype(&::PQpipelineSync) PQpipelineSync = nullptr;
     decltype(&::PQputCopyData) PQputCopyData = nullptr;
     decltype(&::PQputCopyEnd) PQputCopyEnd = nullptr;
     decltype(&::PQresultStatus) PQresultStatus = nullptr;
-    decltype(&::PQsendFlushRequest) PQsendFlushRequest = nullptr;
     decltype(&::PQsendQueryParams) PQsendQueryParams = nullptr;
     decltype(&::PQsetNoticeProcessor) PQsetNoticeProcessor = nullptr;
     decltype(&::PQsetSingleRowMode) PQsetSingleRowMode = nullptr;

@@ -112,12 +112,12 @@ private slots:
         QTest::newRow("thousands of texts, repeated and not")
             << QStringLiteral("SELECT autoid,code,name,sppp,lsj,stop FROM tProduct WHERE code LIKE ? ORDER BY code")
             << QVariantList{QStringLiteral("R%")} << 6000;
-        // PostgreSQL hands a list's rows over in batches of ten thousand.
+        // Long results, as a list reads them.
         const QString fourTimes = QStringLiteral(
             "SELECT P.code,P.name,P.sppp,P.lsj,k.i FROM tProduct P CROSS JOIN (SELECT 1 AS i UNION ALL SELECT 2 "
             "UNION ALL SELECT 3 UNION ALL SELECT 4) k WHERE P.code LIKE ? ORDER BY P.code,k.i");
-        QTest::newRow("rows over several batches") << fourTimes << QVariantList{QStringLiteral("R%")} << 24000;
-        QTest::newRow("two batches exactly")
+        QTest::newRow("24,000 rows") << fourTimes << QVariantList{QStringLiteral("R%")} << 24000;
+        QTest::newRow("limit and offset")
             << fourTimes + QStringLiteral(" LIMIT 20000 OFFSET 0") << QVariantList{QStringLiteral("R%")} << 20000;
     }
     void engineRoundTrip()
@@ -162,7 +162,7 @@ private slots:
         DbResult direct;
         QVERIFY(fm_DM->driver() == DbDriver::SQLite ? sqliteRead(connection, sql, bound, &direct)
                                                     : postgresRead(connection, sql, bound, &direct, true));
-        const DbResult listed = fm_DM->queryList(sql, args); // a list's read: in batches on PostgreSQL
+        const DbResult listed = fm_DM->queryList(sql, args); // a list's read: row by row on PostgreSQL
         QVERIFY2(listed.ok, qPrintable(listed.error));
         QVERIFY2(direct.ok, qPrintable(direct.error));
         if (fm_DM->driver() == DbDriver::PostgreSQL) // no transaction nor cursor left behind
@@ -375,7 +375,7 @@ private slots:
         QTest::newRow("fails after the first row")
             << QStringLiteral("SELECT abs(x) AS v FROM (SELECT 1 AS x UNION ALL SELECT -9223372036854775807 - 1) t")
             << QStringLiteral("SELECT 1 / x AS v FROM (VALUES (1), (0)) t(x)");
-        QTest::newRow("fails in a later batch")
+        QTest::newRow("fails after thousands of rows")
             << QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i < 30000) "
                               "SELECT CASE WHEN i = 15000 THEN abs(-9223372036854775807 - 1) ELSE i END AS v FROM n")
             << QStringLiteral("SELECT 1 / (x - 15000) AS v FROM generate_series(1, 30000) x");
@@ -388,7 +388,7 @@ private slots:
         QFETCH(QString, sqlite);
         QFETCH(QString, postgresql);
         const QString sql = fm_DM->driver() == DbDriver::SQLite ? sqlite : postgresql;
-        for (const bool list : {false, true}) { // in one result, and a list's in batches
+        for (const bool list : {false, true}) { // in one result, and a list's row by row
             const DbResult r = list ? fm_DM->queryList(sql) : fm_DM->query(sql);
             QVERIFY(!r.ok);
             QVERIFY(!r.error.isEmpty());
