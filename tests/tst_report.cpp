@@ -1948,7 +1948,7 @@ private slots:
     }
 
     // A product list whose names hold such characters, printed as its window prints it: the names
-    // wrap, the specifications shrink, every character prints.
+    // wrap, the models (规格型号) shrink, every character prints.
     void productNames()
     {
         ReportData data = twelveData(OddProductNames.size());
@@ -1975,7 +1975,7 @@ private slots:
                     bmp += QChar(char16_t(c));
             QVERIFY2(text.contains(bmp), qPrintable(bmp + QStringLiteral(" not in:\n") + text));
         }
-        // Every character of the names and specifications, wrapped or smaller, leaves ink.
+        // Every character of the names and models, wrapped or smaller, leaves ink.
         constexpr int Dpi = 288;
         const QImage page = renderedPage(pdf, Dpi);
         QVERIFY(!page.isNull());
