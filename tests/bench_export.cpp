@@ -57,7 +57,7 @@ struct BareCell
     double number = 0;
 };
 
-double bareWrite(const QString &path, const QList<QByteArray> &captions, const QVector<QVector<BareCell>> &rows)
+double bareWrite(const QString &path, const QList<ExcelExport::Column> &columns, const QVector<QVector<BareCell>> &rows)
 {
     QElapsedTimer t;
     t.start();
@@ -65,8 +65,21 @@ double bareWrite(const QString &path, const QList<QByteArray> &captions, const Q
     options.constant_memory = LXW_TRUE;
     lxw_workbook *wb = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-    for (int c = 0; c < captions.size(); ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), captions[c].constData(), nullptr);
+    // The sheet the export writes: its captions, column widths and the number formats of the
+    // columns that show fixed decimals ("0.00"), each number cell carrying its column's format.
+    QVector<lxw_format *> formats(columns.size(), nullptr);
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString &f = columns[c].NumberFormat;
+        if (!f.isEmpty() && !f.contains(QLatin1Char('#')) && !f.contains(QLatin1Char('y'), Qt::CaseInsensitive)
+            && !f.contains(QLatin1Char('d'), Qt::CaseInsensitive)) {
+            formats[c] = workbook_add_format(wb);
+            format_set_num_format(formats[c], f.toUtf8().constData());
+        }
+        if (columns[c].Width > 0)
+            worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), columns[c].Width, nullptr);
+    }
+    for (int c = 0; c < columns.size(); ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), columns[c].Caption.toUtf8().constData(), nullptr);
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c) {
             const BareCell &cell = rows[r][c];
@@ -75,7 +88,7 @@ double bareWrite(const QString &path, const QList<QByteArray> &captions, const Q
                 worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), cell.text.constData(), nullptr);
                 break;
             case ExcelExport::CellType::Number:
-                worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), cell.number, nullptr);
+                worksheet_write_number(ws, lxw_row_t(r + 1), lxw_col_t(c), cell.number, formats[c]);
                 break;
             case ExcelExport::CellType::Boolean:
                 worksheet_write_boolean(ws, lxw_row_t(r + 1), lxw_col_t(c), int(cell.number), nullptr);
@@ -121,9 +134,6 @@ int main(int argc, char **argv)
 
     // The same cells, prepared for libxlsxwriter alone.
     const ExcelExport::Sheet sheet = ListExport::GridSheet(list.gd_List, list.qry_List, list.gd_ListFooter);
-    QList<QByteArray> captions;
-    for (const ExcelExport::Column &c : sheet.Columns)
-        captions << c.Caption.toUtf8();
     QVector<QVector<BareCell>> cells(sheet.RowCount + (sheet.Footer.isEmpty() ? 0 : 1));
     QVector<ExcelExport::Cell> row(sheet.Columns.size());
     for (int r = 0; r < cells.size(); ++r) {
@@ -166,7 +176,7 @@ int main(int argc, char **argv)
         },
         [&] {
             QFile::remove(bareFile);
-            return bareWrite(bareFile, captions, cells);
+            return bareWrite(bareFile, sheet.Columns, cells);
         });
     std::printf("BENCH export 100k products vs libxlsxwriter writing the same cells | %s | %.0f | %.0f | %.2f | <= 1.3 x: %s\n",
                 qPrintable(TestDb::engineName()), p, b, p / b, p <= 1.3 * b ? "holds" : "FAILS");

@@ -203,14 +203,16 @@ bool addProducts(int first, int last)
                      .arg(padded(QStringLiteral("P"), QStringLiteral("i"), 6), series(first, last)));
 }
 
-// The products above the first 10,000 and the bills.
+// The products above the first 10,000 and the bills, laid down as the program saves them: a year
+// of bills day after day, numbered in that order, each bill's lines together.
 bool fill()
 {
     const bool pg = pgEngine();
     const auto series = [](int n) { return ::series(1, n); };
     const auto with = [](int n) { return ::with(1, n); };
-    const QString day = pg ? QStringLiteral("(DATE '2025-01-01' + (i % 365))")
-                           : QStringLiteral("(date('2025-01-01', '+' || (i % 365) || ' days') || ' 00:00:00')");
+    const QString dayIndex = QStringLiteral("(((i - 1) * 365) / %1)").arg(Bills);
+    const QString day = pg ? QStringLiteral("(DATE '2025-01-01' + %1)").arg(dayIndex)
+                           : QStringLiteral("(date('2025-01-01', '+' || %1 || ' days') || ' 00:00:00')").arg(dayIndex);
     const QString product = padded(QStringLiteral("P"), QStringLiteral("((M.autoid * 7 + k.i) % 100000) + 1"), 6);
     return run(QStringLiteral("BEGIN")) && addProducts(10001, Products)
         && run(with(Bills)
@@ -222,7 +224,7 @@ bool fill()
         && run((pg ? QString() : QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM k WHERE i < 10) "))
                + QStringLiteral("INSERT INTO tRKDetail (BillNo,spcode,spname,spxh,sppp,spdw,sl,dj,je,memo) "
                                 "SELECT M.BillNo,%1,'物品' || k.i,'XH-' || k.i,'品牌' || k.i,'个',k.i,10.5,k.i * 10.5,'' "
-                                "FROM tRKMaster M CROSS JOIN %2")
+                                "FROM tRKMaster M CROSS JOIN %2 ORDER BY M.autoid,k.i")
                      .arg(product, pg ? QStringLiteral("generate_series(1,10) AS k(i)") : QStringLiteral("k")))
         && run(QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,OptName,Handler,CusName,ConName,Phone,Address,"
                               "fkfs,InvoiceNo,zje,yhe,fkje,memo,UpdateTime) VALUES ('%1','2024-06-01 00:00:00','管理员',"
