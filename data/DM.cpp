@@ -349,17 +349,45 @@ bool Tfm_DM::open(const ConnectParams &params, QString *error)
                                                                          : QStringLiteral("QPSQL"),
                                        m_connectionName);
     }
-    if (openConnection(db, params, false, error))
-        return true;
+    bool opened = openConnection(db, params, false, error);
     // Database names are case-blind: a database whose name differs in letter case only is this one.
     QString actual;
     bool exists = false;
-    if (params.driver == DbDriver::PostgreSQL && databaseExists(params, &exists, nullptr, &actual) && exists
+    if (!opened && params.driver == DbDriver::PostgreSQL && databaseExists(params, &exists, nullptr, &actual) && exists
         && actual != params.database) {
         m_params.database = actual;
-        return openConnection(db, m_params, false, error);
+        opened = openConnection(db, m_params, false, error);
     }
-    return false;
+    if (opened)
+        addMissingIndexes(db, params.driver);
+    return opened;
+}
+
+void Tfm_DM::addMissingIndexes(QSqlDatabase &db, DbDriver driver)
+{
+    // A database made before a plain index joined the schema, or restored from a backup made then,
+    // gets it here. Such an index only speeds reads: one that cannot be made (no right to, the
+    // tables not made yet) leaves the database as it is, and the next open tries again.
+    const DbResult have = run(db, driver,
+                              driver == DbDriver::SQLite
+                                  ? QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type='index'")
+                                  : QStringLiteral("SELECT lower(indexname) FROM pg_indexes WHERE schemaname=current_schema()"),
+                              {});
+    if (!have.ok)
+        return;
+    QSet<QString> names;
+    for (int i = 0; i < have.size(); ++i)
+        names << have.value(i, 0).toString();
+    static const QRegularExpression plain(QStringLiteral("^CREATE INDEX (\\w+) ON (\\w+) \\(([\\w,]+)\\);$"),
+                                          QRegularExpression::MultilineOption);
+    for (auto m = plain.globalMatch(schemaScript(driver)); m.hasNext();) {
+        const QRegularExpressionMatch index = m.next();
+        if (!names.contains(index.captured(1).toLower()))
+            run(db, driver,
+                QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                    .arg(index.captured(1), index.captured(2), index.captured(3)),
+                {});
+    }
 }
 
 void Tfm_DM::close()

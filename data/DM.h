@@ -153,6 +153,8 @@ public slots:
 private:
     void DataModuleCreate();
     static bool openConnection(QSqlDatabase &db, const ConnectParams &params, bool createFile, QString *error);
+    // Makes the plain indexes of the schema script that the open database lacks.
+    static void addMissingIndexes(QSqlDatabase &db, DbDriver driver);
     // A failed statement's query goes to *Failed (when given) rather than being released at once.
     // A list's rows (list) come through PostgreSQL's cursor in batches.
     static DbResult run(QSqlDatabase &db, DbDriver driver, const QString &sql, const QVariantList &args,

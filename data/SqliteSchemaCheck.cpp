@@ -159,8 +159,10 @@ QString shapeDifference(const QString &table, const TableShape &want, const Tabl
     for (const QString &c : have.constraints)
         if (!want.constraints.contains(c, Qt::CaseInsensitive))
             return QStringLiteral("(数据表 %1 有多余的索引或约束: %2)").arg(table, c);
+    // A plain index that joined the schema after the backup was made is missing from it; the
+    // program makes it when it opens the restored database.
     for (const QString &c : want.constraints)
-        if (!have.constraints.contains(c, Qt::CaseInsensitive))
+        if (!have.constraints.contains(c, Qt::CaseInsensitive) && !c.startsWith(QLatin1String("INDEX ")))
             return QStringLiteral("(数据表 %1 缺少索引或约束: %2)").arg(table, c);
     if (want.sql != have.sql)
         return QStringLiteral("(数据表 %1 的定义与本软件的不同)").arg(table);

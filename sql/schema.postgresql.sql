@@ -247,6 +247,7 @@ CREATE UNIQUE INDEX ux_tUnit_code ON tUnit (code);
 CREATE UNIQUE INDEX ux_tDepartment_id ON tDepartment (id);
 CREATE UNIQUE INDEX ux_tProductClass_id ON tProductClass (id);
 CREATE UNIQUE INDEX ux_tUnitClass_id ON tUnitClass (id);
+CREATE INDEX ix_tRKMaster_dtDate ON tRKMaster (dtDate);
 CREATE INDEX ix_tRKDetail_BillNo ON tRKDetail (BillNo);
 CREATE INDEX ix_TRUAUTH_PID_FLAG ON TRUAUTH (PID,FLAG);
 CREATE INDEX ix_tDRDetail_name ON tDRDetail (name);

@@ -52,6 +52,7 @@ private slots:
     void longLinesAreRefusedAtOnce_data();
     void longLinesAreRefusedAtOnce();
     void backupWithoutCountersTakesNewRecords();
+    void backupWithoutPlainIndexes();
     void restoreFromTheDatabaseFileItself();
 
 private:
@@ -759,6 +760,51 @@ void tst_backup::otherPageSizeRestores()
     QCOMPARE(deptName(QStringLiteral("PG3")), QStringLiteral("三页"));
 }
 
+// A database made before its plain indexes (those that only speed reads) joined the program, and
+// a backup of it, are taken as they are; the program makes the missing indexes when it opens the
+// database again. The reads that use them find the same rows.
+void tst_backup::backupWithoutPlainIndexes()
+{
+    const bool pg = TestDb::engine() == DbDriver::PostgreSQL;
+    const QString indexNames = pg ? QStringLiteral("SELECT lower(indexname) AS n FROM pg_indexes WHERE schemaname=current_schema()")
+                                  : QStringLiteral("SELECT lower(name) AS n FROM sqlite_master WHERE type='index'");
+    const auto indexes = [&] {
+        QStringList names;
+        const DbResult r = fm_DM->query(indexNames);
+        for (int i = 0; i < r.size(); ++i)
+            names << r.text(i, QStringLiteral("n"));
+        return names;
+    };
+    const QStringList plain{QStringLiteral("ix_trkmaster_dtdate"), QStringLiteral("ix_trkdetail_billno")};
+    for (const QString &i : plain)
+        QVERIFY2(indexes().contains(i), qPrintable(i));
+
+    const QString file = QDir(Backup::defaultFolder()).filePath(QStringLiteral("older.BAK"));
+    makeChangedBackup({QStringLiteral("DROP INDEX ix_tRKMaster_dtDate"), QStringLiteral("DROP INDEX ix_tRKDetail_BillNo"),
+                       QStringLiteral("INSERT INTO tRKMaster (BillNo,dtDate,zje,UpdateTime) VALUES ('B1','2026-12-15 00:00:00',5,0)"),
+                       QStringLiteral("INSERT INTO tRKDetail (BillNo,spname,sl,dj,je) VALUES ('B1','螺丝',2,2.5,5)")},
+                      file);
+    if (QTest::currentTestFailed())
+        return;
+    restoreSucceeds(file);
+    if (QTest::currentTestFailed())
+        return;
+    for (const QString &i : plain)
+        QVERIFY2(indexes().contains(i), qPrintable(i));
+    const DbResult r = fm_DM->query(QStringLiteral("SELECT B.spname FROM tRKMaster A JOIN tRKDetail B ON A.BillNo=B.BillNo "
+                                                   "WHERE A.dtDate >= ? AND A.dtDate < ?"),
+                                    {QDate(2026, 12, 15), QDate(2026, 12, 16)});
+    QVERIFY2(r.ok && r.size() == 1, qPrintable(r.error));
+    QCOMPARE(r.text(0, QStringLiteral("spname")), QStringLiteral("螺丝"));
+
+    // The live database without them, as an older program left it: opened, it has them.
+    QVERIFY(fm_DM->exec(QStringLiteral("DROP INDEX ix_tRKMaster_dtDate")));
+    QVERIFY(!indexes().contains(plain[0]));
+    QString error;
+    QVERIFY2(fm_DM->open(db->params, &error), qPrintable(error));
+    QVERIFY(indexes().contains(plain[0]));
+}
+
 // A table of the program's SQLite script made again with Change applied to its CREATE statement;
 // its indexes follow. The table starts empty.
 static QStringList sqliteRebuilt(const QString &table, const QString &pattern, const QString &replacement)
@@ -805,9 +851,9 @@ void tst_backup::changedSchemaIsNotRestored_data()
     QTest::newRow("tRKDetail.sl of another type")
         << sqliteRebuilt(QStringLiteral("tRKDetail"), QStringLiteral("(\\bsl\\s+)REAL"), QStringLiteral("\\1TEXT"))
         << QStringList{"ALTER TABLE tRKDetail ALTER COLUMN sl TYPE text"} << QStringList{"tRKDetail", "sl"};
-    QTest::newRow("an index missing")
-        << QStringList{"DROP INDEX ix_tRKDetail_BillNo"} << QStringList{"DROP INDEX ix_tRKDetail_BillNo"}
-        << QStringList{"tRKDetail", "ix_tRKDetail_BillNo"};
+    QTest::newRow("a unique index missing")
+        << QStringList{"DROP INDEX ux_tProduct_code"} << QStringList{"DROP INDEX ux_tProduct_code"}
+        << QStringList{"tProduct", "ux_tProduct_code"};
     QTest::newRow("a check on a column")
         << sqliteRebuilt(QStringLiteral("tRKDetail"), QStringLiteral("(spname\\s+TEXT COLLATE NOCASE),"),
                          QStringLiteral("\\1 CHECK (length(spname) < 3),"))

@@ -10,8 +10,10 @@ Run it after changing a table; both outputs are committed. Types:
 """
 import os
 
-# Raised with every change of TABLES or INDEXES. The scripts store it in tSchemaVersion; a restore
-# refuses a backup whose number differs.
+# Raised with every change of TABLES or of a unique index. The scripts store it in tSchemaVersion; a
+# restore refuses a backup whose number differs. A plain index (unique False) only speeds reads: a
+# database or backup made before it was added is taken as it is, and the program adds the index
+# when it opens the database.
 SCHEMA_VERSION = 1
 
 TABLES = [
@@ -78,6 +80,7 @@ INDEXES = [
     ("ux_tDepartment_id", "tDepartment", "id", True),
     ("ux_tProductClass_id", "tProductClass", "id", True),
     ("ux_tUnitClass_id", "tUnitClass", "id", True),
+    ("ix_tRKMaster_dtDate", "tRKMaster", "dtDate", False),
     ("ix_tRKDetail_BillNo", "tRKDetail", "BillNo", False),
     ("ix_TRUAUTH_PID_FLAG", "TRUAUTH", "PID,FLAG", False),
     ("ix_tDRDetail_name", "tDRDetail", "name", False),
