@@ -23,7 +23,7 @@ const QString WriteFailText = WriteFailureLeadText;
 // A money or quantity column as the window holds it: NULL stays NULL, else rounded to cents.
 QVariant amountOf(const DbResult &r, int row, int col)
 {
-    return r.value(row, col).isNull() ? QVariant() : QVariant(r.number(row, col, 2));
+    return r.rows.isNull(row, col) ? QVariant() : QVariant(r.number(row, col, 2));
 }
 
 QVariant amountOf(const DbResult &r, int row, const QString &field)
@@ -37,9 +37,15 @@ double rounded(const QVariant &v)
 }
 
 // A line's number as its column stores it (an empty one as 0).
-double stored(const QVariant &v, const char *field)
+double stored(const QVariant &v, const Records::Column &column)
 {
-    return Records::Stored(*Records::column(Records::BillLines(), QLatin1String(field)), BillMath::NumberOf(v));
+    return Records::Stored(column, BillMath::NumberOf(v));
+}
+
+// A field of the lines' description, looked up once rather than on every line of a long bill.
+const Records::Column &lineColumn(const char *field)
+{
+    return *Records::column(Records::BillLines(), QLatin1String(field));
 }
 
 // The lines' insert: every field of their description but the key, in its order.
@@ -76,11 +82,12 @@ bool numberTaken(const QString &billNo, QString *error)
 bool write(Bill *bill, bool adding, qint64 version, qint64 *id, bool *headerRefused, QString *message,
            QVector<BillLine> *written)
 {
+    static const Records::Column &slColumn = lineColumn("sl"), &djColumn = lineColumn("dj"), &jeColumn = lineColumn("je");
     BillHeader &h = bill->header;
     const QString billNo = h.BillNo.trimmed();
     qint64 totalCents = 0;
     for (const BillLine &line : bill->lines)
-        totalCents = BillMath::AddCents(totalCents, Cents(stored(line.je, "je")));
+        totalCents = BillMath::AddCents(totalCents, Cents(stored(line.je, jeColumn)));
     const double yhe = rounded(h.yhe);
     const QVariant yheValue = h.yhe.isNull() ? QVariant() : QVariant(yhe);
     h.zje = FromCents(totalCents);
@@ -140,9 +147,9 @@ bool write(Bill *bill, bool adding, qint64 version, qint64 *id, bool *headerRefu
         l.spxh = line.spxh.trimmed();
         l.sppp = line.sppp.trimmed();
         l.spdw = line.spdw.trimmed();
-        l.sl = stored(line.sl, "sl");
-        l.dj = stored(line.dj, "dj");
-        l.je = stored(line.je, "je");
+        l.sl = stored(line.sl, slColumn);
+        l.dj = stored(line.dj, djColumn);
+        l.je = stored(line.je, jeColumn);
         l.memo = line.memo.trimmed();
         // In the order of the insert's fields.
         rows.push_back({billNo, l.spcode, l.spname, l.spxh, l.sppp, l.spdw, l.sl, l.dj, l.je, l.memo});
