@@ -517,7 +517,8 @@ int main(int argc, char **argv)
         const qint64 id = head.integer(0, QStringLiteral("autoid"));
         const bool pg = fm_DM->driver() == DbDriver::PostgreSQL;
         QList<double> repaints;
-        compare(QStringLiteral("bill save, %1 lines, repaint apart, vs same writes + raw read back").arg(BigBillLines), rounds, 1.5,
+        // A save takes a few milliseconds, where one round can be off by a third: more rounds.
+        compare(QStringLiteral("bill save, %1 lines, repaint apart, vs same writes + raw read back").arg(BigBillLines), 15, 1.5,
                 [&] {
                     auto *w = new Tfm_LSGLEdit;
                     w->BillMode = 2;
@@ -535,7 +536,8 @@ int main(int argc, char **argv)
                     return t;
                 },
                 [&] {
-                    // The stamp the window holds, and the lines as it writes them, known beforehand.
+                    // The stamp the window holds, and the lines as it writes them, known beforehand;
+                    // the save reads the stamp again before it writes, to refuse a bill changed elsewhere.
                     const qint64 stamp =
                         fm_DM->query(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"), {id})
                             .integer(0, QStringLiteral("UpdateTime"));
@@ -551,6 +553,7 @@ int main(int argc, char **argv)
                         }
                     };
                     return ms([&] {
+                        raw->ms(QStringLiteral("SELECT UpdateTime FROM tRKMaster WHERE AutoID=?"), {id});
                         QSqlQuery q(connection());
                         q.setForwardOnly(true);
                         check(q, q.exec(pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")));
