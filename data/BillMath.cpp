@@ -172,9 +172,11 @@ QString PriceText(const QVariant &value)
 {
     if (value.isNull())
         return QString();
-    bool ok = false;
-    const double d = value.toString().trimmed().toDouble(&ok);
-    if (!ok)
+    // A number is read as it is held; a text (a decimal's digits) as it reads.
+    const int type = value.typeId();
+    bool ok = type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int;
+    const double d = ok ? value.toDouble() : value.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d))
         return QString();
     const double v = RoundFloat(PriceDigits, d);
     if (v == 0)

@@ -141,8 +141,13 @@ void fillCell(Cell &cell, const Source &s, const DbRows &rows, int record)
         }
         break;
     case Kind::Number:
-        if (!s.Display && rows.numberAt(record, col, &number)) {
-            cell.setNumber(RoundFloat(s.Decimals, number));
+        if (rows.numberAt(record, col, &number)) {
+            // The grid's text only decides whether the cell shows at all (a price of 0 shows
+            // nothing); it is asked of the number read in place, which reads as the cell's value.
+            if (s.Display && s.Display(QVariant(number)).isEmpty())
+                cell.setEmpty();
+            else
+                cell.setNumber(RoundFloat(s.Decimals, number));
             return;
         }
         break;

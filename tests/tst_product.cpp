@@ -3,7 +3,9 @@
 // the price with four decimals), deletes, and the product picker's multi-selection.
 #include "Dictionary.h"
 #include "Global.h"
+#include "ExcelExport.h"
 #include "GridFooter.h"
+#include "ListExport.h"
 #include "ListCases.h"
 #include "MasterDataWindows.h"
 #include "Product.h"
@@ -173,6 +175,50 @@ private slots:
         QVERIFY(WindowRegistry::has(QStringLiteral("fm_Product")));
         std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("fm_Product")));
         QVERIFY(qobject_cast<Tfm_Product *>(w.get()));
+    }
+
+    // The exported price is the number the grid shows, and nothing where the grid shows nothing
+    // (no price, a price of 0 or one that rounds to 0 at four places), alike on both engines.
+    void exportedPrices()
+    {
+        const QList<std::pair<QString, QVariant>> prices{
+            {QStringLiteral("E1"), 12.3456}, {QStringLiteral("E2"), 3.5}, {QStringLiteral("E3"), QVariant()},
+            {QStringLiteral("E4"), 0.0}, {QStringLiteral("E5"), 0.00004}, {QStringLiteral("E6"), 12345678901234.5},
+            {QStringLiteral("E7"), -0.5}};
+        for (const auto &[code, lsj] : prices)
+            addProduct(code, QStringLiteral("物品") + code, QVariant(), 0, lsj);
+        Tfm_Product list;
+        list.show();
+        QCoreApplication::processEvents();
+        const ExcelExport::Sheet sheet = ListExport::GridSheet(list.gd_List, list.qry_List, list.gd_ListFooter);
+        int codeColumn = -1, priceColumn = -1;
+        for (int c = 0; c < sheet.Columns.size(); ++c) {
+            if (sheet.Columns[c].Caption == QStringLiteral("物品编码"))
+                codeColumn = c;
+            if (sheet.Columns[c].Caption == QStringLiteral("默认售价"))
+                priceColumn = c;
+        }
+        QVERIFY(codeColumn >= 0 && priceColumn >= 0);
+        QMap<QString, ExcelExport::Cell> exported;
+        QVector<ExcelExport::Cell> row(sheet.Columns.size());
+        for (int r = 0; r < sheet.RowCount; ++r) {
+            for (ExcelExport::Cell &cell : row)
+                cell.setEmpty();
+            sheet.Row(r, row);
+            exported.insert(row[codeColumn].Text, row[priceColumn]);
+        }
+        const QMap<QString, double> numbers{{QStringLiteral("E1"), 12.3456}, {QStringLiteral("E2"), 3.5},
+                                            {QStringLiteral("E6"), 12345678901234.5}, {QStringLiteral("E7"), -0.5}};
+        for (const auto &[code, lsj] : prices) {
+            QVERIFY2(exported.contains(code), qPrintable(code));
+            const ExcelExport::Cell &cell = exported[code];
+            if (numbers.contains(code)) {
+                QVERIFY2(cell.Type == ExcelExport::CellType::Number, qPrintable(code));
+                QCOMPARE(cell.Number, numbers[code]);
+            } else {
+                QVERIFY2(cell.Type == ExcelExport::CellType::Empty, qPrintable(code));
+            }
+        }
     }
 
     // The picker: several products at once, active ones only in mode 1.
