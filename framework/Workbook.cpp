@@ -213,7 +213,9 @@ class Workbook::TextPool
 public:
     static constexpr qsizetype BlockChars = 1 << 20;
 
-    quint32 add(QStringView t)
+    // A text added (a QString, QStringView or QLatin1StringView); its number.
+    template <typename Text>
+    quint32 add(const Text &t)
     {
         if (m_blocks.empty() || m_blocks.back().size() + t.size() > BlockChars) {
             m_blocks.emplace_back();
@@ -231,18 +233,6 @@ public:
             return QString();
         const quint64 r = m_refs[i];
         return m_blocks[size_t(r >> 36)].mid(qsizetype((r >> 16) & 0xFFFFF), qsizetype(r & 0xFFFF));
-    }
-    quint32 add(QLatin1StringView t)
-    {
-        if (m_blocks.empty() || m_blocks.back().size() + t.size() > BlockChars) {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(BlockChars);
-        }
-        QString &b = m_blocks.back();
-        m_refs.push_back((quint64(m_blocks.size() - 1) << 36) | (quint64(b.size()) << 16) | quint64(t.size()));
-        b.append(t);
-        m_chars += t.size();
-        return quint32(m_refs.size() - 1);
     }
     qsizetype length(quint32 i) const { return i < m_refs.size() ? qsizetype(m_refs[i] & 0xFFFF) : 0; }
     quint32 count() const { return quint32(m_refs.size()); }
