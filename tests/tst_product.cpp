@@ -178,13 +178,14 @@ private slots:
     }
 
     // The exported price is the number the grid shows, and nothing where the grid shows nothing
-    // (no price, a price of 0 or one that rounds to 0 at four places), alike on both engines.
+    // (no price, a price of 0 or one that rounds to 0 at four places), alike on both engines; a
+    // fifth decimal of 5 rounds up in both.
     void exportedPrices()
     {
         const QList<std::pair<QString, QVariant>> prices{
             {QStringLiteral("E1"), 12.3456}, {QStringLiteral("E2"), 3.5}, {QStringLiteral("E3"), QVariant()},
             {QStringLiteral("E4"), 0.0}, {QStringLiteral("E5"), 0.00004}, {QStringLiteral("E6"), 12345678901234.5},
-            {QStringLiteral("E7"), -0.5}};
+            {QStringLiteral("E7"), -0.5}, {QStringLiteral("E8"), 2.00005}, {QStringLiteral("E9"), 0.00005}};
         for (const auto &[code, lsj] : prices)
             addProduct(code, QStringLiteral("物品") + code, QVariant(), 0, lsj);
         Tfm_Product list;
@@ -208,14 +209,20 @@ private slots:
             exported.insert(row[codeColumn].Text, row[priceColumn]);
         }
         const QMap<QString, double> numbers{{QStringLiteral("E1"), 12.3456}, {QStringLiteral("E2"), 3.5},
-                                            {QStringLiteral("E6"), 12345678901234.5}, {QStringLiteral("E7"), -0.5}};
+                                            {QStringLiteral("E6"), 12345678901234.5}, {QStringLiteral("E7"), -0.5},
+                                            {QStringLiteral("E8"), 2.0001}, {QStringLiteral("E9"), 0.0001}};
         for (const auto &[code, lsj] : prices) {
             QVERIFY2(exported.contains(code), qPrintable(code));
             const ExcelExport::Cell &cell = exported[code];
+            const int row = list.qry_List->rowOfRecord(list.qry_List->findRecord(QStringLiteral("code"), code));
+            const QString shown =
+                list.qry_List->index(row, list.qry_List->columnIndex(QStringLiteral("gd_Listlsj"))).data().toString();
             if (numbers.contains(code)) {
                 QVERIFY2(cell.Type == ExcelExport::CellType::Number, qPrintable(code));
                 QCOMPARE(cell.Number, numbers[code]);
+                QCOMPARE(shown.toDouble(), numbers[code]);
             } else {
+                QVERIFY2(shown.isEmpty(), qPrintable(code + QLatin1Char(' ') + shown));
                 QVERIFY2(cell.Type == ExcelExport::CellType::Empty, qPrintable(code));
             }
         }
